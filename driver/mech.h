@@ -1,0 +1,88 @@
+// The one in-memory description of the design being converted, and the small
+// numbering schemes (locations, armour entries, crit classes) that the sheet
+// reader, the allocation and the writer share.
+#pragma once
+
+#include <cstdint>
+
+// Location index: the order of the slot lists and of armour entries 0..7.
+enum Location : int16_t { HD = 0, CT, RT, LT, RA, LA, RL, LL, NumLocations };
+
+// Armour entries 8..10 are the rear armour of the three torso locations,
+// numbered location + 7 so a rear-mounted weapon can share the numbers.
+enum RearArmour : int16_t { CTr = 8, RTr = 9, LTr = 10, NumArmour = 11 };
+
+// MechCriticals.Class: which catalogue table Type indexes. Class 5 is unused.
+enum CritClass : int8_t {
+    ClassNull = 0,
+    ClassWeapon = 1,
+    ClassAmmo = 2,
+    ClassEquipment = 3,
+    ClassActuator = 4,
+    ClassContinue = 6,
+};
+
+constexpr int MaxWeapons = 40;  // entries of the weapon list
+constexpr int MaxSlots = 12;    // slot entries per location
+constexpr int TextLen = 40;     // Name and Code, terminator included
+
+struct WeaponData {
+    int8_t Type;  // weapon catalogue row
+    int16_t Loc;  // location index, or location + 7 when rear-mounted
+    int16_t Ammo;
+    int16_t Damage;
+    int8_t Status;
+};
+
+struct MechCriticals {
+    int8_t Class;   // CritClass
+    int8_t Type;    // row of the catalogue table of that class
+    int8_t Size;    // slots the item occupies
+    int8_t Status;  // rear flag for weapons, shots for ammunition, else 0
+};
+
+// Field order follows the record as the converter has always kept it; the
+// mech file picks fields one by one, so the layout here is not a file format.
+struct rMech {
+    int16_t TechBase;
+    char Name[TextLen];
+    char Code[TextLen];
+    int16_t Type;
+    int16_t Tons;
+    int16_t Walk;
+    int16_t Run;     // never set, never written
+    int16_t Sprint;  // never set, never written
+    int16_t Jump;
+    int16_t HeatSinks;
+    int16_t EngineType;
+    int16_t GyroType;
+    int16_t CockPitType;
+    int16_t SensorType;
+    int16_t MyomerType;
+    int16_t StructType;
+    int16_t ArmourType;
+    int16_t HeatSinkType;
+    int16_t NullSigType;
+    int16_t HatchetType;
+    int16_t BAPType;
+    int16_t ECMType;
+    int16_t CompType;
+    int16_t ARTType;
+    int16_t CaseType;
+    int16_t CaseLoc;  // sum (not bit-or) of 1 << location over CASE items
+    int16_t LeftArm;
+    int16_t RightArm;
+    int16_t Armour[12];  // entries 0..10 used
+    int16_t Struct[12];  // entries 0..7 used
+    int16_t PrimeWeapon;  // never set, never written
+    int16_t Weapons;
+    WeaponData Weapon[MaxWeapons];
+    int16_t CritSlot[12];  // entries 0..7 used
+    MechCriticals Crit[NumLocations][MaxSlots];
+};
+
+// The process-wide record; zero at start.
+extern rMech Mech;
+
+// Two-letter sheet code of a location index, or "--" for -1 and anything else.
+const char *locationCode(int loc);

@@ -1,0 +1,101 @@
+// Slot allocation and weapon list.
+#include "output/alloc.h"
+
+#include <cstdio>
+
+#include "catalogue/catalogue.h"
+#include "driver/mech.h"
+#include "sheet/classifier.h"
+
+namespace {
+
+// Text of catalogue row `row` of the table behind crit class `cls`, for warnings.
+const char *itemText(int cls, int row) {
+    switch (cls) {
+        case ClassWeapon: return ShortWeap[row];
+        case ClassAmmo: return ShortAmmo[row];
+        case ClassEquipment: return ShortEquipment[row];
+        case ClassActuator: return Actuator[row];
+        case ClassContinue: return Continue[row];
+        default: return Null[row];
+    }
+}
+
+// Takes the next slot of `loc` for an entry, or gives nullptr (with a warning)
+// when the entry has no place in the record.
+MechCriticals *takeSlot(int loc, int cls, int row) {
+    if (loc < 0 || loc >= NumLocations) {
+        fprintf(stderr, "mep2mec: '%s' has no location code; not placed\n", itemText(cls, row));
+        return nullptr;
+    }
+    if (Mech.CritSlot[loc] >= MaxSlots) {
+        fprintf(stderr, "mep2mec: %s already holds %d slots; '%s' not placed\n", locationCode(loc), MaxSlots,
+                itemText(cls, row));
+        return nullptr;
+    }
+    return &Mech.Crit[loc][Mech.CritSlot[loc]++];
+}
+
+void place(int loc, CritClass cls, int row, int size, int status) {
+    MechCriticals *slot = takeSlot(loc, cls, row);
+    if (slot == nullptr) return;
+    // Every field is a byte in the file: the low 8 bits of the value.
+    slot->Class = cls;
+    slot->Type = static_cast<int8_t>(row);
+    slot->Size = static_cast<int8_t>(size);
+    slot->Status = static_cast<int8_t>(status);
+}
+
+}  // namespace
+
+int allocCrits() {
+    const ItemRegistry &r = Registry;
+    for (int loc = 0; loc < NumLocations; ++loc) Mech.CritSlot[loc] = 0;
+
+    for (int i = 1; i <= r.Actuators; ++i) {
+        int row = r.Actdex[i], size = 1;
+        if (row == ActXLEngine) {
+            // Slots by tonnage, in 16-bit arithmetic as the record holds it.
+            size = static_cast<int16_t>(Mech.Tons + 10) / 15;
+            Mech.HatchetType = 1;
+        }
+        place(r.Actloc[i], ClassActuator, row, size, 0);
+    }
+    for (int i = 1; i <= r.Weapons; ++i)
+        place(r.Weaploc[i], ClassWeapon, r.Weapdex[i], weapSize(r.Weapdex[i]), r.Weaprear[i]);
+    for (int i = 1; i <= r.Ammunitions; ++i)
+        place(r.Ammoloc[i], ClassAmmo, r.Ammodex[i], 1, ammoState(r.Ammodex[i]));
+    for (int i = 1; i <= r.Equipments; ++i) {
+        int row = r.Equipdex[i], loc = r.Equiploc[i];
+        int size = row == EquipHeatSink && Mech.HeatSinkType == 1 ? 3 : 1;
+        if (row == EquipCASE) {
+            Mech.CaseType = 1;
+            // A sum, not a bit-or: every CASE adds its location's value again.
+            if (loc >= 0) Mech.CaseLoc = static_cast<int16_t>(Mech.CaseLoc + (1 << loc));
+        }
+        place(loc, ClassEquipment, row, size, 0);
+    }
+    for (int i = 1; i <= r.NullSlots; ++i) place(r.Nullloc[i], ClassNull, r.Nulldex[i], 1, 0);
+    for (int i = 1; i <= r.Conts; ++i) place(r.Contloc[i], ClassContinue, r.Contdex[i], 1, 0);
+    return 0;
+}
+
+int genWeaponTable() {
+    const ItemRegistry &r = Registry;
+    int16_t n = 0;
+    for (int i = 1; i <= r.Weapons; ++i) {
+        if (n == MaxWeapons) {
+            fprintf(stderr, "mep2mec: more than %d weapons; '%s' not listed\n", MaxWeapons,
+                    ShortWeap[r.Weapdex[i]]);
+            continue;
+        }
+        WeaponData &w = Mech.Weapon[n];
+        w.Type = static_cast<int8_t>(r.Weapdex[i]);
+        // A rear flag of -1 adds 7: the rear armour entries of the torso.
+        w.Loc = static_cast<int16_t>(r.Weaploc[i] - 7 * r.Weaprear[i]);
+        printf("%d : T %d  L %d \n", n, w.Type, w.Loc);
+        ++n;
+    }
+    Mech.Weapons = n;
+    return 0;
+}

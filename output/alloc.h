@@ -1,0 +1,15 @@
+// Slot allocation and the weapon list: turning the item registry into the
+// per-location slot lists and the weapon list of the mech record.
+#pragma once
+
+// Places every registry entry, kind by kind (actuators, weapons, ammunition,
+// equipment, null entries, continuations), into the slot list of its
+// location, and sets Mech.HatchetType, Mech.CaseType and Mech.CaseLoc on the
+// way. An entry without a place (location -1, a full location) is skipped with
+// a warning; its effect on those three fields still applies. Returns 0.
+int allocCrits();
+
+// Fills Mech.Weapon and Mech.Weapons from the registry's weapons, in sheet
+// order, printing one line per weapon. A weapon after the fortieth is not
+// listed, with a warning. Returns 0.
+int genWeaponTable();

@@ -1,0 +1,30 @@
+// The mech file writer: <Code>.mec, four sections each ended by the byte 127,
+// every number one byte (its low 8 bits). The file is put together in memory
+// and replaces <Code>.mec only once it is complete.
+#pragma once
+
+#include <cstdint>
+
+constexpr int SectionMarker = 127;
+// Largest mech file: both texts at 39 characters, 40 weapons, 96 slots.
+constexpr int MaxMechFile = 70 + 39 + 39 + 2 * 40 + 4 * 8 * 12;
+
+// The bytes of a mech file as they are put together.
+struct MechFile {
+    unsigned char bytes[MaxMechFile];
+    int len;
+};
+
+// Puts the characters of `String` into `fout`, then one 0 byte. Returns the
+// number of characters put, without the 0 byte.
+int16_t writeString(const char *String, MechFile *fout);
+
+// Arm actuator code 2..5 of the slot list of location `loc` (slots 2 and 3).
+int16_t armCode(int loc);
+
+// Writes <Code>.mec in the current directory from Mech: derives the arm codes,
+// has genWeaponTable build the weapon list, and puts every section. The file
+// is written under a temporary name and renamed over <Code>.mec when complete,
+// so a failure leaves any earlier file as it was. A code holding '/' is
+// refused. Returns 0, or 1 after one line on standard error.
+int16_t SaveMech();

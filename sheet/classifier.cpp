@@ -1,0 +1,139 @@
+// Critical line classifier and item registry.
+#include "sheet/classifier.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/catalogue.h"
+#include "driver/console.h"
+#include "sheet/decoders.h"
+
+ItemRegistry Registry;
+
+namespace {
+
+constexpr int ItemColumn = 7;   // the item text starts here
+constexpr int TraceAttribute = 2;
+
+// First row of `table` below `count` whose text equals `text`, or -1.
+template <typename Table>
+int findRow(const Table &table, int count, const char *text) {
+    for (int row = 0; row < count; ++row)
+        if (sameText(table[row], text)) return row;
+    return -1;
+}
+
+const char *kindName(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::Weapon: return "weapon";
+        case ItemKind::Ammunition: return "ammunition";
+        case ItemKind::Gear: return "equipment";
+        case ItemKind::Fixed: return "actuator";
+        case ItemKind::NullSlot: return "empty or structural";
+        case ItemKind::Continuation: return "continuation";
+        case ItemKind::None: break;
+    }
+    return "unrecognised";
+}
+
+// Appends (row, loc) to one kind's lists. A 78th entry has no place: it is
+// dropped with a warning and the counter stays at 77.
+bool enter(ItemKind kind, int16_t &counter, int16_t *dex, int16_t *locs, int row, int loc, const char *text) {
+    if (counter + 1 >= RegistrySize) {
+        fprintf(stderr, "mep2mec: more than %d %s lines; '%s' is dropped\n", RegistrySize - 1, kindName(kind),
+                text);
+        return false;
+    }
+    ++counter;
+    dex[counter] = static_cast<int16_t>(row);
+    locs[counter] = static_cast<int16_t>(loc);
+    return true;
+}
+
+bool enterWeapon(int row, int loc, int16_t rear, const char *text) {
+    ItemRegistry &r = Registry;
+    if (!enter(ItemKind::Weapon, r.Weapons, r.Weapdex, r.Weaploc, row, loc, text)) return false;
+    r.Weaprear[r.Weapons] = rear;
+    return true;
+}
+
+// The rear search: every row examined prints a trace line first; a match
+// prints the confirmation line in the row number taken as an attribute.
+int rearSearch(int number, const char *text) {
+    for (int row = 0; row < Weaps; ++row) {
+        consolePrint(TraceAttribute, "%d >%s<>%s<\r\n", number, text, RearText[row]);
+        if (sameText(text, RearWeap[row]) || sameText(text, RearText[row])) {
+            consolePrint(row, "%d >%s<\r\n", number, text);
+            return row;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int16_t locationOf(char first, char second) {
+    static const char Codes[8][3] = {"HD", "CT", "RT", "LT", "RA", "LA", "RL", "LL"};
+    for (int16_t loc = 0; loc < 8; ++loc)
+        if (first == Codes[loc][0] && second == Codes[loc][1]) return loc;
+    return -1;
+}
+
+int16_t readCrit(char *line, Classified *what) {
+    int len = static_cast<int>(strlen(line));
+
+    char numberText[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 3 && i < len; ++i) numberText[i] = line[i];
+    int16_t loc = len >= 5 ? locationOf(line[3], line[4]) : -1;
+    if (len > ItemColumn)
+        memmove(line, line + ItemColumn, static_cast<size_t>(len - ItemColumn + 1));
+    else
+        line[0] = 0;
+    const char *text = line;
+    int16_t number = static_cast<int16_t>(ConvertString(numberText));
+
+    Classified c = {ItemKind::None, -1, loc, false, number, false};
+    int16_t result = 0;
+    ItemRegistry &r = Registry;
+    int row = -1;
+    // Item number 0 marks a line that only an actuator or a null entry may fill.
+    if (number != 0) {
+        if ((row = findRow(Weap, Weaps, text)) >= 0) {
+            c.kind = ItemKind::Weapon;
+            c.registered = enterWeapon(row, loc, 0, text);
+            result = 1;
+        } else if ((row = findRow(ShortWeap, Weaps, text)) >= 0) {
+            c.kind = ItemKind::Weapon;
+            c.registered = enterWeapon(row, loc, 0, text);
+            result = 2;
+        } else if ((row = findRow(Continue, Continues, text)) >= 0) {
+            c.kind = ItemKind::Continuation;
+            c.registered = enter(c.kind, r.Conts, r.Contdex, r.Contloc, row, loc, text);
+            printf("%2d <%s>\n", 0, Continue[row]);
+            result = 2;
+        } else if (strncmp(text, "(R) ", 4) == 0 && (row = rearSearch(number, text)) >= 0) {
+            c.kind = ItemKind::Weapon;
+            c.rear = true;
+            c.registered = enterWeapon(row, loc, -1, text);
+        } else if ((row = findRow(Ammo, Ammos, text)) >= 0 || (row = findRow(ShortAmmo, Ammos, text)) >= 0) {
+            c.kind = ItemKind::Ammunition;
+            c.registered = enter(c.kind, r.Ammunitions, r.Ammodex, r.Ammoloc, row, loc, text);
+        } else if ((row = findRow(Equipment, Equips, text)) >= 0 ||
+                   (row = findRow(ShortEquipment, Equips, text)) >= 0) {
+            c.kind = ItemKind::Gear;
+            c.registered = enter(c.kind, r.Equipments, r.Equipdex, r.Equiploc, row, loc, text);
+        }
+    }
+    if (c.kind == ItemKind::None) {
+        if ((row = findRow(Actuator, Acts, text)) >= 0) {
+            c.kind = ItemKind::Fixed;
+            c.registered = enter(c.kind, r.Actuators, r.Actdex, r.Actloc, row, loc, text);
+        } else if ((row = findRow(Null, Nulls, text)) >= 0) {
+            c.kind = ItemKind::NullSlot;
+            c.registered = enter(c.kind, r.NullSlots, r.Nulldex, r.Nullloc, row, loc, text);
+        }
+    }
+    c.row = static_cast<int16_t>(row);
+    if (what != nullptr) *what = c;
+    return result;
+}

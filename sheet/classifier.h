@@ -1,0 +1,45 @@
+// The critical line classifier and the item registry it fills: one list per
+// item kind of (catalogue row, location) pairs, numbered from 1 in sheet order.
+#pragma once
+
+#include <cstdint>
+
+constexpr int RegistrySize = 78;  // entries 1..77 are used; entry 0 never is
+
+struct ItemRegistry {
+    int16_t Weapons, Ammunitions, Equipments, Actuators, NullSlots, Conts;
+    int16_t Weapdex[RegistrySize], Weaploc[RegistrySize];
+    int16_t Weaprear[RegistrySize];  // 0 forward, -1 found by the rear search
+    int16_t Ammodex[RegistrySize], Ammoloc[RegistrySize];
+    int16_t Equipdex[RegistrySize], Equiploc[RegistrySize];
+    int16_t Actdex[RegistrySize], Actloc[RegistrySize];
+    int16_t Nulldex[RegistrySize], Nullloc[RegistrySize];
+    int16_t Contdex[RegistrySize], Contloc[RegistrySize];
+};
+
+// The process-wide registry; empty at start.
+extern ItemRegistry Registry;
+
+// What a critical line became, for callers that want to know (readCrit's
+// result only tells which weapon form matched).
+enum class ItemKind { None, Weapon, Ammunition, Gear, Fixed, NullSlot, Continuation };
+// Gear is the equipment kind, Fixed the actuators and fixed systems.
+struct Classified {
+    ItemKind kind;
+    int16_t row;       // catalogue row, or -1
+    int16_t loc;       // location index 0..7, or -1
+    bool rear;         // found by the rear search
+    int16_t number;    // item number of columns 0..2
+    bool registered;   // false when the kind's list was already full
+};
+
+// Location index of a two-letter sheet code, or -1.
+int16_t locationOf(char first, char second);
+
+// Classifies one critical line (columns 0..2 item number, 3..4 location code,
+// 7 on the item text) against the catalogue and registers the first match.
+// Prints the continuation line and the rear search's trace and confirmation
+// lines. Leaves only the item text in `line`. Returns 1 for a weapon found by
+// its padded text, 2 for one found by its bare text or a continuation, else 0.
+// When `what` is given it receives the outcome.
+int16_t readCrit(char *line, Classified *what = nullptr);

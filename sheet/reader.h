@@ -1,0 +1,31 @@
+// The design sheet as a stream of lines: the sheet is a DOS text file, so the
+// reader drops every carriage return and treats Ctrl-Z as the end of the input.
+// It reads through its own buffer, so a sheet of any size costs one pass.
+#pragma once
+
+#include <cstddef>
+
+struct SheetStream {
+    int fd;
+    const char *name;  // the sheet's file name, for warnings
+    long line;         // number of the sheet line the next read takes, from 1
+    int error;         // errno of a failed read, else 0
+    bool ended;        // end of file, Ctrl-Z or a read error reached
+    size_t pos, len;   // unread bytes are buf[pos .. len-1]
+    unsigned char buf[1 << 16];
+};
+
+// Opens the sheet `path` for reading only. Returns 0, or 1 with errno set;
+// a directory is refused with EISDIR.
+int openSheet(SheetStream *in, const char *path);
+
+// Closes the sheet; its read error, if any, stays in `in->error`.
+void closeSheet(SheetStream *in);
+
+// Reads the next sheet line into `String`, which holds `size` characters with
+// the terminator. The line end is not stored. A longer line keeps its first
+// size - 1 characters, and a NUL byte ends the text where it stands; in both
+// cases the rest of the line is skipped and a warning names the sheet line.
+// At the end of the input every read stores an empty text. Returns the length
+// of the stored text plus one.
+int readString(char *String, int size, SheetStream *ReadFile);
