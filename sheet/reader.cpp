@@ -64,7 +64,9 @@ int readString(char *String, int size, SheetStream *ReadFile) {
         unsigned char c = in->buf[in->pos++];
         if (c == CarriageReturn) continue;
         if (c == CtrlZ) {
+            // Nothing after Ctrl-Z is input, not even what is already buffered.
             in->ended = true;
+            in->pos = in->len;
             break;
         }
         if (c == '\n') break;

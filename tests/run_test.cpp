@@ -1,0 +1,210 @@
+// Whole runs of the mep2mec binary in scratch directories: the example sheet,
+// the console, the exit statuses and how the mech file is put in place.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support.h"
+
+namespace {
+
+const std::string Binary = MEP2MEC_BINARY;
+const std::string Examples = EXAMPLES_DIR;
+
+// Copies the example sheet into `dir` as kestrel.mep, with CRLF or LF endings.
+void putExample(const ScratchDir &dir, bool crlf = true) {
+    std::string sheet = readFile(Examples + "/kestrel.mep");
+    if (!crlf)
+        for (size_t p; (p = sheet.find("\r\n")) != std::string::npos;) sheet.erase(p, 1);
+    writeFile(dir.file("kestrel.mep"), sheet);
+}
+
+RunResult convert(const ScratchDir &dir, const std::string &args) {
+    return runIn(dir.path, "'" + Binary + "' " + args);
+}
+
+TEST(Run, ExampleSheet) {
+    for (bool crlf : {true, false}) {
+        ScratchDir dir;
+        putExample(dir, crlf);
+        RunResult r = convert(dir, "kestrel");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, readFile(Examples + "/kestrel.out")) << "crlf " << crlf;
+        EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec")) << "crlf " << crlf;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"}));
+    }
+}
+
+TEST(Run, UsageAndStatuses) {
+    ScratchDir dir;
+    for (const char *args : {"", "a b", "'' x"}) {
+        RunResult r = convert(dir, args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.out, "Usage: MechName\n") << args;
+        EXPECT_NE(r.err.find("mep2mec: "), std::string::npos) << args;
+    }
+    RunResult missing = convert(dir, "Atlas");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "mep2mec: cannot open 'Atlas.mep': No such file or directory\n");
+
+    mkdir(dir.file("Folder.mep").c_str(), 0755);
+    RunResult folder = convert(dir, "Folder");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, "mep2mec: cannot open 'Folder.mep': Is a directory\n");
+
+    // The argument is used unchanged, ".mep" included.
+    putExample(dir);
+    RunResult twice = convert(dir, "kestrel.mep");
+    EXPECT_EQ(twice.err, "mep2mec: cannot open 'kestrel.mep.mep': No such file or directory\n");
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"Folder.mep", "kestrel.mep"}));
+}
+
+// The output of a run up to and including its eight slot counts.
+std::string beforeWeaponList(const std::string &out) { return out.substr(0, out.find("0 : T ")); }
+
+TEST(Run, UnwritableDirectory) {
+    ScratchDir dir;
+    putExample(dir);
+    chmod(dir.path.c_str(), 0755);  // owned by root: another user cannot create files here
+    RunResult r = runIn(dir.path, "setpriv --reuid=65534 --regid=65534 --clear-groups '" + Binary + "' kestrel");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "mep2mec: cannot create 'KTR-5S.mec': Permission denied\n");
+    EXPECT_EQ(r.out, beforeWeaponList(readFile(Examples + "/kestrel.out")));
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"kestrel.mep"});
+}
+
+TEST(Run, ReadOnlySheetConverts) {
+    ScratchDir dir;
+    putExample(dir);
+    chmod(dir.file("kestrel.mep").c_str(), 0444);
+    RunResult r = runIn(dir.path, "setpriv --reuid=65534 --regid=65534 --clear-groups '" + Binary + "' kestrel");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
+}
+
+TEST(Run, CodeThatNamesADirectoryIsRefused) {
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.name = "Mech ../evil Escape Artist";
+    sheet.crits = {" 1 RA  Medium Laser"};
+    writeFile(dir.file("evil.mep"), sheet.text());
+    RunResult r = convert(dir, "evil");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "0\n../evil Escape Artist\n1>0\n>0\n>0\n>0\n>1\n>0\n>0\n>0\n");
+    EXPECT_NE(r.err.find("'../evil' holds '/'"), std::string::npos) << r.err;
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"evil.mep"});
+    EXPECT_FALSE(exists(dir.path + "/../evil.mec"));
+}
+
+TEST(Run, ExistingFileAndLinkAreReplacedWhole) {
+    ScratchDir dir;
+    putExample(dir);
+    writeFile(dir.file("KTR-5S.mec"), std::string(5000, 'x'));
+    EXPECT_EQ(convert(dir, "kestrel").status, 0);
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
+
+    unlink(dir.file("KTR-5S.mec").c_str());
+    writeFile(dir.file("target"), "keep me");
+    ASSERT_EQ(symlink("target", dir.file("KTR-5S.mec").c_str()), 0);
+    EXPECT_EQ(convert(dir, "kestrel").status, 0);
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("KTR-5S.mec").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(readFile(dir.file("target")), "keep me");
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
+}
+
+TEST(Run, FailedReplaceKeepsTheWeaponLinesAndLeavesNoTemporary) {
+    ScratchDir dir;
+    putExample(dir);
+    mkdir(dir.file("KTR-5S.mec").c_str(), 0755);
+    RunResult r = convert(dir, "kestrel");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, readFile(Examples + "/kestrel.out"));
+    EXPECT_EQ(r.err, "mep2mec: cannot replace 'KTR-5S.mec': Is a directory\n");
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"}));
+}
+
+TEST(Run, FilePermissionsFollowTheUmask) {
+    for (auto [mask, mode] : {std::pair{"022", 0644}, std::pair{"077", 0600}, std::pair{"002", 0664}}) {
+        ScratchDir dir;
+        putExample(dir);
+        EXPECT_EQ(runIn(dir.path, std::string("umask ") + mask + "; '" + Binary + "' kestrel").status, 0);
+        struct stat st;
+        ASSERT_EQ(stat(dir.file("KTR-5S.mec").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, static_cast<unsigned>(mode)) << mask;
+    }
+}
+
+TEST(Run, SheetLayout) {
+    struct Case {
+        std::string count;
+        int skipped;
+        std::string printed;
+    } cases[] = {{"0", 0, "0"}, {"none", 0, "0"}, {"3", 3, "3"}, {"-3", 3, "3"} /* the minus sign is passed over */, {"40000", 0, "-25536"}, {"32768", 0, "-32768"},
+                 {"65539", 3, "3"}};
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        Sheet sheet;
+        sheet.count = c.count;
+        sheet.counted.assign(static_cast<size_t>(c.skipped), " 1 RA  Flamer");  // dropped, never classified
+        sheet.crits = {" 1 LA  Shoulder", " 2 LA  Upper Arm", " 3 LA  Lower Arm", " 4 LA  Hand", " 5 LA  PPC"};
+        std::string text = sheet.text() + " 1 RA  Flamer\n";  // past the 78th critical line: never read
+        writeFile(dir.file("s.mep"), text);
+        RunResult r = convert(dir, "s");
+        EXPECT_EQ(r.status, 0) << c.count;
+        EXPECT_EQ(r.out, c.printed + "\nAB-1 Alpha\n1>0\n>0\n>0\n>0\n>0\n>5\n>0\n>0\n0 : T 4  L 5 \n") << c.count;
+    }
+}
+
+TEST(Run, ShortSheetConvertsWithEmptyLines) {
+    ScratchDir dir;
+    writeFile(dir.file("s.mep"), "x\nMech AB-1 Alpha\n");
+    RunResult r = convert(dir, "s");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0\nAB-1 Alpha\n0>0\n>0\n>0\n>0\n>0\n>0\n>0\n>0\n");
+    std::string file = readFile(dir.file("AB-1.mec"));
+    EXPECT_EQ(file.size(), 70u + 5 + 4);
+    EXPECT_EQ(file.substr(24, 5), std::string("\x00\x00\x00\x00\x00", 5));  // type, tons, walk, jump, sinks
+}
+
+TEST(Run, RedirectedOutputHasNoEscapesButATerminalGetsColour) {
+    ScratchDir dir;
+    putExample(dir);
+    RunResult piped = convert(dir, "kestrel");
+    EXPECT_EQ(piped.out.find('\033'), std::string::npos);
+
+    // script(1) gives the run a pseudo-terminal and copies what it printed.
+    RunResult tty = runIn(dir.path, "script -qefc \"'" + Binary + "' kestrel\" /dev/null");
+    ASSERT_EQ(tty.status, 0) << tty.err;
+    EXPECT_EQ(tty.out.rfind("\033[H\033[2J", 0), 0u) << tty.out.substr(0, 20);
+    // The rear search's trace and confirmation lines: attribute 2, green on black.
+    EXPECT_NE(tty.out.find("\033[0;32;40m11 >(R) Medium Laser<>(R) Flamer           <\033[0m\r"), std::string::npos);
+    EXPECT_NE(tty.out.find("\033[0;32;40m11 >(R) Medium Laser<\033[0m\r"), std::string::npos);
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
+}
+
+TEST(Run, AttributesBeyondGreen) {
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.crits = {" 1 CT  (R) Pulse Med Las", " 2 CT  (R) Flamer           "};
+    writeFile(dir.file("s.mep"), sheet.text());
+    RunResult tty = runIn(dir.path, "script -qefc \"'" + Binary + "' s\" /dev/null");
+    // Attribute 22: brown on blue; attribute 0: black on black.
+    EXPECT_NE(tty.out.find("\033[0;33;44m1 >(R) Pulse Med Las<\033[0m"), std::string::npos);
+    EXPECT_NE(tty.out.find("\033[0;30;40m2 >(R) Flamer           <\033[0m"), std::string::npos);
+}
+
+TEST(Run, StandardOutputThatCannotBeWrittenFails) {
+    ScratchDir dir;
+    putExample(dir);
+    RunResult r = runIn(dir.path, "'" + Binary + "' kestrel >/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("mep2mec: cannot write standard output"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// Sheet reading: the line reader's input rules, the field decoders and the
+// critical line classifier with its registry and console lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "driver/run.h"
+#include "sheet/classifier.h"
+#include "sheet/decoders.h"
+#include "sheet/reader.h"
+#include "support.h"
+
+namespace {
+
+// Reads every line of `bytes` with a buffer of `size` until `lines` reads.
+std::vector<std::string> readLines(const std::string &bytes, int size, int lines) {
+    ScratchDir dir;
+    writeFile(dir.file("s.mep"), bytes);
+    static SheetStream in;
+    EXPECT_EQ(openSheet(&in, dir.file("s.mep").c_str()), 0);
+    std::vector<std::string> got;
+    std::vector<char> buf(size);
+    for (int i = 0; i < lines; ++i) {
+        int r = readString(buf.data(), size, &in);
+        EXPECT_EQ(r, static_cast<int>(strlen(buf.data())) + 1);
+        got.push_back(buf.data());
+    }
+    closeSheet(&in);
+    return got;
+}
+
+TEST(Reader, InputRules) {
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"LF", "ab\ncd\n", {"ab", "cd", "", ""}},
+        {"CRLF", "ab\r\ncd\r\n", {"ab", "cd", "", ""}},
+        {"lone CR joins", "a\rb\nc\n", {"ab", "c", "", ""}},
+        {"empty line", "a\n\nb", {"a", "", "b", ""}},
+        {"no last line end", "a\nend", {"a", "end", "", ""}},
+        {"Ctrl-Z ends input", "a\nb\x1a" "c\nd\n", {"a", "b", "", ""}},
+        {"Ctrl-Z in a skipped rest", "abcdefgh\x1ai\nj\n", {"abc", "", "", ""}},
+        {"too long: rest skipped", "abcdefgh\nij\n", {"abc", "ij", "", ""}},
+        {"NUL ends the text", std::string("ab\0cd\nef\n", 9), {"ab", "ef", "", ""}},
+        {"high bytes kept", "\xff\x80\n", {"\xff\x80", "", "", ""}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(readLines(c.bytes, 4, 4), c.lines) << c.what;
+}
+
+TEST(Reader, LongLinesKeepLineNumbersAndWarn) {
+    std::string big(200000, 'x');
+    ScratchDir dir;
+    writeFile(dir.file("s.mep"), big + "\nnext\n");
+    static SheetStream in;
+    ASSERT_EQ(openSheet(&in, dir.file("s.mep").c_str()), 0);
+    char buf[40];
+    testing::internal::CaptureStderr();
+    readString(buf, sizeof buf, &in);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(buf), std::string(39, 'x'));
+    EXPECT_NE(err.find("line 1 is too long"), std::string::npos) << err;
+    readString(buf, sizeof buf, &in);
+    EXPECT_STREQ(buf, "next");
+    closeSheet(&in);
+}
+
+TEST(Decoders, ConvertString) {
+    struct Case {
+        const char *text;
+        int32_t value;
+    } cases[] = {{"0050", 50}, {"3/5", 35}, {"-12", 12}, {"123456789", 12345678}, {"abc", 0}, {"", 0},
+                 {"99999999", 99999999}, {"\xb5" "7", 7}, {"1 2 3", 123}};
+    for (const Case &c : cases) EXPECT_EQ(ConvertString(c.text), c.value) << c.text;
+    EXPECT_EQ(isDigit('0'), 1);
+    EXPECT_EQ(isDigit('9'), 1);
+    EXPECT_EQ(isDigit('/'), 0);
+    EXPECT_EQ(isDigit(static_cast<char>(0xb9)), 0);
+}
+
+TEST(Decoders, ArmourAndStructure) {
+    struct Case {
+        const char *line;
+        int16_t armour, structure;
+    } cases[] = {
+        {"HD09        03", 9, 3},
+        {"LA12        07", 12, 7},
+        {"HD 7        1x", -153, 10 * 1 + ('x' - 48)},
+        {"HD", -528, -528},                           // both positions beyond the end count as 0
+        {"HD1", 10 - 48, -528},                       // position 3 is the terminator
+        {"HD\xff\xff", 10 * (-1 - 48) + (-1 - 48), -528},  // high bytes are negative
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(getArmour(c.line), c.armour) << c.line;
+        EXPECT_EQ(getStruct(c.line), c.structure) << c.line;
+    }
+}
+
+TEST(Decoders, CodeAndName) {
+    struct Case {
+        const char *line, *code, *name;
+    } cases[] = {
+        {"Mech ABC-1D Sample Walker  ", "ABC-1D", "Sample Walker"},
+        {"Mech ABC-1D Sample Walker", "ABC-1D", "Sample Walker"},
+        {"Mech ABC-1D Sample Walker ", "ABC-1D", "Sample Walker "},
+        {"abcd AB1 Tiny Walker  ", "AB1", "AB1 Tiny Walker"},  // a leading blank is found first
+        {"Mech XYZ-9", "XYZ-9", ""},  // no blank after position 5
+        {"Mech", "", ""},
+        {"", "", ""},
+        {"Mech  Lone", "", " Lone"},  // empty code; the name keeps its blank
+        {"12345ABCD Two  Blanks here", "ABCD", "Two"},
+    };
+    for (const Case &c : cases) {
+        char buf[40];
+        strcpy(buf, c.line);
+        int len = static_cast<int>(strlen(buf));
+        std::string code = getCode(buf);
+        std::string name = getName(buf, len);
+        EXPECT_EQ(code, c.code) << c.line;
+        EXPECT_EQ(name, c.name) << c.line;
+    }
+}
+
+TEST(Decoders, TypeTestsAndTechBase) {
+    EXPECT_EQ(getType("Quad"), 1);
+    EXPECT_EQ(getType("quad"), 0);
+    EXPECT_EQ(getType("Quad "), 0);
+    EXPECT_EQ(getEngine("XL"), 1);
+    EXPECT_EQ(getEngine("XL Engine"), 0);
+    EXPECT_EQ(getHeatSink("Double"), 1);
+    EXPECT_EQ(getArmourType("Ferro Fibre"), 1);
+    EXPECT_EQ(getStructType("Endo Steel"), 1);
+    EXPECT_EQ(getStructType("Endo-Steel"), 0);
+    struct Case {
+        const char *origin, *year;
+        int16_t code;
+    } cases[] = {{"Inner Sphere", "2750", 1}, {"Inner Sphere", "3050", 2}, {"Inner Sphere", "3055", 3},
+                 {"Inner Sphere", "3056", 0}, {"Inner Sphere ", "3050", 0}, {"Clan", "3050", 0},
+                 {"Inner Sphere", "68286", 0},  // 2750 + 65536: the whole value counts
+                 {"Inner Sphere", "Year 3,050", 2}};
+    for (const Case &c : cases) EXPECT_EQ(getTechBase(c.origin, c.year), c.code) << c.origin << c.year;
+}
+
+// One classified critical line: its result, what it became and what it printed.
+struct Outcome {
+    int16_t result;
+    Classified what;
+    std::string out;
+};
+
+Outcome classify(const std::string &line) {
+    char buf[30];
+    snprintf(buf, sizeof buf, "%s", line.c_str());
+    CapturedStdout captured;
+    Outcome o;
+    o.result = readCrit(buf, &o.what);
+    o.out = captured.text();
+    return o;
+}
+
+// The trace lines of the rear search over rows 0 .. rows-1, each rear text
+// formed here from the bare weapon text.
+std::string traces(int number, const std::string &text, int rows) {
+    std::string s;
+    for (int i = 0; i < rows; ++i) {
+        std::string rear = std::string("(R) ") + ShortWeap[i];
+        rear.resize(21, ' ');
+        s += std::to_string(number) + " >" + text + "<>" + rear + "<\r\n";
+    }
+    return s;
+}
+
+std::string confirmation(int number, const std::string &text) {
+    return std::to_string(number) + " >" + text + "<\r\n";
+}
+
+TEST(Classifier, Table) {
+    using K = ItemKind;
+    const std::string ml = "Medium Laser     ";
+    const std::string rearLarge = "(R) Large Laser      ", rearFlamer = "(R) Flamer           ";
+    struct Case {
+        std::string line;
+        int16_t result;
+        K kind;
+        int row, loc;
+        bool rear;
+        std::string out;
+    } cases[] = {
+        {" 1 RA  " + ml, 1, K::Weapon, 2, 4, false, ""},
+        {" 1 RA  Medium Laser", 2, K::Weapon, 2, 4, false, ""},
+        {" 1 RA  Medium Laser ", 0, K::None, -1, 4, false, ""},
+        {"12 LT  Heavy Gauss Rifle", 1, K::Weapon, 26, 3, false, ""},
+        {"1 2LL  Flamer", 2, K::Weapon, 0, 7, false, ""},
+        {" 1 CT  Flamer           ", 1, K::Weapon, 0, 1, false, ""},  // before Continue rows 0 and 9
+        {" 3 CT  (C)Auto Cannon/20", 2, K::Continuation, 8, 1, false, " 0 <(C)Auto Cannon/20>\n"},
+        {" 1 RT   Ammo Heavy Gauss", 0, K::Ammunition, 26, 2, false, ""},
+        {" 1 RT   Ammo AC/2", 0, K::Ammunition, 5, 2, false, ""},
+        {" 1 RT   Ammo AC/2       ", 0, K::Ammunition, 5, 2, false, ""},
+        {" 1 RT   Ammo MG - Full", 0, K::Ammunition, 9, 2, false, ""},
+        {" 1 RT  Pulse Med Laser  ", 1, K::Weapon, 22, 2, false, ""},
+        {" 1 LT  Heat Sink", 0, K::Gear, 0, 3, false, ""},
+        {" 1 LT  Heat Sink        ", 0, K::Gear, 0, 3, false, ""},
+        {" 1 LT  CASE", 0, K::Gear, 2, 3, false, ""},
+        {" 1 LT  Artemis IV FCS   ", 0, K::Gear, 3, 3, false, ""},
+        {" 1 HD  Life Support", 0, K::Fixed, 10, 0, false, ""},
+        {"   HD  Life Support", 0, K::Fixed, 10, 0, false, ""},
+        {"00 RL  Foot", 0, K::Fixed, 7, 6, false, ""},
+        {" 1 CT  XL Engine", 0, K::Fixed, 14, 1, false, ""},
+        {" 1 HD  Empty", 0, K::NullSlot, 0, 0, false, ""},
+        {" 1 LA  Ferro Fibre      ", 0, K::NullSlot, 1, 5, false, ""},
+        {" 1 LA  Ferro Fibre", 0, K::None, -1, 5, false, ""},
+        {" 1 LA  Endo Steel       ", 0, K::NullSlot, 2, 5, false, ""},
+        {" 1 LA  TSM", 0, K::NullSlot, 3, 5, false, ""},
+        // Item number 0: only actuators and null entries are looked for.
+        {"   RA  " + ml, 0, K::None, -1, 4, false, ""},
+        {"000RA  Medium Laser", 0, K::None, -1, 4, false, ""},
+        {"   RA  (C)Auto Cannon/20", 0, K::None, -1, 4, false, ""},
+        {"   CT  (R) Medium Laser", 0, K::None, -1, 1, false, ""},
+        {"   LT  CASE", 0, K::None, -1, 3, false, ""},
+        // Location codes are exact.
+        {" 1 ra  Hip", 0, K::Fixed, 4, -1, false, ""},
+        {" 1 R   Hip", 0, K::Fixed, 4, -1, false, ""},
+        {" 1 XX  Hip", 0, K::Fixed, 4, -1, false, ""},
+        // Short lines.
+        {" 1 HD  ", 0, K::None, -1, 0, false, ""},
+        {" 1 HD", 0, K::None, -1, 0, false, ""},
+        {" 1 H", 0, K::None, -1, -1, false, ""},
+        {"", 0, K::None, -1, -1, false, ""},
+        // The rear search: a trace line for every row examined, then the confirmation.
+        {" 7 CT  (R) Medium Laser", 0, K::Weapon, 2, 1, true,
+         traces(7, "(R) Medium Laser", 3) + confirmation(7, "(R) Medium Laser")},
+        {"10 LT  (R) Pulse Med Las", 0, K::Weapon, 22, 3, true,
+         traces(10, "(R) Pulse Med Las", 23) + confirmation(10, "(R) Pulse Med Las")},
+        {" 2 CT  " + rearLarge, 0, K::Weapon, 1, 1, true, traces(2, rearLarge, 2) + confirmation(2, rearLarge)},
+        {" 2 CT  " + rearFlamer, 0, K::Weapon, 0, 1, true, traces(2, rearFlamer, 1) + confirmation(2, rearFlamer)},
+        {" 4 CT  (R) Medium Laser ", 0, K::None, -1, 1, false, traces(4, "(R) Medium Laser ", 52)},
+        {" 4 CT  (R) ", 0, K::None, -1, 1, false, traces(4, "(R) ", 52)},
+        {" 4 CT  (R)Flamer", 0, K::None, -1, 1, false, ""},
+    };
+    for (const Case &c : cases) {
+        resetConversion();
+        Outcome o = classify(c.line);
+        EXPECT_EQ(o.result, c.result) << c.line;
+        EXPECT_EQ(o.what.kind, c.kind) << c.line;
+        EXPECT_EQ(o.what.row, c.row) << c.line;
+        EXPECT_EQ(o.what.loc, c.loc) << c.line;
+        EXPECT_EQ(o.what.rear, c.rear) << c.line;
+        EXPECT_EQ(o.out, c.out) << c.line;
+        int16_t total = Registry.Weapons + Registry.Ammunitions + Registry.Equipments + Registry.Actuators +
+                        Registry.NullSlots + Registry.Conts;
+        EXPECT_EQ(total, c.kind == K::None ? 0 : 1) << c.line;
+    }
+}
+
+TEST(Classifier, RegistryIsNumberedFromOneInSheetOrder) {
+    resetConversion();
+    classify(" 1 RA  Medium Laser");
+    classify(" 2 CT  (R) Medium Laser");
+    classify(" 3 LA  PPC");
+    const ItemRegistry &r = Registry;
+    ASSERT_EQ(r.Weapons, 3);
+    EXPECT_EQ(r.Weapdex[0], 0);
+    EXPECT_EQ(r.Weaploc[0], 0);
+    int16_t rows[] = {2, 2, 4}, locs[] = {4, 1, 5}, rears[] = {0, -1, 0};
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(r.Weapdex[k], rows[k - 1]) << k;
+        EXPECT_EQ(r.Weaploc[k], locs[k - 1]) << k;
+        EXPECT_EQ(r.Weaprear[k], rears[k - 1]) << k;
+    }
+}
+
+TEST(Classifier, SeventyEighthEntryIsDropped) {
+    resetConversion();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 78; ++i) classify(" 1 HD  Empty");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Registry.NullSlots, 77);
+    EXPECT_NE(err.find("more than 77 empty or structural lines"), std::string::npos) << err;
+}
+
+TEST(Classifier, LeavesOnlyTheItemText) {
+    char line[30] = " 1 RA  Hand";
+    readCrit(line);
+    EXPECT_STREQ(line, "Hand");
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Helpers shared by the tests: scratch directories, captured standard output,
+// sheets written from lines, and runs of the real binary.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary folder, removed at the end.
+struct ScratchDir {
+    std::string path;
+    ScratchDir();
+    ~ScratchDir();
+    std::string file(const std::string &name) const { return path + "/" + name; }
+};
+
+// The whole content of a file, or "<missing>" when it cannot be read.
+std::string readFile(const std::string &path);
+void writeFile(const std::string &path, const std::string &bytes);
+bool exists(const std::string &path);
+std::vector<std::string> listDir(const std::string &path);
+
+// Sends standard output (fd 1 and stdout) to a file while alive; text() gives
+// what was printed so far.
+struct CapturedStdout {
+    CapturedStdout();
+    ~CapturedStdout();
+    std::string text();
+    int saved;
+    std::string path;
+};
+
+// Runs `cmd` in `dir` through /bin/sh with standard input from /dev/null and
+// gives the status, standard output and standard error.
+struct RunResult {
+    int status;
+    std::string out, err;
+};
+RunResult runIn(const std::string &dir, const std::string &cmd);
+
+// A design sheet: 34 header lines, the count line and its lines, three
+// headings and 78 critical lines, all given with "\n" endings. Critical lines
+// that are not given are "   HD  Empty"-like filler lines that register nothing.
+struct Sheet {
+    std::string name = "Mech AB-1 Alpha";
+    std::string origin = "Inner Sphere", year = "2750", type = "Biped", tons = "50";
+    std::string engine = "Fusion", heatSinkType = "Single", structure = "Standard", armour = "Standard";
+    std::string walk = "5", jump = "3", heatSinks = "10";
+    std::vector<std::string> locations;  // 11 location lines; defaults when empty
+    std::string count = "0";
+    std::vector<std::string> counted;  // the lines the count skips
+    std::vector<std::string> crits;    // up to 78 critical lines
+    std::string text() const;
+};
