@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/lookup.h"
 #include "driver/console.h"
 #include "sheet/decoders.h"
 
@@ -14,14 +15,6 @@ namespace {
 
 constexpr int ItemColumn = 7;   // the item text starts here
 constexpr int TraceAttribute = 2;
-
-// First row of `table` below `count` whose text equals `text`, or -1.
-template <typename Table>
-int findRow(const Table &table, int count, const char *text) {
-    for (int row = 0; row < count; ++row)
-        if (sameText(table[row], text)) return row;
-    return -1;
-}
 
 const char *kindName(ItemKind kind) {
     switch (kind) {
@@ -91,6 +84,8 @@ int16_t readCrit(char *line, Classified *what) {
         line[0] = 0;
     const char *text = line;
     int16_t number = static_cast<int16_t>(ConvertString(numberText));
+    // Each table search gives the first row holding the text, in table order.
+    const TextKey key = makeKey(text);
 
     Classified c = {ItemKind::None, -1, loc, false, number, false};
     int16_t result = 0;
@@ -98,15 +93,15 @@ int16_t readCrit(char *line, Classified *what) {
     int row = -1;
     // Item number 0 marks a line that only an actuator or a null entry may fill.
     if (number != 0) {
-        if ((row = findRow(Weap, Weaps, text)) >= 0) {
+        if ((row = findRow(WeapIndex, key)) >= 0) {
             c.kind = ItemKind::Weapon;
             c.registered = enterWeapon(row, loc, 0, text);
             result = 1;
-        } else if ((row = findRow(ShortWeap, Weaps, text)) >= 0) {
+        } else if ((row = findRow(ShortWeapIndex, key)) >= 0) {
             c.kind = ItemKind::Weapon;
             c.registered = enterWeapon(row, loc, 0, text);
             result = 2;
-        } else if ((row = findRow(Continue, Continues, text)) >= 0) {
+        } else if ((row = findRow(ContinueIndex, key)) >= 0) {
             c.kind = ItemKind::Continuation;
             c.registered = enter(c.kind, r.Conts, r.Contdex, r.Contloc, row, loc, text);
             printf("%2d <%s>\n", 0, Continue[row]);
@@ -115,20 +110,20 @@ int16_t readCrit(char *line, Classified *what) {
             c.kind = ItemKind::Weapon;
             c.rear = true;
             c.registered = enterWeapon(row, loc, -1, text);
-        } else if ((row = findRow(Ammo, Ammos, text)) >= 0 || (row = findRow(ShortAmmo, Ammos, text)) >= 0) {
+        } else if ((row = findRow(AmmoIndex, key)) >= 0 || (row = findRow(ShortAmmoIndex, key)) >= 0) {
             c.kind = ItemKind::Ammunition;
             c.registered = enter(c.kind, r.Ammunitions, r.Ammodex, r.Ammoloc, row, loc, text);
-        } else if ((row = findRow(Equipment, Equips, text)) >= 0 ||
-                   (row = findRow(ShortEquipment, Equips, text)) >= 0) {
+        } else if ((row = findRow(EquipmentIndex, key)) >= 0 ||
+                   (row = findRow(ShortEquipmentIndex, key)) >= 0) {
             c.kind = ItemKind::Gear;
             c.registered = enter(c.kind, r.Equipments, r.Equipdex, r.Equiploc, row, loc, text);
         }
     }
     if (c.kind == ItemKind::None) {
-        if ((row = findRow(Actuator, Acts, text)) >= 0) {
+        if ((row = findRow(ActuatorIndex, key)) >= 0) {
             c.kind = ItemKind::Fixed;
             c.registered = enter(c.kind, r.Actuators, r.Actdex, r.Actloc, row, loc, text);
-        } else if ((row = findRow(Null, Nulls, text)) >= 0) {
+        } else if ((row = findRow(NullIndex, key)) >= 0) {
             c.kind = ItemKind::NullSlot;
             c.registered = enter(c.kind, r.NullSlots, r.Nulldex, r.Nullloc, row, loc, text);
         }

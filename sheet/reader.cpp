@@ -55,33 +55,60 @@ void closeSheet(SheetStream *in) {
     in->fd = -1;
 }
 
+namespace {
+
+// Appends the bytes of `seg` to the text, carriage returns dropped, while
+// there is room; sets `tooLong` when a byte found no room.
+int appendText(char *text, int n, int room, const unsigned char *seg, size_t len, bool *tooLong) {
+    while (len > 0) {
+        const void *cr = memchr(seg, CarriageReturn, len);
+        size_t run = cr != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(cr) - seg) : len;
+        size_t take = run < static_cast<size_t>(room - n) ? run : static_cast<size_t>(room - n);
+        memcpy(text + n, seg, take);
+        n += static_cast<int>(take);
+        if (take < run) {
+            *tooLong = true;
+            break;
+        }
+        if (cr == nullptr) break;
+        seg += run + 1;
+        len -= run + 1;
+    }
+    return n;
+}
+
+}  // namespace
+
 int readString(char *String, int size, SheetStream *ReadFile) {
     SheetStream *in = ReadFile;
     int n = 0;
-    const char *cut = nullptr;  // why the rest of the line is skipped, if it is
-    for (;;) {
-        if (in->pos == in->len && !refill(in)) break;
-        unsigned char c = in->buf[in->pos++];
-        if (c == CarriageReturn) continue;
-        if (c == CtrlZ) {
-            // Nothing after Ctrl-Z is input, not even what is already buffered.
+    bool tooLong = false, nul = false;
+    // The line is taken in runs of buffered bytes, each up to the line feed or
+    // the end of the buffer, so a long line costs no more than its bytes.
+    while (in->pos < in->len || refill(in)) {
+        const unsigned char *seg = in->buf + in->pos;
+        size_t avail = in->len - in->pos;
+        const void *lf = memchr(seg, '\n', avail);
+        size_t len = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - seg) : avail;
+        in->pos += lf != nullptr ? len + 1 : len;
+        // Nothing after Ctrl-Z is input, not even what is already buffered.
+        if (const void *z = memchr(seg, CtrlZ, len)) {
+            len = static_cast<size_t>(static_cast<const unsigned char *>(z) - seg);
             in->ended = true;
             in->pos = in->len;
-            break;
         }
-        if (c == '\n') break;
-        if (cut != nullptr) continue;
-        if (c == 0)
-            cut = "holds a NUL byte";
-        else if (n < size - 1)
-            String[n++] = static_cast<char>(c);
-        else
-            cut = "is too long";
+        if (!tooLong && !nul) {
+            const void *zero = memchr(seg, 0, len);
+            size_t keep = zero != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(zero) - seg) : len;
+            n = appendText(String, n, size - 1, seg, keep, &tooLong);
+            nul = zero != nullptr && !tooLong;
+        }
+        if (lf != nullptr || in->ended) break;
     }
     String[n] = 0;
-    if (cut != nullptr)
-        fprintf(stderr, "mep2mec: %s: line %ld %s; kept the first %d characters\n", in->name, in->line, cut,
-                n);
+    if (tooLong || nul)
+        fprintf(stderr, "mep2mec: %s: line %ld %s; kept the first %d characters\n", in->name, in->line,
+                nul ? "holds a NUL byte" : "is too long", n);
     ++in->line;
     return n + 1;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/lookup.h"
 #include "driver/run.h"
 #include "sheet/classifier.h"
 #include "sheet/decoders.h"
@@ -285,6 +286,45 @@ TEST(Classifier, LeavesOnlyTheItemText) {
     char line[30] = " 1 RA  Hand";
     readCrit(line);
     EXPECT_STREQ(line, "Hand");
+}
+
+}  // namespace
+
+namespace {
+
+// Every text that any table holds, and near misses of them, gives the same row
+// through a table's index as a walk of that table from row 0 upward.
+template <int N, int W>
+void expectIndexAgreesWithWalk(const char *name, const TextIndex<N, W> &index, const TextColumn<N, W> &table,
+                               const std::vector<std::string> &texts) {
+    for (const std::string &text : texts) {
+        int walked = -1;
+        for (int row = 0; row < N && walked < 0; ++row)
+            if (text == table[row]) walked = row;
+        EXPECT_EQ(findRow(index, makeKey(text.c_str())), walked) << name << " '" << text << "'";
+    }
+}
+
+TEST(Catalogue, IndexGivesTheFirstRowOfAWalk) {
+    std::vector<std::string> texts = {"", " ", "(R) Medium Laser", std::string(40, 'x')};
+    auto add = [&](const auto &table, int n) {
+        for (int row = 0; row < n; ++row) {
+            std::string t = table[row];
+            texts.insert(texts.end(), {t, t + " ", t.substr(0, t.size() - 1), t.substr(0, t.find_last_not_of(' ') + 1)});
+        }
+    };
+    add(Weap, Weaps), add(ShortWeap, Weaps), add(Continue, Continues), add(Ammo, Ammos), add(ShortAmmo, Ammos);
+    add(Equipment, Equips), add(ShortEquipment, Equips), add(Actuator, Acts), add(Null, Nulls);
+    expectIndexAgreesWithWalk("Weap", WeapIndex, Weap, texts);
+    expectIndexAgreesWithWalk("ShortWeap", ShortWeapIndex, ShortWeap, texts);
+    expectIndexAgreesWithWalk("Continue", ContinueIndex, Continue, texts);
+    expectIndexAgreesWithWalk("Ammo", AmmoIndex, Ammo, texts);
+    expectIndexAgreesWithWalk("ShortAmmo", ShortAmmoIndex, ShortAmmo, texts);
+    expectIndexAgreesWithWalk("Equipment", EquipmentIndex, Equipment, texts);
+    expectIndexAgreesWithWalk("ShortEquipment", ShortEquipmentIndex, ShortEquipment, texts);
+    expectIndexAgreesWithWalk("Actuator", ActuatorIndex, Actuator, texts);
+    expectIndexAgreesWithWalk("Null", NullIndex, Null, texts);
+    EXPECT_EQ(findRow(ContinueIndex, makeKey(Continue[9])), 0);  // rows 9..11 repeat rows 0..2
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// Mech file reader.
+#include "output/mecfile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/catalogue.h"
+#include "driver/mech.h"
+#include "output/writer.h"
+
+namespace {
+
+// A cursor over the file that records the first breach of the format.
+struct Cursor {
+    const unsigned char *bytes;
+    size_t len, pos;
+    MechFileError *error;
+    bool failed;
+
+    bool fail(size_t at, const char *format, int a = 0, int b = 0) {
+        if (!failed) {
+            failed = true;
+            error->offset = at;
+            snprintf(error->why, sizeof error->why, format, a, b);
+        }
+        return false;
+    }
+    bool byte(uint8_t *out) {
+        if (failed) return false;
+        if (pos >= len) return fail(pos, "file ends early");
+        *out = bytes[pos++];
+        return true;
+    }
+    void expect(uint8_t want, const char *what) {
+        size_t at = pos;
+        uint8_t got = 0;
+        if (byte(&got) && got != want) fail(at, what, want, got);
+    }
+    void marker() { expect(SectionMarker, "expected section marker %d, found %d"); }
+    // A NUL-terminated text of at most 39 characters.
+    const char *text(size_t *textLen) {
+        if (failed) return "";
+        size_t start = pos;
+        while (pos < len && bytes[pos] != 0 && pos - start < 39) ++pos;
+        if (pos >= len) {
+            fail(pos, "file ends early");
+            return "";
+        }
+        if (bytes[pos] != 0) {
+            fail(pos, "text longer than 39 characters");
+            return "";
+        }
+        *textLen = pos - start;
+        ++pos;
+        return reinterpret_cast<const char *>(bytes + start);
+    }
+};
+
+int tableSize(int cls) {
+    switch (cls) {
+        case ClassNull: return Nulls;
+        case ClassWeapon: return Weaps;
+        case ClassAmmo: return Ammos;
+        case ClassEquipment: return Equips;
+        case ClassActuator: return Acts;
+        case ClassContinue: return Continues;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, MechFileError *error) {
+    Cursor c = {bytes, len, 0, error, false};
+    MechFileView &v = *view;
+    v = MechFileView{};
+    c.expect(0, "expected %d, found %d");
+    size_t at = c.pos;
+    if (c.byte(&v.techBase) && v.techBase > 3) c.fail(at, "tech base %d is not 0 to 3", v.techBase);
+    static const unsigned char Mark[] = {'K', 'O', 'R', '0', '.', '1', 'a', 0, 0x31, 0x39, 0x41};
+    for (unsigned char m : Mark) c.expect(m, "expected %d of the file mark, found %d");
+    v.name = c.text(&v.nameLen);
+    v.code = c.text(&v.codeLen);
+    uint8_t *header[] = {&v.type, &v.tons, &v.walk, &v.jump, &v.heatSinks, &v.leftArm, &v.rightArm};
+    for (uint8_t *field : header) c.byte(field);
+    for (uint8_t &a : v.armour) c.byte(&a);
+    for (uint8_t &s : v.structure) c.byte(&s);
+    c.marker();
+    for (uint8_t &t : v.types) c.byte(&t);
+    c.marker();
+
+    uint8_t n = 0;
+    at = c.pos;
+    if (c.byte(&n) && n > MaxWeapons) c.fail(at, "weapon count %d is more than %d", n, MaxWeapons);
+    v.weapons = c.failed ? 0 : n;
+    for (int i = 0; i < v.weapons; ++i) {
+        at = c.pos;
+        if (c.byte(&v.weapon[i].type) && v.weapon[i].type >= Weaps)
+            c.fail(at, "weapon row %d is not in the catalogue (0 to %d)", v.weapon[i].type, Weaps - 1);
+        at = c.pos;
+        uint8_t loc = 0;
+        if (c.byte(&loc) && loc > 14 && loc != 255) c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
+        v.weapon[i].loc = loc;
+    }
+    c.marker();
+
+    for (int loc = 0; loc < 8; ++loc) {
+        at = c.pos;
+        if (c.byte(&n) && n > 12) c.fail(at, "slot count %d is more than 12", n);
+        v.slots[loc] = c.failed ? 0 : n;
+        for (int j = 0; j < v.slots[loc]; ++j) {
+            MechSlot &s = v.slot[loc][j];
+            at = c.pos;
+            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, "slot class %d is not 0 to 4 or 6", s.Class);
+            at = c.pos;
+            if (c.byte(&s.Type) && s.Type >= tableSize(s.Class))
+                c.fail(at, "slot row %d is outside its table of %d rows", s.Type, tableSize(s.Class));
+            c.byte(&s.Size);
+            c.byte(&s.Status);
+        }
+    }
+    c.marker();
+    if (!c.failed && c.pos != len) c.fail(c.pos, "%d bytes after the last section marker", static_cast<int>(len - c.pos));
+    return c.failed ? 1 : 0;
+}
+
+void sectionMarkers(const MechFileView &v, size_t marker[4]) {
+    size_t start = 15 + v.nameLen + v.codeLen;  // just after the code's 0 byte
+    marker[0] = start + 26;
+    marker[1] = start + 43;
+    marker[2] = start + 45 + 2 * static_cast<size_t>(v.weapons);
+    size_t slots = 0;
+    for (int n : v.slots) slots += static_cast<size_t>(n);
+    marker[3] = 69 + v.nameLen + v.codeLen + 2 * static_cast<size_t>(v.weapons) + 4 * slots;
+}
+
+const char *slotText(const MechSlot &s) {
+    if (s.Type >= tableSize(s.Class)) return nullptr;
+    switch (s.Class) {
+        case ClassNull: return NullRows[s.Type].text;
+        case ClassWeapon: return WeaponRows[s.Type].weapon;
+        case ClassAmmo: return WeaponRows[s.Type].ammo;
+        case ClassEquipment: return EquipmentRows[s.Type];
+        case ClassActuator: return ActuatorRows[s.Type];
+        case ClassContinue: return ContinueRows[s.Type];
+        default: return nullptr;
+    }
+}

@@ -1,0 +1,45 @@
+// Reading a mech file back, field by field as the writer put them: for the
+// companion tools and for checking written files. Reading counts fields and
+// never searches for the section markers, since a data byte may be 127 too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct MechSlot {
+    uint8_t Class, Type, Size, Status;
+};
+
+// A mech file taken apart. Texts point into the file's bytes.
+struct MechFileView {
+    uint8_t techBase;
+    const char *name, *code;  // NUL-terminated within the file
+    size_t nameLen, codeLen;
+    uint8_t type, tons, walk, jump, heatSinks, leftArm, rightArm;
+    uint8_t armour[11], structure[8];
+    uint8_t types[16];  // engine .. CASE locations, in file order
+    int weapons;
+    struct {
+        uint8_t type, loc;
+    } weapon[40];
+    int slots[8];
+    MechSlot slot[8][12];
+};
+
+// Where and why a file is not a well-formed mech file.
+struct MechFileError {
+    size_t offset;
+    char why[96];
+};
+
+// Takes `bytes` apart into `view`. Returns 0, or 1 with `error` naming the
+// first offset that breaks the format: a file that ends early, a section
+// marker missing where it belongs, a count beyond the record's limits, an
+// index outside its catalogue table, or bytes after the last marker.
+int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, MechFileError *error);
+
+// Offsets of the four section markers of a parsed file, in order.
+void sectionMarkers(const MechFileView &view, size_t marker[4]);
+
+// Bare catalogue text of slot `s` (by its class), or nullptr for an unknown class.
+const char *slotText(const MechSlot &s);

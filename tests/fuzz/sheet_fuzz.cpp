@@ -1,0 +1,94 @@
+// Fuzz target: arbitrary bytes as a design sheet, converted in-process from
+// the zero state in a scratch directory. After each input the written mech
+// file must be well formed and exactly as long as the record says, and
+// nothing else may be left behind; any breach aborts.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/mech.h"
+#include "driver/run.h"
+#include "output/mecfile.h"
+
+namespace {
+
+[[noreturn]] void breach(const char *what, const char *detail = "") {
+    fprintf(stderr, "invariant broken: %s %s\n", what, detail);
+    abort();
+}
+
+void enterScratch() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Memory-backed when there is one: the target creates and removes files per input.
+    char tmpl[] = "/dev/shm/mep2mec-fuzz-XXXXXX";
+    if (access("/dev/shm", W_OK) != 0) strcpy(tmpl, "/tmp/mep2mec-fuzz-XXXXXX");
+    if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) breach("cannot make a scratch directory");
+    // The run's console lines are not what is checked here.
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+}
+
+// Names in the scratch directory other than the sheet.
+int strayFiles(char *first, size_t size) {
+    int n = 0;
+    DIR *d = opendir(".");
+    while (dirent *e = readdir(d)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || !strcmp(e->d_name, "f.mep")) continue;
+        if (n++ == 0) snprintf(first, size, "%s", e->d_name);
+    }
+    closedir(d);
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
+    enterScratch();
+    FILE *sheet = fopen("f.mep", "wb");
+    if (sheet == nullptr || fwrite(data, 1, size, sheet) != size || fclose(sheet) != 0) breach("cannot write f.mep");
+
+    int status = convertDesign("f");
+    fflush(stdout);
+
+    char name[64];
+    snprintf(name, sizeof name, "%s.mec", Mech.Code);
+    bool refused = strchr(Mech.Code, '/') != nullptr;
+    if (refused) {
+        char stray[256] = "";
+        if (status != 1) breach("a code holding '/' was not refused");
+        if (strayFiles(stray, sizeof stray) != 0) breach("a refused code left a file:", stray);
+        return 0;
+    }
+    if (status != 0) breach("the run failed for", name);
+
+    static unsigned char file[4096];
+    int fd = open(name, O_RDONLY);
+    if (fd < 0) breach("no mech file", name);
+    ssize_t len = read(fd, file, sizeof file);
+    close(fd);
+    unlink(name);
+
+    MechFileView view;
+    MechFileError error;
+    if (parseMechFile(file, static_cast<size_t>(len), &view, &error) != 0) breach("malformed mech file:", error.why);
+    size_t slots = 0;
+    for (int loc = 0; loc < 8; ++loc) slots += static_cast<size_t>(view.slots[loc]);
+    size_t expected = 70 + strlen(Mech.Name) + strlen(Mech.Code) + 2 * static_cast<size_t>(view.weapons) + 4 * slots;
+    if (static_cast<size_t>(len) != expected) breach("length is not 70 + n + c + 2W + 4S for", name);
+    size_t marker[4];
+    sectionMarkers(view, marker);
+    for (size_t m : marker)
+        if (file[m] != 127) breach("a section marker is not where the format puts it in", name);
+    if (view.weapons != Mech.Weapons) breach("weapon count differs from the record");
+
+    char stray[256] = "";
+    if (strayFiles(stray, sizeof stray) != 0) breach("a file was left behind:", stray);
+    return 0;
+}
