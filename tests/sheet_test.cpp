@@ -305,16 +305,21 @@ void expectIndexAgreesWithWalk(const char *name, const TextIndex<N, W> &index, c
     }
 }
 
+// Adds the texts of `table` with a blank more, a character less and their
+// trailing blanks cut.
+template <int N, int W>
+void addTexts(std::vector<std::string> &texts, const TextColumn<N, W> &table) {
+    for (int row = 0; row < N; ++row) {
+        std::string t = table[row];
+        texts.insert(texts.end(), {t, t + " ", t.substr(0, t.size() - 1), t.substr(0, t.find_last_not_of(' ') + 1)});
+    }
+}
+
 TEST(Catalogue, IndexGivesTheFirstRowOfAWalk) {
     std::vector<std::string> texts = {"", " ", "(R) Medium Laser", std::string(40, 'x')};
-    auto add = [&](const auto &table, int n) {
-        for (int row = 0; row < n; ++row) {
-            std::string t = table[row];
-            texts.insert(texts.end(), {t, t + " ", t.substr(0, t.size() - 1), t.substr(0, t.find_last_not_of(' ') + 1)});
-        }
-    };
-    add(Weap, Weaps), add(ShortWeap, Weaps), add(Continue, Continues), add(Ammo, Ammos), add(ShortAmmo, Ammos);
-    add(Equipment, Equips), add(ShortEquipment, Equips), add(Actuator, Acts), add(Null, Nulls);
+    addTexts(texts, Weap), addTexts(texts, ShortWeap), addTexts(texts, Continue), addTexts(texts, Ammo);
+    addTexts(texts, ShortAmmo), addTexts(texts, Equipment), addTexts(texts, ShortEquipment);
+    addTexts(texts, Actuator), addTexts(texts, Null);
     expectIndexAgreesWithWalk("Weap", WeapIndex, Weap, texts);
     expectIndexAgreesWithWalk("ShortWeap", ShortWeapIndex, ShortWeap, texts);
     expectIndexAgreesWithWalk("Continue", ContinueIndex, Continue, texts);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -101,4 +102,42 @@ std::string Sheet::text() const {
     std::string s;
     for (const std::string &l : lines) s += l + "\n";
     return s;
+}
+
+#include <spawn.h>
+
+#include "output/mecfile.h"
+
+std::string mechFileProblem(const std::string &bytes) {
+    MechFileView view;
+    MechFileError error;
+    auto data = reinterpret_cast<const unsigned char *>(bytes.data());
+    if (parseMechFile(data, bytes.size(), &view, &error) != 0)
+        return "offset " + std::to_string(error.offset) + ": " + error.why;
+    size_t slots = 0;
+    for (int n : view.slots) slots += static_cast<size_t>(n);
+    if (bytes.size() != 70 + view.nameLen + view.codeLen + 2 * static_cast<size_t>(view.weapons) + 4 * slots)
+        return "length " + std::to_string(bytes.size()) + " does not follow the counts";
+    size_t marker[4];
+    sectionMarkers(view, marker);
+    for (size_t m : marker)
+        if (data[m] != 127) return "no section marker at " + std::to_string(m);
+    return "";
+}
+
+extern char **environ;
+
+int runQuiet(const std::string &dir, const std::string &binary, const std::string &arg) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    char *argv[] = {const_cast<char *>(binary.c_str()), const_cast<char *>(arg.c_str()), nullptr};
+    pid_t pid;
+    int status = -1;
+    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ) == 0) waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

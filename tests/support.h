@@ -51,3 +51,11 @@ struct Sheet {
     std::vector<std::string> crits;    // up to 78 critical lines
     std::string text() const;
 };
+
+// Why `bytes` is not a well-formed mech file of 70 + n + c + 2W + 4S bytes
+// with its four section markers in place, or "" when it is one.
+std::string mechFileProblem(const std::string &bytes);
+
+// Runs the binary with one argument in `dir`, without a shell, output
+// discarded; gives the exit status.
+int runQuiet(const std::string &dir, const std::string &binary, const std::string &arg);

@@ -1,0 +1,73 @@
+// A shim over the calls that reading a sheet and writing a mech file make,
+// linked in with --wrap: a test arms one call to fail once with a chosen
+// errno, while every other call goes through unchanged.
+#include "faults_shim.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" {
+int __real_open(const char *path, int flags, ...);
+FILE *__real_fdopen(int fd, const char *mode);
+size_t __real_fwrite(const void *p, size_t size, size_t n, FILE *f);
+int __real_fflush(FILE *f);
+int __real_fclose(FILE *f);
+int __real_rename(const char *from, const char *to);
+ssize_t __real_read(int fd, void *buf, size_t n);
+}
+
+Fault ArmedFault = {nullptr, 0};
+
+namespace {
+
+// True once, when `call` is the armed one.
+bool trip(const char *call) {
+    if (ArmedFault.call == nullptr || strcmp(ArmedFault.call, call) != 0) return false;
+    ArmedFault.call = nullptr;
+    errno = ArmedFault.errnum;
+    return true;
+}
+
+bool ownStream(FILE *f) { return f != stdout && f != stderr; }
+
+}  // namespace
+
+extern "C" {
+
+int __wrap_open(const char *path, int flags, ...) {
+    mode_t mode = 0;
+    if (flags & O_CREAT) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    if ((flags & O_CREAT) && trip("open")) return -1;
+    return __real_open(path, flags, mode);
+}
+
+FILE *__wrap_fdopen(int fd, const char *mode) { return trip("fdopen") ? nullptr : __real_fdopen(fd, mode); }
+
+size_t __wrap_fwrite(const void *p, size_t size, size_t n, FILE *f) {
+    return ownStream(f) && trip("fwrite") ? 0 : __real_fwrite(p, size, n, f);
+}
+
+int __wrap_fflush(FILE *f) { return f != nullptr && ownStream(f) && trip("fflush") ? EOF : __real_fflush(f); }
+
+int __wrap_fclose(FILE *f) {
+    if (ownStream(f) && ArmedFault.call != nullptr && strcmp(ArmedFault.call, "fclose") == 0) {
+        __real_fclose(f);
+        trip("fclose");
+        return EOF;
+    }
+    return __real_fclose(f);
+}
+
+int __wrap_rename(const char *from, const char *to) { return trip("rename") ? -1 : __real_rename(from, to); }
+
+ssize_t __wrap_read(int fd, void *buf, size_t n) { return fd > 2 && trip("read") ? -1 : __real_read(fd, buf, n); }
+}

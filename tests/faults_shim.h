@@ -1,0 +1,8 @@
+// The fault a test has armed: the next call of that name fails with errnum.
+#pragma once
+
+struct Fault {
+    const char *call;  // "open" (a create), "fdopen", "fwrite", "fflush", "fclose", "rename", "read"
+    int errnum;
+};
+extern Fault ArmedFault;

@@ -1,0 +1,79 @@
+// Every call that can fail while a sheet is read or a mech file is written is
+// made to fail, one at a time: the run must end with status 1 and one line on
+// standard error, leave an earlier <Code>.mec as it was and leave no
+// temporary file behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "driver/run.h"
+#include "faults_shim.h"
+#include "support.h"
+
+namespace {
+
+TEST(Faults, EachFailingCallFailsTheRunAndKeepsTheEarlierFile) {
+    struct Case {
+        const char *call;
+        int errnum;
+        const char *message;
+        bool weaponLines;  // printed before the failure
+    } cases[] = {
+        {"open", EACCES, "mep2mec: cannot create 'KTR-5S.mec': Permission denied\n", false},
+        {"fdopen", ENOMEM, "mep2mec: cannot create 'KTR-5S.mec': Cannot allocate memory\n", false},
+        {"fwrite", ENOSPC, "mep2mec: cannot write 'KTR-5S.mec': No space left on device\n", true},
+        {"fflush", EDQUOT, "mep2mec: cannot write 'KTR-5S.mec': Disk quota exceeded\n", true},
+        {"fclose", EIO, "mep2mec: cannot write 'KTR-5S.mec': Input/output error\n", true},
+        {"rename", EXDEV, "mep2mec: cannot replace 'KTR-5S.mec': Invalid cross-device link\n", true},
+        {"read", EIO, "mep2mec: cannot read 'kestrel.mep': Input/output error\n", false},
+    };
+    const std::string example = readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file("kestrel.mep"), example);
+        writeFile(dir.file("KTR-5S.mec"), "an earlier file");
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+
+        std::string out;
+        testing::internal::CaptureStderr();
+        int status;
+        {
+            CapturedStdout captured;
+            ArmedFault = {c.call, c.errnum};
+            status = convertDesign("kestrel");
+            out = captured.text();
+        }
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(chdir(cwd), 0);
+
+        EXPECT_EQ(ArmedFault.call, nullptr) << c.call << " was never called";
+        ArmedFault = {nullptr, 0};
+        EXPECT_EQ(status, 1) << c.call;
+        EXPECT_EQ(err, c.message) << c.call;
+        EXPECT_EQ(out.find("0 : T 3  L 0 \n") != std::string::npos, c.weaponLines) << c.call;
+        EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), "an earlier file") << c.call;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"})) << c.call;
+    }
+}
+
+TEST(Faults, NothingArmedConverts) {
+    ScratchDir dir;
+    writeFile(dir.file("kestrel.mep"), readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep"));
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    int status;
+    {
+        CapturedStdout quiet;
+        status = convertDesign("kestrel");
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(std::string(EXAMPLES_DIR) + "/KTR-5S.mec"));
+}
+
+}  // namespace
