@@ -2,7 +2,7 @@
 # every test (normal build, sanitizer build, bounded fuzzing).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build demo test bench clean
+.PHONY: all deps build demo test fuzz bench clean
 
 all: build
 
@@ -18,8 +18,25 @@ demo: build
 	@cd build/demo && ../mep2mec ../../examples/kestrel
 	@cmp build/demo/KTR-5S.mec examples/KTR-5S.mec && echo "demo: build/demo/KTR-5S.mec matches examples/KTR-5S.mec"
 
+FUZZ_RUNS ?= 200000
+
 test: build
 	@cd build && ctest --output-on-failure -j $(JOBS)
+	@echo "== the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer"
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMEP2MEC_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz FUZZ_ARGS="-seed=1 -runs=$(FUZZ_RUNS)"
+
+# Fuzzing, bounded by FUZZ_ARGS; new inputs go to build-fuzz/corpus, seeds
+# stay in tests/fuzz/corpus.
+FUZZ_ARGS ?= -max_total_time=600
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMEP2MEC_FUZZ=ON -DMEP2MEC_TESTS=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@mkdir -p build-fuzz/corpus
+	@echo "== fuzzing the converter: $(FUZZ_ARGS)"
+	@build-fuzz/sheet_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/corpus tests/fuzz/corpus 2>&1 | tail -n 3
 
 clean:
 	rm -rf build build-*

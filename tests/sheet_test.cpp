@@ -18,9 +18,10 @@ namespace {
 // Reads every line of `bytes` with a buffer of `size` until `lines` reads.
 std::vector<std::string> readLines(const std::string &bytes, int size, int lines) {
     ScratchDir dir;
-    writeFile(dir.file("s.mep"), bytes);
+    const std::string path = dir.file("s.mep");  // the stream keeps the name for warnings
+    writeFile(path, bytes);
     static SheetStream in;
-    EXPECT_EQ(openSheet(&in, dir.file("s.mep").c_str()), 0);
+    EXPECT_EQ(openSheet(&in, path.c_str()), 0);
     std::vector<std::string> got;
     std::vector<char> buf(size);
     for (int i = 0; i < lines; ++i) {
@@ -55,9 +56,10 @@ TEST(Reader, InputRules) {
 TEST(Reader, LongLinesKeepLineNumbersAndWarn) {
     std::string big(200000, 'x');
     ScratchDir dir;
-    writeFile(dir.file("s.mep"), big + "\nnext\n");
+    const std::string path = dir.file("s.mep");
+    writeFile(path, big + "\nnext\n");
     static SheetStream in;
-    ASSERT_EQ(openSheet(&in, dir.file("s.mep").c_str()), 0);
+    ASSERT_EQ(openSheet(&in, path.c_str()), 0);
     char buf[40];
     testing::internal::CaptureStderr();
     readString(buf, sizeof buf, &in);

@@ -16,26 +16,40 @@
 
 namespace {
 
+char Scratch[64];  // made on the first input, removed at exit
+int Home = -1;     // the fuzzer's own directory, where its corpus paths point
+
 [[noreturn]] void breach(const char *what, const char *detail = "") {
     fprintf(stderr, "invariant broken: %s %s\n", what, detail);
     abort();
 }
 
-void enterScratch() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // Memory-backed when there is one: the target creates and removes files per input.
-    char tmpl[] = "/dev/shm/mep2mec-fuzz-XXXXXX";
-    if (access("/dev/shm", W_OK) != 0) strcpy(tmpl, "/tmp/mep2mec-fuzz-XXXXXX");
-    if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) breach("cannot make a scratch directory");
-    // The run's console lines are not what is checked here.
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
+void removeScratch() {
+    if (chdir(Scratch) == 0) unlink("f.mep");
+    rmdir(Scratch);
 }
 
-// Names in the scratch directory other than the sheet.
+void enterScratch() {
+    Home = open(".", O_RDONLY | O_DIRECTORY);
+    if (Scratch[0] == 0) {
+        // Memory-backed when there is one: every input creates and removes files.
+        snprintf(Scratch, sizeof Scratch, "%s/mep2mec-fuzz-XXXXXX", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        if (mkdtemp(Scratch) == nullptr) breach("cannot make a scratch directory");
+        atexit(removeScratch);
+        // The run's console lines are not what is checked here.
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    if (chdir(Scratch) != 0) breach("cannot enter the scratch directory");
+}
+
+void leaveScratch() {
+    if (fchdir(Home) != 0) breach("cannot return from the scratch directory");
+    close(Home);
+}
+
+// Names in the scratch directory other than the sheet; the first in `first`.
 int strayFiles(char *first, size_t size) {
     int n = 0;
     DIR *d = opendir(".");
@@ -47,25 +61,21 @@ int strayFiles(char *first, size_t size) {
     return n;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
-    enterScratch();
+void checkOne(const unsigned char *data, size_t size) {
     FILE *sheet = fopen("f.mep", "wb");
     if (sheet == nullptr || fwrite(data, 1, size, sheet) != size || fclose(sheet) != 0) breach("cannot write f.mep");
 
     int status = convertDesign("f");
     fflush(stdout);
 
-    char name[64];
-    snprintf(name, sizeof name, "%s.mec", Mech.Code);
-    bool refused = strchr(Mech.Code, '/') != nullptr;
-    if (refused) {
-        char stray[256] = "";
+    char stray[256] = "";
+    if (strchr(Mech.Code, '/') != nullptr) {
         if (status != 1) breach("a code holding '/' was not refused");
         if (strayFiles(stray, sizeof stray) != 0) breach("a refused code left a file:", stray);
-        return 0;
+        return;
     }
+    char name[64];
+    snprintf(name, sizeof name, "%s.mec", Mech.Code);
     if (status != 0) breach("the run failed for", name);
 
     static unsigned char file[4096];
@@ -79,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     MechFileError error;
     if (parseMechFile(file, static_cast<size_t>(len), &view, &error) != 0) breach("malformed mech file:", error.why);
     size_t slots = 0;
-    for (int loc = 0; loc < 8; ++loc) slots += static_cast<size_t>(view.slots[loc]);
+    for (int n : view.slots) slots += static_cast<size_t>(n);
     size_t expected = 70 + strlen(Mech.Name) + strlen(Mech.Code) + 2 * static_cast<size_t>(view.weapons) + 4 * slots;
     if (static_cast<size_t>(len) != expected) breach("length is not 70 + n + c + 2W + 4S for", name);
     size_t marker[4];
@@ -87,8 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     for (size_t m : marker)
         if (file[m] != 127) breach("a section marker is not where the format puts it in", name);
     if (view.weapons != Mech.Weapons) breach("weapon count differs from the record");
-
-    char stray[256] = "";
     if (strayFiles(stray, sizeof stray) != 0) breach("a file was left behind:", stray);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
+    enterScratch();
+    checkOne(data, size);
+    leaveScratch();
     return 0;
 }
