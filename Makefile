@@ -38,5 +38,8 @@ fuzz: deps
 	@echo "== fuzzing the converter: $(FUZZ_ARGS)"
 	@build-fuzz/sheet_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/corpus tests/fuzz/corpus 2>&1 | tail -n 3
 
+bench: build
+	@bash bench/run.sh
+
 clean:
 	rm -rf build build-*

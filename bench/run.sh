@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The converter's cost beside the cost of starting any process: instructions
+# (callgrind over the whole process), wall time of 1000 runs, and how time and
+# peak memory grow with the sheet. Run it as `make bench`.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin="$root/build/mep2mec"
+work=$(mktemp -d "${TMPDIR:-/tmp}/mep2mec-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+g++ -O2 -o "$work/spawnloop" "$root/bench/spawnloop.cpp"
+cp "$root/examples/kestrel.mep" "$work/kestrel.mep"
+cd "$work"
+
+# A sheet whose 78 critical lines all start "(R) " and match nothing: 78 x 52
+# trace lines, the rear search's worst case. `lines N COUNT` writes a sheet
+# whose count line says COUNT, followed by N filler lines.
+header() {
+  printf 'Worst case\nMech WC-1 Worst Case\n\n\n\n\n\n\nInner Sphere\n3055\nBiped\n50\nXL\nDouble\nStandard\nStandard\n5\n3\n10\n\n\n\n\n'
+  for loc in HD LA LT LTr CT CTr RT RTr RA LL RL; do printf '%s10        08\n' "${loc:0:2}"; done
+}
+{ header; printf '0\n\n\n\n'; for i in $(seq 78); do printf '%2d CT  (R) Nothing here\n' "$((i % 12 + 1))"; done; } > worst.mep
+lines() {
+  { header; printf '%s\n' "$2"; awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) print "filler line of a sheet" }'; printf '\n\n\n'; tail -n 80 kestrel.mep; } > "skip$1.mep"
+}
+
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | awk '/Collected/ {print $4}'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(uname -sr)"
+echo
+echo "1. instructions per whole process (valgrind callgrind)"
+t=$(instructions /bin/true)
+e=$(instructions "$bin" kestrel)
+w=$(instructions "$bin" worst)
+printf '   %-34s %10s\n' "/bin/true" "$t"
+printf '   %-34s %10s   ratio %s\n' "mep2mec kestrel (example)" "$e" "$(ratio "$e" "$t")"
+printf '   %-34s %10s   ratio %s\n' "mep2mec worst (78 x 52 traces)" "$w" "$(ratio "$w" "$t")"
+
+echo
+echo "2. wall time of 1000 runs in a row, alternating, median of 5"
+: > true.times; : > conv.times; : > worst.times
+for rep in 1 2 3 4 5; do
+  ./spawnloop 1000 /bin/true | cut -d' ' -f1 >> true.times
+  ./spawnloop 1000 "$bin" kestrel | cut -d' ' -f1 >> conv.times
+  ./spawnloop 1000 "$bin" worst | cut -d' ' -f1 >> worst.times
+done
+tt=$(median < true.times); tc=$(median < conv.times); tw=$(median < worst.times)
+printf '   %-34s %8.3f s\n' "/bin/true x 1000" "$tt"
+printf '   %-34s %8.3f s   ratio %s\n' "mep2mec kestrel x 1000" "$tc" "$(ratio "$tc" "$tt")"
+printf '   %-34s %8.3f s   ratio %s\n' "mep2mec worst x 1000" "$tw" "$(ratio "$tw" "$tt")"
+
+echo
+echo "3. growth with the sheet: one run each"
+printf '   %-44s %12s %12s %10s\n' "sheet" "bytes" "instructions" "peak KiB"
+grow() {
+  local name=$1 what=$2
+  local size; size=$(stat -c %s "$name.mep")
+  local ins; ins=$(instructions "$bin" "$name")
+  local rss; rss=$(./spawnloop 1 "$bin" "$name" | cut -d' ' -f2)
+  printf '   %-44s %12s %12s %10s\n' "$what" "$size" "$ins" "$rss"
+}
+for n in 0 1000 10000 32767; do lines "$n" "$n"; grow "skip$n" "count $n: skips $n filler lines"; done
+# The count keeps its low 16 bits: 100000 becomes -31072 (nothing skipped)
+# and 1000000 becomes 16960.
+lines 100000 100000; grow skip100000 "count 100000 (skips none), 10^5 lines follow"
+lines 16960 1000000; grow skip16960 "count 1000000 (skips 16960)"
+{ head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' 'x'; printf '\n'; tail -n +2 kestrel.mep; } > huge.mep
+grow huge "one line of 100 MB, then the example"
