@@ -10,14 +10,14 @@
 int main(int argc, char **argv) {
     if (argc != 2) {
         printf("Usage: MechName\n");
-        fprintf(stderr, "mep2mec: expected one argument, the design name\n");
+        report("expected one argument, the design name");
         return 1;
     }
-    consoleOpen(isatty(STDOUT_FILENO) == 1);
+    consoleOpen(isatty(STDOUT_FILENO) == 1 ? ConsoleMode::Terminal : ConsoleMode::Plain);
     int status = convertDesign(argv[1]);
     // Lines that never reached standard output are a failure too.
     if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "mep2mec: cannot write standard output: %s\n", strerror(errno));
+        report("cannot write standard output: %s", strerror(errno));
         status = 1;
     }
     return status;

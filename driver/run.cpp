@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int CritLines = 78;
 constexpr int LineSize = 40;  // a header or location line, terminator included
 
 // The run's line buffers; each holds one sheet line.
@@ -80,7 +79,7 @@ void decodeHeader() {
     Mech.TechBase = getTechBase(l.Origin, l.TechBase);
     strcpy(Mech.Code, getCode(l.Name));
     strcpy(Mech.Name, getName(l.Name, l.nameLen));
-    printf("%s %s\n", Mech.Code, Mech.Name);
+    consoleLine("%s %s\n", Mech.Code, Mech.Name);
     Mech.Type = getType(l.Type);
     Mech.Tons = static_cast<int16_t>(ConvertString(l.Tons));
     Mech.Walk = static_cast<int16_t>(ConvertString(l.Walk));
@@ -102,45 +101,66 @@ void resetConversion() {
     Registry = ItemRegistry{};
 }
 
-int convertDesign(const char *name) {
-    resetConversion();
-    consoleClear();
+bool isRecognised(const CritLine &line) {
+    const Classified &c = line.what;
+    if (c.kind != ItemKind::None) return true;
+    const char *item = strlen(line.text) > 7 ? line.text + 7 : "";
+    if (item[strspn(item, " ")] == 0) return true;
+    return c.number == 0 && isItemText(item);
+}
 
+int readDesign(const char *sheetPath, SheetOutcome *outcome) {
+    resetConversion();
+    if (openSheet(&Sheet, sheetPath) != 0) {
+        report("cannot open '%s': %s", sheetPath, strerror(errno));
+        return 1;
+    }
+    readHeader();
+    decodeLocations();
+
+    readLine(Lines.M);
+    int16_t count = static_cast<int16_t>(ConvertString(Lines.M));
+    consoleLine("%d\n", count);
+    skipLines(count > 0 ? count : 0);
+    skipLines(3);
+    long firstCrit = Sheet.line;
+    for (auto &crit : Lines.Crits) readLine(crit);
+    closeSheet(&Sheet);
+    if (Sheet.error != 0) {
+        report("cannot read '%s': %s", sheetPath, strerror(Sheet.error));
+        return 1;
+    }
+
+    if (outcome != nullptr) outcome->unrecognised = 0;
+    for (int row = 0; row < CritLines; ++row) {
+        CritLine line;
+        line.sheetLine = firstCrit + row;
+        memcpy(line.text, Lines.Crits[row], sizeof line.text);
+        readCrit(Lines.Crits[row], &line.what);
+        if (outcome != nullptr) {
+            outcome->crits[row] = line;
+            if (!isRecognised(line)) ++outcome->unrecognised;
+        }
+    }
+    decodeHeader();
+    allocCrits();
+    consoleLine("%d", Registry.Weapons);
+    for (int loc = 0; loc < NumLocations; ++loc) consoleLine(">%d\n", Mech.CritSlot[loc]);
+    return 0;
+}
+
+int convertDesign(const char *name) {
+    consoleClear();
+    // The sheet's name has no length limit of its own: the system's applies.
     size_t nameLen = strlen(name);
     char *path = static_cast<char *>(malloc(nameLen + sizeof ".mep"));
     if (path == nullptr) {
-        fprintf(stderr, "mep2mec: %s\n", strerror(ENOMEM));
+        report("%s", strerror(ENOMEM));
         return 1;
     }
     memcpy(path, name, nameLen);
     memcpy(path + nameLen, ".mep", sizeof ".mep");
-
-    int status = 1;
-    if (openSheet(&Sheet, path) != 0) {
-        fprintf(stderr, "mep2mec: cannot open '%s': %s\n", path, strerror(errno));
-    } else {
-        readHeader();
-        decodeLocations();
-
-        readLine(Lines.M);
-        int16_t count = static_cast<int16_t>(ConvertString(Lines.M));
-        printf("%d\n", count);
-        skipLines(count > 0 ? count : 0);
-        skipLines(3);
-        for (auto &crit : Lines.Crits) readLine(crit);
-        closeSheet(&Sheet);
-
-        if (Sheet.error != 0) {
-            fprintf(stderr, "mep2mec: cannot read '%s': %s\n", path, strerror(Sheet.error));
-        } else {
-            for (auto &crit : Lines.Crits) readCrit(crit);
-            decodeHeader();
-            allocCrits();
-            printf("%d", Registry.Weapons);
-            for (int loc = 0; loc < NumLocations; ++loc) printf(">%d\n", Mech.CritSlot[loc]);
-            status = SaveMech();
-        }
-    }
+    int status = readDesign(path);
     free(path);
-    return status;
+    return status != 0 ? status : SaveMech();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "driver/console.h"
 #include "driver/mech.h"
 #include "sheet/classifier.h"
 
@@ -25,12 +26,11 @@ const char *itemText(int cls, int row) {
 // when the entry has no place in the record.
 MechCriticals *takeSlot(int loc, int cls, int row) {
     if (loc < 0 || loc >= NumLocations) {
-        fprintf(stderr, "mep2mec: '%s' has no location code; not placed\n", itemText(cls, row));
+        report("'%s' has no location code; not placed", itemText(cls, row));
         return nullptr;
     }
     if (Mech.CritSlot[loc] >= MaxSlots) {
-        fprintf(stderr, "mep2mec: %s already holds %d slots; '%s' not placed\n", locationCode(loc), MaxSlots,
-                itemText(cls, row));
+        report("%s already holds %d slots; '%s' not placed", locationCode(loc), MaxSlots, itemText(cls, row));
         return nullptr;
     }
     return &Mech.Crit[loc][Mech.CritSlot[loc]++];
@@ -85,15 +85,14 @@ int genWeaponTable() {
     int16_t n = 0;
     for (int i = 1; i <= r.Weapons; ++i) {
         if (n == MaxWeapons) {
-            fprintf(stderr, "mep2mec: more than %d weapons; '%s' not listed\n", MaxWeapons,
-                    ShortWeap[r.Weapdex[i]]);
+            report("more than %d weapons; '%s' not listed", MaxWeapons, ShortWeap[r.Weapdex[i]]);
             continue;
         }
         WeaponData &w = Mech.Weapon[n];
         w.Type = static_cast<int8_t>(r.Weapdex[i]);
         // A rear flag of -1 adds 7: the rear armour entries of the torso.
         w.Loc = static_cast<int16_t>(r.Weaploc[i] - 7 * r.Weaprear[i]);
-        printf("%d : T %d  L %d \n", n, w.Type, w.Loc);
+        consoleLine("%d : T %d  L %d \n", n, w.Type, w.Loc);
         ++n;
     }
     Mech.Weapons = n;

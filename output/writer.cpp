@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "catalogue/catalogue.h"
+#include "driver/console.h"
 #include "driver/mech.h"
 #include "output/alloc.h"
 
@@ -76,13 +77,14 @@ void layOut(MechFile *fout) {
     put(fout, SectionMarker);
 }
 
-// Creates a new, unused temporary file beside `target`, with the permissions
-// a plain create would give. Returns its descriptor, or -1 with errno set.
-int createTemporary(const char *target, char *name, size_t size) {
+// Creates a new, unused temporary file beside `target` in `dir`, with the
+// permissions a plain create would give. Returns its descriptor, or -1 with
+// errno set.
+int createTemporary(int dir, const char *target, char *name, size_t size) {
     unsigned seed = static_cast<unsigned>(getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         snprintf(name, size, ".%s.%u.%d.tmp", target, seed, attempt);
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -105,27 +107,26 @@ int16_t armCode(int loc) {
     return 2;
 }
 
-int16_t SaveMech() {
+int16_t SaveMech(int dir) {
     if (strchr(Mech.Code, '/') != nullptr) {
-        fprintf(stderr, "mep2mec: design code '%s' holds '/'; no file written outside the current directory\n",
-                Mech.Code);
+        report("design code '%s' holds '/'; no file written outside the output directory", Mech.Code);
         return 1;
     }
     char target[TextLen + 8];
     snprintf(target, sizeof target, "%s.mec", Mech.Code);
     char temporary[sizeof target + 32];
 
-    int fd = createTemporary(target, temporary, sizeof temporary);
+    int fd = createTemporary(dir, target, temporary, sizeof temporary);
     if (fd < 0) {
-        fprintf(stderr, "mep2mec: cannot create '%s': %s\n", target, strerror(errno));
+        report("cannot create '%s': %s", target, strerror(errno));
         return 1;
     }
     FILE *out = fdopen(fd, "wb");
     if (out == nullptr) {
         int err = errno;
         close(fd);
-        unlink(temporary);
-        fprintf(stderr, "mep2mec: cannot create '%s': %s\n", target, strerror(err));
+        unlinkat(dir, temporary, 0);
+        report("cannot create '%s': %s", target, strerror(err));
         return 1;
     }
 
@@ -145,13 +146,13 @@ int16_t SaveMech() {
     }
     // The file takes its name only once it is complete, so a failure never
     // leaves a half-written <Code>.mec and an earlier one stays as it was.
-    if (failed == nullptr && rename(temporary, target) != 0) {
+    if (failed == nullptr && renameat(dir, temporary, dir, target) != 0) {
         failed = "replace";
         err = errno;
     }
     if (failed != nullptr) {
-        unlink(temporary);
-        fprintf(stderr, "mep2mec: cannot %s '%s': %s\n", failed, target, strerror(err));
+        unlinkat(dir, temporary, 0);
+        report("cannot %s '%s': %s", failed, target, strerror(err != 0 ? err : EIO));
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fcntl.h>
 
 constexpr int SectionMarker = 127;
 // Largest mech file: both texts at 39 characters, 40 weapons, 96 slots.
@@ -22,9 +23,10 @@ int16_t writeString(const char *String, MechFile *fout);
 // Arm actuator code 2..5 of the slot list of location `loc` (slots 2 and 3).
 int16_t armCode(int loc);
 
-// Writes <Code>.mec in the current directory from Mech: derives the arm codes,
-// has genWeaponTable build the weapon list, and puts every section. The file
-// is written under a temporary name and renamed over <Code>.mec when complete,
-// so a failure leaves any earlier file as it was. A code holding '/' is
-// refused. Returns 0, or 1 after one line on standard error.
-int16_t SaveMech();
+// Writes <Code>.mec from Mech into the directory `dir` (a descriptor, or
+// AT_FDCWD for the current directory): derives the arm codes, has
+// genWeaponTable build the weapon list, and puts every section. The file is
+// written under a temporary name and renamed over <Code>.mec when complete, so
+// a failure leaves any earlier file as it was. A code holding '/' is refused.
+// Returns 0, or 1 after one line on standard error.
+int16_t SaveMech(int dir = AT_FDCWD);

@@ -33,8 +33,7 @@ const char *kindName(ItemKind kind) {
 // dropped with a warning and the counter stays at 77.
 bool enter(ItemKind kind, int16_t &counter, int16_t *dex, int16_t *locs, int row, int loc, const char *text) {
     if (counter + 1 >= RegistrySize) {
-        fprintf(stderr, "mep2mec: more than %d %s lines; '%s' is dropped\n", RegistrySize - 1, kindName(kind),
-                text);
+        report("more than %d %s lines; '%s' is dropped", RegistrySize - 1, kindName(kind), text);
         return false;
     }
     ++counter;
@@ -64,6 +63,17 @@ int rearSearch(int number, const char *text) {
 }
 
 }  // namespace
+
+bool isItemText(const char *text) {
+    const TextKey key = makeKey(text);
+    if (findRow(WeapIndex, key) >= 0 || findRow(ShortWeapIndex, key) >= 0 || findRow(ContinueIndex, key) >= 0 ||
+        findRow(AmmoIndex, key) >= 0 || findRow(ShortAmmoIndex, key) >= 0 || findRow(EquipmentIndex, key) >= 0 ||
+        findRow(ShortEquipmentIndex, key) >= 0)
+        return true;
+    for (int row = 0; row < Weaps; ++row)
+        if (sameText(text, RearWeap[row]) || sameText(text, RearText[row])) return true;
+    return false;
+}
 
 int16_t locationOf(char first, char second) {
     static const char Codes[8][3] = {"HD", "CT", "RT", "LT", "RA", "LA", "RL", "LL"};
@@ -104,7 +114,7 @@ int16_t readCrit(char *line, Classified *what) {
         } else if ((row = findRow(ContinueIndex, key)) >= 0) {
             c.kind = ItemKind::Continuation;
             c.registered = enter(c.kind, r.Conts, r.Contdex, r.Contloc, row, loc, text);
-            printf("%2d <%s>\n", 0, Continue[row]);
+            consoleLine("%2d <%s>\n", 0, Continue[row]);
             result = 2;
         } else if (strncmp(text, "(R) ", 4) == 0 && (row = rearSearch(number, text)) >= 0) {
             c.kind = ItemKind::Weapon;

@@ -33,6 +33,11 @@ struct Classified {
     bool registered;   // false when the kind's list was already full
 };
 
+// True when `text` is the text of a weapon (padded, bare or rear), of
+// ammunition, equipment or a continuation row: the items whose further slots
+// a sheet marks with item number 0.
+bool isItemText(const char *text);
+
 // Location index of a two-letter sheet code, or -1.
 int16_t locationOf(char first, char second);
 

@@ -1,6 +1,8 @@
 // Line reader of the design sheet.
 #include "sheet/reader.h"
 
+#include "driver/console.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -107,8 +109,8 @@ int readString(char *String, int size, SheetStream *ReadFile) {
     }
     String[n] = 0;
     if (tooLong || nul)
-        fprintf(stderr, "mep2mec: %s: line %ld %s; kept the first %d characters\n", in->name, in->line,
-                nul ? "holds a NUL byte" : "is too long", n);
+        report("%s: line %ld %s; kept the first %d characters", in->name, in->line,
+               nul ? "holds a NUL byte" : "is too long", n);
     ++in->line;
     return n + 1;
 }

@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 extern "C" {
-int __real_open(const char *path, int flags, ...);
+int __real_openat(int dir, const char *path, int flags, ...);
 FILE *__real_fdopen(int fd, const char *mode);
 size_t __real_fwrite(const void *p, size_t size, size_t n, FILE *f);
 int __real_fflush(FILE *f);
 int __real_fclose(FILE *f);
-int __real_rename(const char *from, const char *to);
+int __real_renameat(int fromDir, const char *from, int toDir, const char *to);
 ssize_t __real_read(int fd, void *buf, size_t n);
 }
 
@@ -38,7 +38,7 @@ bool ownStream(FILE *f) { return f != stdout && f != stderr; }
 
 extern "C" {
 
-int __wrap_open(const char *path, int flags, ...) {
+int __wrap_openat(int dir, const char *path, int flags, ...) {
     mode_t mode = 0;
     if (flags & O_CREAT) {
         va_list args;
@@ -46,8 +46,8 @@ int __wrap_open(const char *path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
-    if ((flags & O_CREAT) && trip("open")) return -1;
-    return __real_open(path, flags, mode);
+    if ((flags & O_CREAT) && trip("create")) return -1;
+    return __real_openat(dir, path, flags, mode);
 }
 
 FILE *__wrap_fdopen(int fd, const char *mode) { return trip("fdopen") ? nullptr : __real_fdopen(fd, mode); }
@@ -67,7 +67,9 @@ int __wrap_fclose(FILE *f) {
     return __real_fclose(f);
 }
 
-int __wrap_rename(const char *from, const char *to) { return trip("rename") ? -1 : __real_rename(from, to); }
+int __wrap_renameat(int fromDir, const char *from, int toDir, const char *to) {
+    return trip("rename") ? -1 : __real_renameat(fromDir, from, toDir, to);
+}
 
 ssize_t __wrap_read(int fd, void *buf, size_t n) { return fd > 2 && trip("read") ? -1 : __real_read(fd, buf, n); }
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 struct Fault {
-    const char *call;  // "open" (a create), "fdopen", "fwrite", "fflush", "fclose", "rename", "read"
+    const char *call;  // "create" (openat with O_CREAT), "fdopen", "fwrite", "fflush", "fclose", "rename", "read"
     int errnum;
 };
 extern Fault ArmedFault;

@@ -21,7 +21,7 @@ TEST(Faults, EachFailingCallFailsTheRunAndKeepsTheEarlierFile) {
         const char *message;
         bool weaponLines;  // printed before the failure
     } cases[] = {
-        {"open", EACCES, "mep2mec: cannot create 'KTR-5S.mec': Permission denied\n", false},
+        {"create", EACCES, "mep2mec: cannot create 'KTR-5S.mec': Permission denied\n", false},
         {"fdopen", ENOMEM, "mep2mec: cannot create 'KTR-5S.mec': Cannot allocate memory\n", false},
         {"fwrite", ENOSPC, "mep2mec: cannot write 'KTR-5S.mec': No space left on device\n", true},
         {"fflush", EDQUOT, "mep2mec: cannot write 'KTR-5S.mec': Disk quota exceeded\n", true},
