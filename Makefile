@@ -34,9 +34,11 @@ FUZZ_ARGS ?= -max_total_time=600
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMEP2MEC_FUZZ=ON -DMEP2MEC_TESTS=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
-	@mkdir -p build-fuzz/corpus
+	@mkdir -p build-fuzz/corpus build-fuzz/mec-corpus
 	@echo "== fuzzing the converter: $(FUZZ_ARGS)"
-	@build-fuzz/sheet_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/corpus tests/fuzz/corpus 2>&1 | tail -n 3
+	@build-fuzz/sheet_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/corpus tests/fuzz/corpus 2>&1 | tail -n 1
+	@echo "== fuzzing mecdump: $(FUZZ_ARGS)"
+	@build-fuzz/mecdump_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/mec-corpus tests/fuzz/mec-corpus 2>&1 | tail -n 1
 
 bench: build
 	@bash bench/run.sh
