@@ -98,7 +98,7 @@ std::string Sheet::text() const {
     lines.push_back(count);
     lines.insert(lines.end(), counted.begin(), counted.end());
     lines.insert(lines.end(), {"====", "Critical hits", "----"});
-    for (size_t i = 0; i < 78; ++i) lines.push_back(i < crits.size() ? crits[i] : "   HD  -");
+    for (size_t i = 0; i < 78; ++i) lines.push_back(i < crits.size() ? crits[i] : "");
     std::string s;
     for (const std::string &l : lines) s += l + "\n";
     return s;

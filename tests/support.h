@@ -39,7 +39,7 @@ RunResult runIn(const std::string &dir, const std::string &cmd);
 
 // A design sheet: 34 header lines, the count line and its lines, three
 // headings and 78 critical lines, all given with "\n" endings. Critical lines
-// that are not given are "   HD  Empty"-like filler lines that register nothing.
+// that are not given are empty, and register nothing.
 struct Sheet {
     std::string name = "Mech AB-1 Alpha";
     std::string origin = "Inner Sphere", year = "2750", type = "Biped", tons = "50";

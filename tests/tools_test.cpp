@@ -1,0 +1,202 @@
+// The companion programs as whole runs: mecdump on good and broken mech files,
+// mepcheck on a sheet of typical slips, mepbatch on a folder of sheets.
+#define JSON_NOEXCEPTION
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "support.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string Examples = EXAMPLES_DIR, Fixtures = FIXTURES_DIR;
+
+RunResult tool(const ScratchDir &dir, const char *binary, const std::string &args) {
+    return runIn(dir.path, "'" + std::string(binary) + "' " + args);
+}
+
+json dumpJson(const ScratchDir &dir, const std::string &file) {
+    RunResult r = tool(dir, MECDUMP_BINARY, "--json '" + file + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    return json::parse(r.out, nullptr, false);
+}
+
+TEST(Mecdump, ExampleAsJsonAndText) {
+    ScratchDir dir;
+    json j = dumpJson(dir, Examples + "/KTR-5S.mec");
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_EQ(j["code"], "KTR-5S");
+    EXPECT_EQ(j["name"], "Kestrel Striker");
+    EXPECT_EQ(j["tech_base"], 3);
+    EXPECT_EQ(j["tons"], 55);
+    EXPECT_EQ(j["left_arm"], 4);
+    EXPECT_EQ(j["right_arm"], 2);
+    EXPECT_EQ(j["armour"]["CTr"], 8);
+    EXPECT_EQ(j["structure"]["CT"], 18);
+    EXPECT_EQ(j["types"]["case_locations"], 12);
+    EXPECT_EQ(j["case_in"], json({"RT", "LT"}));
+    ASSERT_EQ(j["weapons"].size(), 7u);
+    EXPECT_EQ(j["weapons"][1], json({{"row", 2}, {"name", "Medium Laser"}, {"loc", 8}, {"location", "CT"}, {"rear", true}}));
+    ASSERT_EQ(j["slots"]["RT"].size(), 9u);
+    EXPECT_EQ(j["slots"]["RT"][0]["size"], 4);  // XL Engine at 55 tons
+    EXPECT_EQ(j["slots"]["RT"][4]["shots"], 12);
+    EXPECT_EQ(j["slots"]["RT"][4]["name"], " Ammo LRM-10");
+
+    RunResult text = tool(dir, MECDUMP_BINARY, "'" + Examples + "/KTR-5S.mec'");
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("   1  Medium Laser       row  2  CT (rear) (8)\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("CASE in         RT LT\n"), std::string::npos);
+}
+
+TEST(Mecdump, WorkedFiles) {
+    ScratchDir dir;
+    json minimal = dumpJson(dir, Fixtures + "/alpha-minimal.mec");
+    EXPECT_EQ(minimal["size"], 79);
+    EXPECT_EQ(minimal["name"], "Alpha");
+    EXPECT_EQ(minimal["code"], "AB-1");
+    EXPECT_EQ(minimal["weapons"], json::array());
+    EXPECT_EQ(minimal["slots"]["RA"], json::array());
+    EXPECT_EQ(minimal["types"]["engine"], 1);
+    json one = dumpJson(dir, Fixtures + "/alpha-one-weapon.mec");
+    EXPECT_EQ(one["size"], 101);
+    EXPECT_EQ(one["right_arm"], 4);
+    EXPECT_EQ(one["weapons"], json::array({{{"row", 2}, {"name", "Medium Laser"}, {"loc", 4}, {"location", "RA"}, {"rear", false}}}));
+    EXPECT_EQ(one["slots"]["RA"].size(), 5u);
+    EXPECT_EQ(one["slots"]["RA"][3]["name"], "Hand");
+}
+
+TEST(Mecdump, AnyBytesInTextsGiveValidJson) {
+    ScratchDir dir;
+    std::string file = readFile(Fixtures + "/alpha-minimal.mec");
+    file.replace(13, 5, std::string("A\x01\"\xe9\xff", 5));  // "Alpha" becomes A, ^A, quote, 0xe9, 0xff
+    writeFile(dir.file("odd.mec"), file);
+    json j = dumpJson(dir, dir.file("odd.mec"));
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_EQ(j["name"], "A\x01\"\xc3\xa9\xc3\xbf");  // bytes from 128 on as U+0080..U+00FF
+    RunResult text = tool(dir, MECDUMP_BINARY, "odd.mec");
+    EXPECT_NE(text.out.find("name            \"A\\x01\"\\xe9\\xff\"\n"), std::string::npos) << text.out;
+}
+
+TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
+    ScratchDir dir;
+    const std::string good = readFile(Fixtures + "/alpha-one-weapon.mec");
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::string error;
+    } cases[] = {
+        {"marker", std::string(good).replace(50, 1, "\x03"), "offset 50: expected section marker 127, found 3"},
+        {"trailing", good + "x", "offset 101: 1 bytes after the last section marker"},
+        {"weapon count", std::string(good).replace(68, 1, "\x29"), "offset 68: weapon count 41 is more than 40"},
+        {"weapon row", std::string(good).replace(69, 1, "\x34"), "offset 69: weapon row 52 is not in the catalogue (0 to 51)"},
+        {"slot count", std::string(good).replace(72, 1, "\x0d"), "offset 72: slot count 13 is more than 12"},
+        {"slot class", std::string(good).replace(77, 1, "\x05"), "offset 77: slot class 5 is not 0 to 4 or 6"},
+        {"slot row", std::string(good).replace(78, 1, "\x0f"), "offset 78: slot row 15 is outside its table of 15 rows"},
+        {"mark", std::string(good).replace(2, 1, "J"), "offset 2: expected 75 of the file mark, found 74"},
+    };
+    for (const Case &c : cases) {
+        writeFile(dir.file("bad.mec"), c.bytes);
+        RunResult r = tool(dir, MECDUMP_BINARY, "bad.mec");
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(r.err, "mecdump: bad.mec: " + c.error + "\n") << c.what;
+    }
+    // Every prefix of a good file ends early somewhere.
+    const std::string example = readFile(Examples + "/KTR-5S.mec");
+    for (size_t len = 0; len < example.size(); ++len) {
+        writeFile(dir.file("cut.mec"), example.substr(0, len));
+        RunResult r = tool(dir, MECDUMP_BINARY, "--json cut.mec");
+        ASSERT_EQ(r.status, 1) << len;
+        ASSERT_EQ(r.out, "") << len;
+        ASSERT_EQ(r.err, "mecdump: cut.mec: offset " + std::to_string(len) + ": file ends early\n") << len;
+    }
+    RunResult missing = tool(dir, MECDUMP_BINARY, "none.mec");
+    EXPECT_EQ(missing.err, "mecdump: cannot open 'none.mec': No such file or directory\n");
+    EXPECT_EQ(tool(dir, MECDUMP_BINARY, "").status, 1);
+}
+
+TEST(Mepcheck, TypicalSlipsGetTheirSuggestion) {
+    ScratchDir dir;
+    writeFile(dir.file("typos.mep"), readFile(Fixtures + "/typos.mep"));
+    RunResult r = tool(dir, MEPCHECK_BINARY, "typos");
+    EXPECT_EQ(r.status, 2) << r.err;
+    const char *expected[] = {
+        "   39  \"RA\"  \"Medium·Laser·\"           not recognised: only blanks differ; the catalogue holds "
+        "\"Medium·Laser·····\" or \"Medium·Laser\"\n",
+        "   40  \"LA\"  \"medium·laser\"            not recognised: only letter case differs from \"Medium·Laser\"\n",
+        "   41  \"LA\"  \"Lower·Amr\"               not recognised: nearest is the actuator text \"Lower·Arm\" "
+        "(2 characters differ)\n",
+        "   42  \"LT\"  \"Plasma·Cannon\"           not recognised: no catalogue text is close\n",
+        "   43  \"HD\"  \"Life·Support\"            actuator row 10 (Life Support)\n",
+        "   44  \"RT\"  \"LRM-10\"                  continuation slot (item number 0): not registered\n",
+        "   45  \"CT\"  \"Empty\"                   empty or structural row 0 (Empty)\n",
+        "   46  \"HD\"  \"\"                        blank\n",
+        "weapons 0, ammunition 0, equipment 0, actuators 1, empty or structural 1, continuations 0\n"
+        "4 critical lines not recognised, at sheet lines 39 40 41 42\n",
+    };
+    for (const char *line : expected) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"typos.mep"});
+}
+
+TEST(Mepcheck, ExampleIsAllRecognised) {
+    ScratchDir dir;
+    writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    RunResult r = tool(dir, MEPCHECK_BINARY, "kestrel");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("   57  \"CT\"  \"(R)·Medium·Laser\"        weapon row 2 (Medium Laser), rear-mounted\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("weapons 7, ammunition 3, equipment 7, actuators 35, empty or structural 19, continuations 0\n"
+                         "every critical line was recognised\n"),
+              std::string::npos);
+    EXPECT_EQ(tool(dir, MEPCHECK_BINARY, "missing").status, 1);
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"kestrel.mep"});
+}
+
+TEST(Mepbatch, FolderWithAFailureAndADuplicateInTheMiddle) {
+    ScratchDir dir;
+    mkdir(dir.file("in").c_str(), 0755);
+    mkdir(dir.file("out").c_str(), 0755);
+    mkdir(dir.file("single").c_str(), 0755);
+    const std::string example = readFile(Examples + "/kestrel.mep");
+    Sheet other;
+    other.crits = {" 1 RA  Medium Laser", " 2 RA  Shoulder", " 3 RA  Plasma Cannon"};
+    Sheet refused;
+    refused.name = "Mech ../x Escape";
+    writeFile(dir.file("in/a.mep"), example);
+    writeFile(dir.file("in/b.mep"), refused.text());
+    writeFile(dir.file("in/c.mep"), example);  // the code of a.mep again
+    writeFile(dir.file("in/d.mep"), other.text());
+    writeFile(dir.file("in/notes.txt"), "not a sheet");
+    RunResult r = tool(dir, MEPBATCH_BINARY, "-o out in");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "in/a.mep -> out/KTR-5S.mec: 7 weapons, 71 slots, 0 critical lines not recognised\n"
+              "in/b.mep: failed\n"
+              "in/c.mep: failed\n"
+              "in/d.mep -> out/AB-1.mec: 1 weapons, 2 slots, 1 critical lines not recognised\n"
+              "Converted 2 of 4 sheets\n"
+              "Failed: in/b.mep in/c.mep\n");
+    EXPECT_NE(r.err.find("mepbatch: 'in/c.mep' gives the code 'KTR-5S' of 'in/a.mep'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("mepbatch: design code '../x' holds '/'"), std::string::npos) << r.err;
+    EXPECT_EQ(listDir(dir.file("out")), (std::vector<std::string>{"AB-1.mec", "KTR-5S.mec"}));
+
+    // Each file is the one mep2mec writes for that sheet.
+    writeFile(dir.file("single/d.mep"), other.text());
+    ASSERT_EQ(runIn(dir.file("single"), std::string("'") + MEP2MEC_BINARY + "' d").status, 0);
+    EXPECT_EQ(readFile(dir.file("out/AB-1.mec")), readFile(dir.file("single/AB-1.mec")));
+    EXPECT_EQ(readFile(dir.file("out/KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
+
+    RunResult clean = tool(dir, MEPBATCH_BINARY, "in/a.mep in/d.mep");
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_NE(clean.out.find("Converted 2 of 2 sheets\n"), std::string::npos);
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
+    EXPECT_EQ(tool(dir, MEPBATCH_BINARY, "-o missing in").status, 1);
+    EXPECT_EQ(tool(dir, MEPBATCH_BINARY, "").status, 1);
+}
+
+}  // namespace
