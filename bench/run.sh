@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$root/build/mep2mec"
+command -v taskset >/dev/null || taskset() { shift 2; "$@"; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/mep2mec-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 g++ -O2 -o "$work/spawnloop" "$root/bench/spawnloop.cpp"
@@ -69,3 +70,13 @@ lines 100000 100000; grow skip100000 "count 100000 (skips none), 10^5 lines foll
 lines 16960 1000000; grow skip16960 "count 1000000 (skips 16960)"
 { head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' 'x'; printf '\n'; tail -n +2 kestrel.mep; } > huge.mep
 grow huge "one line of 100 MB, then the example"
+
+echo
+echo "4. mepbatch: sheets converted per second, in one process on one core"
+mkdir -p batch/in batch/out
+for i in $(seq 2000); do sed "2s/KTR-5S/K$i/" kestrel.mep > "batch/in/s$i.mep"; done
+start=$(date +%s.%N)
+taskset -c 0 "$root/build/mepbatch" -o batch/out batch/in > batch/log
+end=$(date +%s.%N)
+tail -n 1 batch/log | sed 's/^/   /'
+awk -v s="$start" -v e="$end" 'BEGIN { printf "   2000 sheets in %.3f s: %.0f sheets per second\n", e - s, 2000 / (e - s) }'

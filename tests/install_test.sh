@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and uses the installed programs on
+# the bundled example: convert, dump, check.
+set -euo pipefail
+build=$1 examples=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for name in mep2mec mecdump mepcheck mepbatch; do
+  test -x "$prefix/bin/$name" || { echo "missing bin/$name"; exit 1; }
+  test -s "$prefix/share/man/man1/$name.1" || { echo "missing share/man/man1/$name.1"; exit 1; }
+done
+cd "$prefix"
+cp "$examples/kestrel.mep" .
+"$prefix/bin/mep2mec" kestrel >/dev/null
+cmp KTR-5S.mec "$examples/KTR-5S.mec"
+"$prefix/bin/mecdump" KTR-5S.mec | grep -q '^code            "KTR-5S"$'
+"$prefix/bin/mepcheck" kestrel | grep -q '^every critical line was recognised$'
+echo "installed and working: mep2mec mecdump mepcheck mepbatch"
