@@ -51,67 +51,46 @@ constexpr void putText(char (&out)[W], const char *prefix, const char *text, int
     out[len] = 0;
 }
 
-enum class Form { Bare, Padded };
-
-template <int N, int W, typename Pick>
-constexpr TextColumn<N, W> makeColumn(Pick pick) {
-    TextColumn<N, W> column{};
-    for (int i = 0; i < N; ++i) {
-        const char *text = nullptr;
-        Form form = Form::Bare;
-        pick(i, text, form);
-        putText(column.row[i], "", text, form == Form::Padded ? PaddedLen : 0);
-    }
+// A column of N texts: `text(i)` is row i's text and `padded(i)` says whether
+// the column holds it padded or bare.
+template <int N, typename Text, typename Padded>
+constexpr TextColumn<N, PaddedLen> makeColumn(Text text, Padded padded) {
+    TextColumn<N, PaddedLen> column{};
+    for (int i = 0; i < N; ++i) putText(column.row[i], "", text(i), padded(i) ? PaddedLen : 0);
     return column;
 }
 
-inline constexpr auto Weap = makeColumn<Weaps, PaddedLen>([](int i, const char *&t, Form &f) {
-    t = WeaponRows[i].weapon;
-    f = Form::Padded;
-});
-inline constexpr auto ShortWeap = makeColumn<Weaps, PaddedLen>([](int i, const char *&t, Form &f) {
-    t = WeaponRows[i].weapon;
-    f = Form::Bare;
-});
-inline constexpr auto RearWeap = makeColumn<Weaps, PaddedLen>([](int i, const char *&t, Form &f) {
-    t = WeaponRows[i].weapon;
-    f = Form::Padded;
+constexpr const char *weaponText(int i) { return WeaponRows[i].weapon; }
+constexpr const char *ammoText(int i) { return WeaponRows[i].ammo; }
+constexpr const char *continueText(int i) { return ContinueRows[i]; }
+constexpr const char *actuatorText(int i) { return ActuatorRows[i]; }
+constexpr const char *equipmentText(int i) { return EquipmentRows[i]; }
+constexpr const char *nullText(int i) { return NullRows[i].text; }
+constexpr bool always(int) { return true; }
+constexpr bool never(int) { return false; }
+
+// The rear exception of weapon row i, or nullptr.
+constexpr const char *rearException(int i) {
     for (const RearException &e : RearExceptions)
-        if (e.row == i) {
-            t = e.text;
-            f = Form::Bare;
-        }
-});
+        if (e.row == i) return e.text;
+    return nullptr;
+}
+
+inline constexpr auto Weap = makeColumn<Weaps>(weaponText, always);
+inline constexpr auto ShortWeap = makeColumn<Weaps>(weaponText, never);
+// Padded weapon texts, except the two rows whose rear form is held instead.
+inline constexpr auto RearWeap = makeColumn<Weaps>(
+    [](int i) { return rearException(i) != nullptr ? rearException(i) : weaponText(i); },
+    [](int i) { return rearException(i) == nullptr; });
 // Rows 0..4 are held bare, the rest padded.
-inline constexpr auto Ammo = makeColumn<Ammos, PaddedLen>([](int i, const char *&t, Form &f) {
-    t = WeaponRows[i].ammo;
-    f = i <= 4 ? Form::Bare : Form::Padded;
-});
+inline constexpr auto Ammo = makeColumn<Ammos>(ammoText, [](int i) { return i > 4; });
 // Rows 17..23 are held padded, the rest bare.
-inline constexpr auto ShortAmmo = makeColumn<Ammos, PaddedLen>([](int i, const char *&t, Form &f) {
-    t = WeaponRows[i].ammo;
-    f = i >= 17 && i <= 23 ? Form::Padded : Form::Bare;
-});
-inline constexpr auto Continue = makeColumn<Continues, PaddedLen>([](int i, const char *&t, Form &f) {
-    t = ContinueRows[i];
-    f = Form::Padded;
-});
-inline constexpr auto Actuator = makeColumn<Acts, PaddedLen>([](int i, const char *&t, Form &f) {
-    t = ActuatorRows[i];
-    f = Form::Bare;
-});
-inline constexpr auto Equipment = makeColumn<Equips, PaddedLen>([](int i, const char *&t, Form &f) {
-    t = EquipmentRows[i];
-    f = Form::Padded;
-});
-inline constexpr auto ShortEquipment = makeColumn<Equips, PaddedLen>([](int i, const char *&t, Form &f) {
-    t = EquipmentRows[i];
-    f = Form::Bare;
-});
-inline constexpr auto Null = makeColumn<Nulls, PaddedLen>([](int i, const char *&t, Form &f) {
-    t = NullRows[i].text;
-    f = NullRows[i].padded ? Form::Padded : Form::Bare;
-});
+inline constexpr auto ShortAmmo = makeColumn<Ammos>(ammoText, [](int i) { return i >= 17 && i <= 23; });
+inline constexpr auto Continue = makeColumn<Continues>(continueText, always);
+inline constexpr auto Actuator = makeColumn<Acts>(actuatorText, never);
+inline constexpr auto Equipment = makeColumn<Equips>(equipmentText, always);
+inline constexpr auto ShortEquipment = makeColumn<Equips>(equipmentText, never);
+inline constexpr auto Null = makeColumn<Nulls>(nullText, [](int i) { return NullRows[i].padded; });
 
 // The rear text of row i: "(R) " and the padded weapon text, 21 characters.
 constexpr int RearTextLen = 4 + PaddedLen;

@@ -114,19 +114,6 @@ std::string suggestion(const std::string &text) {
     return "no catalogue text is close";
 }
 
-const char *kindName(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::Weapon: return "weapon";
-        case ItemKind::Ammunition: return "ammunition";
-        case ItemKind::Gear: return "equipment";
-        case ItemKind::Fixed: return "actuator";
-        case ItemKind::NullSlot: return "empty or structural";
-        case ItemKind::Continuation: return "continuation";
-        case ItemKind::None: break;
-    }
-    return "nothing";
-}
-
 const char *rowText(const Classified &c) {
     switch (c.kind) {
         case ItemKind::Weapon: return WeaponRows[c.row].weapon;

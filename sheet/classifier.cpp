@@ -16,18 +16,6 @@ namespace {
 constexpr int ItemColumn = 7;   // the item text starts here
 constexpr int TraceAttribute = 2;
 
-const char *kindName(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::Weapon: return "weapon";
-        case ItemKind::Ammunition: return "ammunition";
-        case ItemKind::Gear: return "equipment";
-        case ItemKind::Fixed: return "actuator";
-        case ItemKind::NullSlot: return "empty or structural";
-        case ItemKind::Continuation: return "continuation";
-        case ItemKind::None: break;
-    }
-    return "unrecognised";
-}
 
 // Appends (row, loc) to one kind's lists. A 78th entry has no place: it is
 // dropped with a warning and the counter stays at 77.
@@ -73,6 +61,19 @@ bool isItemText(const char *text) {
     for (int row = 0; row < Weaps; ++row)
         if (sameText(text, RearWeap[row]) || sameText(text, RearText[row])) return true;
     return false;
+}
+
+const char *kindName(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::Weapon: return "weapon";
+        case ItemKind::Ammunition: return "ammunition";
+        case ItemKind::Gear: return "equipment";
+        case ItemKind::Fixed: return "actuator";
+        case ItemKind::NullSlot: return "empty or structural";
+        case ItemKind::Continuation: return "continuation";
+        case ItemKind::None: break;
+    }
+    return "unrecognised";
 }
 
 int16_t locationOf(char first, char second) {

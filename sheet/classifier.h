@@ -38,6 +38,9 @@ struct Classified {
 // a sheet marks with item number 0.
 bool isItemText(const char *text);
 
+// The kind's name in messages: "weapon", "ammunition", ... "unrecognised".
+const char *kindName(ItemKind kind);
+
 // Location index of a two-letter sheet code, or -1.
 int16_t locationOf(char first, char second);
 
