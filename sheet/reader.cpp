@@ -1,14 +1,13 @@
 // Line reader of the design sheet.
 #include "sheet/reader.h"
 
-#include "driver/console.h"
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "driver/console.h"
 
 namespace {
 
@@ -30,6 +29,27 @@ bool refill(SheetStream *in) {
         in->ended = true;
         return false;
     }
+}
+
+
+// Appends the bytes of `seg` to the text, carriage returns dropped, while
+// there is room; sets `tooLong` when a byte found no room.
+int appendText(char *text, int n, int room, const unsigned char *seg, size_t len, bool *tooLong) {
+    while (len > 0) {
+        const void *cr = memchr(seg, CarriageReturn, len);
+        size_t run = cr != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(cr) - seg) : len;
+        size_t take = run < static_cast<size_t>(room - n) ? run : static_cast<size_t>(room - n);
+        memcpy(text + n, seg, take);
+        n += static_cast<int>(take);
+        if (take < run) {
+            *tooLong = true;
+            break;
+        }
+        if (cr == nullptr) break;
+        seg += run + 1;
+        len -= run + 1;
+    }
+    return n;
 }
 
 }  // namespace
@@ -57,29 +77,6 @@ void closeSheet(SheetStream *in) {
     in->fd = -1;
 }
 
-namespace {
-
-// Appends the bytes of `seg` to the text, carriage returns dropped, while
-// there is room; sets `tooLong` when a byte found no room.
-int appendText(char *text, int n, int room, const unsigned char *seg, size_t len, bool *tooLong) {
-    while (len > 0) {
-        const void *cr = memchr(seg, CarriageReturn, len);
-        size_t run = cr != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(cr) - seg) : len;
-        size_t take = run < static_cast<size_t>(room - n) ? run : static_cast<size_t>(room - n);
-        memcpy(text + n, seg, take);
-        n += static_cast<int>(take);
-        if (take < run) {
-            *tooLong = true;
-            break;
-        }
-        if (cr == nullptr) break;
-        seg += run + 1;
-        len -= run + 1;
-    }
-    return n;
-}
-
-}  // namespace
 
 int readString(char *String, int size, SheetStream *ReadFile) {
     SheetStream *in = ReadFile;
