@@ -1,6 +1,7 @@
-// Direct lookup of an item text in a catalogue table: each table gets a
-// compile-time hash index, so finding the first row that holds a text costs
-// one hash of the text and a probe or two, whatever the table's length.
+// Direct lookup of an item text in the catalogue: one compile-time hash index
+// over every searched text tells, for each table, the first row that holds
+// it. A critical line thus costs one hash and a probe or two instead of a
+// walk over every table, and finds the same rows a walk would.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,9 @@
 
 #include "catalogue/catalogue.h"
 
-// An item text with its length and hash, computed once and used for every
-// table that the text is looked up in.
-struct TextKey {
-    const char *text;
-    int len;
-    uint32_t hash;
+// Where one text stands in each searched table: its first row there, or -1.
+struct TextRows {
+    int8_t weap, shortWeap, cont, ammo, shortAmmo, equipment, shortEquipment, actuator, null;
 };
 
 constexpr uint32_t hashText(const char *text, int *len) {
@@ -24,64 +22,69 @@ constexpr uint32_t hashText(const char *text, int *len) {
     return h;
 }
 
-inline TextKey makeKey(const char *text) {
-    TextKey key{text, 0, 0};
-    key.hash = hashText(text, &key.len);
-    return key;
-}
+constexpr int MaxTexts = 256;    // distinct texts the index can hold
+constexpr int IndexSlots = 512;  // open-addressed slots, at least half free
 
-// Open-addressed index of one table: slot values are row + 1, 0 is empty;
-// each slot also keeps its text's hash, so a probe compares texts only when
-// the hashes agree.
-// Rows are entered in order and a text already present keeps its first row,
-// so a lookup gives the same row as a walk from row 0 upward.
-constexpr int IndexSlots = 128;
-template <int N, int W>
-struct TextIndex {
-    const TextColumn<N, W> *table;
-    int8_t slot[IndexSlots];
-    uint32_t hash[IndexSlots];
+struct CatalogueIndex {
+    int n;
+    const char *text[MaxTexts];
+    uint32_t hash[MaxTexts];
+    TextRows rows[MaxTexts];
+    int16_t slot[IndexSlots];  // entry + 1, 0 for an empty slot
 };
 
-template <int N, int W>
-constexpr TextIndex<N, W> makeIndex(const TextColumn<N, W> &table) {
-    static_assert(2 * N <= IndexSlots, "the index keeps at least half of its slots free");
-    TextIndex<N, W> index{&table, {}, {}};
-    for (int row = 0; row < N; ++row) {
-        int len = 0;
-        uint32_t hash = hashText(table[row], &len);
-        uint32_t at = hash % IndexSlots;
-        bool present = false;
-        while (index.slot[at] != 0 && !present) {
-            present = sameText(table[index.slot[at] - 1], table[row]);
-            at = (at + 1) % IndexSlots;
+// Enters row `row` of a table as the first row of its text there, unless the
+// text already has an earlier one.
+constexpr void enterText(CatalogueIndex &index, const char *text, int8_t TextRows::*table, int row) {
+    int len = 0;
+    uint32_t hash = hashText(text, &len);
+    uint32_t at = hash % IndexSlots;
+    while (index.slot[at] != 0) {
+        int entry = index.slot[at] - 1;
+        if (index.hash[entry] == hash && sameText(index.text[entry], text)) {
+            if (index.rows[entry].*table < 0) index.rows[entry].*table = static_cast<int8_t>(row);
+            return;
         }
-        if (!present) {
-            index.slot[at] = static_cast<int8_t>(row + 1);
-            index.hash[at] = hash;
-        }
+        at = (at + 1) % IndexSlots;
     }
+    int entry = index.n++;
+    index.text[entry] = text;
+    index.hash[entry] = hash;
+    index.rows[entry] = TextRows{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    index.rows[entry].*table = static_cast<int8_t>(row);
+    index.slot[at] = static_cast<int16_t>(entry + 1);
+}
+
+template <int N, int W>
+constexpr void enterTable(CatalogueIndex &index, const TextColumn<N, W> &column, int8_t TextRows::*table) {
+    for (int row = 0; row < N; ++row) enterText(index, column[row], table, row);
+}
+
+inline constexpr CatalogueIndex Index = [] {
+    CatalogueIndex index{};
+    enterTable(index, Weap, &TextRows::weap);
+    enterTable(index, ShortWeap, &TextRows::shortWeap);
+    enterTable(index, Continue, &TextRows::cont);
+    enterTable(index, Ammo, &TextRows::ammo);
+    enterTable(index, ShortAmmo, &TextRows::shortAmmo);
+    enterTable(index, Equipment, &TextRows::equipment);
+    enterTable(index, ShortEquipment, &TextRows::shortEquipment);
+    enterTable(index, Actuator, &TextRows::actuator);
+    enterTable(index, Null, &TextRows::null);
     return index;
-}
+}();
+static_assert(2 * Index.n <= IndexSlots && Index.n <= MaxTexts, "the index keeps at least half of its slots free");
 
-// First row of the indexed table whose text equals the key's, or -1.
-template <int N, int W>
-int findRow(const TextIndex<N, W> &index, const TextKey &key) {
-    if (key.len > W) return -1;
-    for (uint32_t at = key.hash % IndexSlots; index.slot[at] != 0; at = (at + 1) % IndexSlots) {
-        if (index.hash[at] != key.hash) continue;
-        const char *text = (*index.table)[index.slot[at] - 1];
-        if (memcmp(text, key.text, static_cast<size_t>(key.len) + 1) == 0) return index.slot[at] - 1;
+// The rows of `text` in every searched table; all -1 for a text none holds.
+inline const TextRows &lookUp(const char *text) {
+    static constexpr TextRows None = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int len = 0;
+    uint32_t hash = hashText(text, &len);
+    if (len > PaddedLen) return None;
+    for (uint32_t at = hash % IndexSlots; Index.slot[at] != 0; at = (at + 1) % IndexSlots) {
+        int entry = Index.slot[at] - 1;
+        if (Index.hash[entry] == hash && memcmp(Index.text[entry], text, static_cast<size_t>(len) + 1) == 0)
+            return Index.rows[entry];
     }
-    return -1;
+    return None;
 }
-
-inline constexpr auto WeapIndex = makeIndex(Weap);
-inline constexpr auto ShortWeapIndex = makeIndex(ShortWeap);
-inline constexpr auto ContinueIndex = makeIndex(Continue);
-inline constexpr auto AmmoIndex = makeIndex(Ammo);
-inline constexpr auto ShortAmmoIndex = makeIndex(ShortAmmo);
-inline constexpr auto EquipmentIndex = makeIndex(Equipment);
-inline constexpr auto ShortEquipmentIndex = makeIndex(ShortEquipment);
-inline constexpr auto ActuatorIndex = makeIndex(Actuator);
-inline constexpr auto NullIndex = makeIndex(Null);

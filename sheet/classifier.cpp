@@ -37,6 +37,10 @@ bool enterWeapon(int row, int loc, int16_t rear, const char *text) {
     return true;
 }
 
+// True when the item text begins "(R) ", the mark of a rear-mounted weapon;
+// the tests stop at the text's end.
+bool hasRearMark(const char *text) { return text[0] == '(' && text[1] == 'R' && text[2] == ')' && text[3] == ' '; }
+
 // The rear search: every row examined prints a trace line first; a match
 // prints the confirmation line in the row number taken as an attribute.
 int rearSearch(int number, const char *text) {
@@ -53,10 +57,9 @@ int rearSearch(int number, const char *text) {
 }  // namespace
 
 bool isItemText(const char *text) {
-    const TextKey key = makeKey(text);
-    if (findRow(WeapIndex, key) >= 0 || findRow(ShortWeapIndex, key) >= 0 || findRow(ContinueIndex, key) >= 0 ||
-        findRow(AmmoIndex, key) >= 0 || findRow(ShortAmmoIndex, key) >= 0 || findRow(EquipmentIndex, key) >= 0 ||
-        findRow(ShortEquipmentIndex, key) >= 0)
+    const TextRows &at = lookUp(text);
+    if (at.weap >= 0 || at.shortWeap >= 0 || at.cont >= 0 || at.ammo >= 0 || at.shortAmmo >= 0 ||
+        at.equipment >= 0 || at.shortEquipment >= 0)
         return true;
     for (int row = 0; row < Weaps; ++row)
         if (sameText(text, RearWeap[row]) || sameText(text, RearText[row])) return true;
@@ -95,8 +98,8 @@ int16_t readCrit(char *line, Classified *what) {
         line[0] = 0;
     const char *text = line;
     int16_t number = static_cast<int16_t>(ConvertString(numberText));
-    // Each table search gives the first row holding the text, in table order.
-    const TextKey key = makeKey(text);
+    // The first row holding the text in each table, as a walk of it would find.
+    const TextRows &at = lookUp(text);
 
     Classified c = {ItemKind::None, -1, loc, false, number, false};
     int16_t result = 0;
@@ -104,37 +107,37 @@ int16_t readCrit(char *line, Classified *what) {
     int row = -1;
     // Item number 0 marks a line that only an actuator or a null entry may fill.
     if (number != 0) {
-        if ((row = findRow(WeapIndex, key)) >= 0) {
+        if ((row = at.weap) >= 0) {
             c.kind = ItemKind::Weapon;
             c.registered = enterWeapon(row, loc, 0, text);
             result = 1;
-        } else if ((row = findRow(ShortWeapIndex, key)) >= 0) {
+        } else if ((row = at.shortWeap) >= 0) {
             c.kind = ItemKind::Weapon;
             c.registered = enterWeapon(row, loc, 0, text);
             result = 2;
-        } else if ((row = findRow(ContinueIndex, key)) >= 0) {
+        } else if ((row = at.cont) >= 0) {
             c.kind = ItemKind::Continuation;
             c.registered = enter(c.kind, r.Conts, r.Contdex, r.Contloc, row, loc, text);
             consoleLine("%2d <%s>\n", 0, Continue[row]);
             result = 2;
-        } else if (strncmp(text, "(R) ", 4) == 0 && (row = rearSearch(number, text)) >= 0) {
+        } else if (hasRearMark(text) && (row = rearSearch(number, text)) >= 0) {
             c.kind = ItemKind::Weapon;
             c.rear = true;
             c.registered = enterWeapon(row, loc, -1, text);
-        } else if ((row = findRow(AmmoIndex, key)) >= 0 || (row = findRow(ShortAmmoIndex, key)) >= 0) {
+        } else if ((row = at.ammo) >= 0 || (row = at.shortAmmo) >= 0) {
             c.kind = ItemKind::Ammunition;
             c.registered = enter(c.kind, r.Ammunitions, r.Ammodex, r.Ammoloc, row, loc, text);
-        } else if ((row = findRow(EquipmentIndex, key)) >= 0 ||
-                   (row = findRow(ShortEquipmentIndex, key)) >= 0) {
+        } else if ((row = at.equipment) >= 0 ||
+                   (row = at.shortEquipment) >= 0) {
             c.kind = ItemKind::Gear;
             c.registered = enter(c.kind, r.Equipments, r.Equipdex, r.Equiploc, row, loc, text);
         }
     }
     if (c.kind == ItemKind::None) {
-        if ((row = findRow(ActuatorIndex, key)) >= 0) {
+        if ((row = at.actuator) >= 0) {
             c.kind = ItemKind::Fixed;
             c.registered = enter(c.kind, r.Actuators, r.Actdex, r.Actloc, row, loc, text);
-        } else if ((row = findRow(NullIndex, key)) >= 0) {
+        } else if ((row = at.null) >= 0) {
             c.kind = ItemKind::NullSlot;
             c.registered = enter(c.kind, r.NullSlots, r.Nulldex, r.Nullloc, row, loc, text);
         }

@@ -294,16 +294,16 @@ TEST(Classifier, LeavesOnlyTheItemText) {
 
 namespace {
 
-// Every text that any table holds, and near misses of them, gives the same row
-// through a table's index as a walk of that table from row 0 upward.
+// Every text that any table holds, and near misses of them, gives the same
+// row of a table through the index as a walk of that table from row 0 upward.
 template <int N, int W>
-void expectIndexAgreesWithWalk(const char *name, const TextIndex<N, W> &index, const TextColumn<N, W> &table,
+void expectIndexAgreesWithWalk(const char *name, int8_t TextRows::*field, const TextColumn<N, W> &table,
                                const std::vector<std::string> &texts) {
     for (const std::string &text : texts) {
         int walked = -1;
         for (int row = 0; row < N && walked < 0; ++row)
             if (text == table[row]) walked = row;
-        EXPECT_EQ(findRow(index, makeKey(text.c_str())), walked) << name << " '" << text << "'";
+        EXPECT_EQ(lookUp(text.c_str()).*field, walked) << name << " '" << text << "'";
     }
 }
 
@@ -322,16 +322,16 @@ TEST(Catalogue, IndexGivesTheFirstRowOfAWalk) {
     addTexts(texts, Weap), addTexts(texts, ShortWeap), addTexts(texts, Continue), addTexts(texts, Ammo);
     addTexts(texts, ShortAmmo), addTexts(texts, Equipment), addTexts(texts, ShortEquipment);
     addTexts(texts, Actuator), addTexts(texts, Null);
-    expectIndexAgreesWithWalk("Weap", WeapIndex, Weap, texts);
-    expectIndexAgreesWithWalk("ShortWeap", ShortWeapIndex, ShortWeap, texts);
-    expectIndexAgreesWithWalk("Continue", ContinueIndex, Continue, texts);
-    expectIndexAgreesWithWalk("Ammo", AmmoIndex, Ammo, texts);
-    expectIndexAgreesWithWalk("ShortAmmo", ShortAmmoIndex, ShortAmmo, texts);
-    expectIndexAgreesWithWalk("Equipment", EquipmentIndex, Equipment, texts);
-    expectIndexAgreesWithWalk("ShortEquipment", ShortEquipmentIndex, ShortEquipment, texts);
-    expectIndexAgreesWithWalk("Actuator", ActuatorIndex, Actuator, texts);
-    expectIndexAgreesWithWalk("Null", NullIndex, Null, texts);
-    EXPECT_EQ(findRow(ContinueIndex, makeKey(Continue[9])), 0);  // rows 9..11 repeat rows 0..2
+    expectIndexAgreesWithWalk("Weap", &TextRows::weap, Weap, texts);
+    expectIndexAgreesWithWalk("ShortWeap", &TextRows::shortWeap, ShortWeap, texts);
+    expectIndexAgreesWithWalk("Continue", &TextRows::cont, Continue, texts);
+    expectIndexAgreesWithWalk("Ammo", &TextRows::ammo, Ammo, texts);
+    expectIndexAgreesWithWalk("ShortAmmo", &TextRows::shortAmmo, ShortAmmo, texts);
+    expectIndexAgreesWithWalk("Equipment", &TextRows::equipment, Equipment, texts);
+    expectIndexAgreesWithWalk("ShortEquipment", &TextRows::shortEquipment, ShortEquipment, texts);
+    expectIndexAgreesWithWalk("Actuator", &TextRows::actuator, Actuator, texts);
+    expectIndexAgreesWithWalk("Null", &TextRows::null, Null, texts);
+    EXPECT_EQ(lookUp(Continue[9]).cont, 0);  // rows 9..11 repeat rows 0..2
 }
 
 }  // namespace
