@@ -42,16 +42,31 @@ printf '   %-34s %10s   ratio %s\n' "mep2mec worst (78 x 52 traces)" "$w" "$(rat
 
 echo
 echo "2. wall time of 1000 runs in a row, alternating, median of 5"
-: > true.times; : > conv.times; : > worst.times
-for rep in 1 2 3 4 5; do
-  ./spawnloop 1000 /bin/true | cut -d' ' -f1 >> true.times
-  ./spawnloop 1000 "$bin" kestrel | cut -d' ' -f1 >> conv.times
-  ./spawnloop 1000 "$bin" worst | cut -d' ' -f1 >> worst.times
-done
-tt=$(median < true.times); tc=$(median < conv.times); tw=$(median < worst.times)
-printf '   %-34s %8.3f s\n' "/bin/true x 1000" "$tt"
-printf '   %-34s %8.3f s   ratio %s\n' "mep2mec kestrel x 1000" "$tc" "$(ratio "$tc" "$tt")"
-printf '   %-34s %8.3f s   ratio %s\n' "mep2mec worst x 1000" "$tw" "$(ratio "$tw" "$tt")"
+# Each conversion replaces KTR-5S.mec by rename, which a disk file system may
+# make cost more than the whole process; a memory-backed folder shows the
+# program's own cost. Both are measured where both exist.
+wall() {
+  local dir=$1 label=$2
+  [ "$dir" = "$work" ] || cp kestrel.mep worst.mep "$dir/"
+  : > "$dir/true.times"; : > "$dir/conv.times"; : > "$dir/worst.times"
+  for rep in 1 2 3 4 5; do
+    (cd "$dir" && "$work/spawnloop" 1000 /bin/true | cut -d' ' -f1 >> true.times)
+    (cd "$dir" && "$work/spawnloop" 1000 "$bin" kestrel | cut -d' ' -f1 >> conv.times)
+    (cd "$dir" && "$work/spawnloop" 1000 "$bin" worst | cut -d' ' -f1 >> worst.times)
+  done
+  local tt tc tw
+  tt=$(median < "$dir/true.times"); tc=$(median < "$dir/conv.times"); tw=$(median < "$dir/worst.times")
+  echo "   in $label ($(df -T "$dir" | awk 'NR == 2 {print $2}'))"
+  printf '   %-34s %8.3f s\n' "/bin/true x 1000" "$tt"
+  printf '   %-34s %8.3f s   ratio %s\n' "mep2mec kestrel x 1000" "$tc" "$(ratio "$tc" "$tt")"
+  printf '   %-34s %8.3f s   ratio %s\n' "mep2mec worst x 1000" "$tw" "$(ratio "$tw" "$tt")"
+}
+wall "$work" "$work"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  mem=$(mktemp -d /dev/shm/mep2mec-bench-XXXXXX)
+  trap 'rm -rf "$work" "$mem"' EXIT
+  wall "$mem" "a memory-backed folder"
+fi
 
 echo
 echo "3. growth with the sheet: one run each"
