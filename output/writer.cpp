@@ -121,28 +121,27 @@ int16_t SaveMech(int dir) {
         report("cannot create '%s': %s", target, strerror(errno));
         return 1;
     }
-    FILE *out = fdopen(fd, "wb");
-    if (out == nullptr) {
-        int err = errno;
-        close(fd);
-        unlinkat(dir, temporary, 0);
-        report("cannot create '%s': %s", target, strerror(err));
-        return 1;
-    }
-
-    static MechFile file;
-    layOut(&file);
-
+    // From here the temporary file exists; every failure ends on one path
+    // that removes it.
     const char *failed = nullptr;
     int err = 0;
-    if (fwrite(file.bytes, 1, static_cast<size_t>(file.len), out) != static_cast<size_t>(file.len) ||
-        fflush(out) != 0) {
-        failed = "write";
+    FILE *out = fdopen(fd, "wb");
+    if (out == nullptr) {
+        failed = "create";
         err = errno;
-    }
-    if (fclose(out) != 0 && failed == nullptr) {
-        failed = "write";
-        err = errno;
+        close(fd);
+    } else {
+        static MechFile file;
+        layOut(&file);
+        if (fwrite(file.bytes, 1, static_cast<size_t>(file.len), out) != static_cast<size_t>(file.len) ||
+            fflush(out) != 0) {
+            failed = "write";
+            err = errno;
+        }
+        if (fclose(out) != 0 && failed == nullptr) {
+            failed = "write";
+            err = errno;
+        }
     }
     // The file takes its name only once it is complete, so a failure never
     // leaves a half-written <Code>.mec and an earlier one stays as it was.

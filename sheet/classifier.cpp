@@ -1,7 +1,6 @@
 // Critical line classifier and item registry.
 #include "sheet/classifier.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "catalogue/catalogue.h"
@@ -15,7 +14,6 @@ namespace {
 
 constexpr int ItemColumn = 7;   // the item text starts here
 constexpr int TraceAttribute = 2;
-
 
 // Appends (row, loc) to one kind's lists. A 78th entry has no place: it is
 // dropped with a warning and the counter stays at 77.
@@ -41,12 +39,16 @@ bool enterWeapon(int row, int loc, int16_t rear, const char *text) {
 // the tests stop at the text's end.
 bool hasRearMark(const char *text) { return text[0] == '(' && text[1] == 'R' && text[2] == ')' && text[3] == ' '; }
 
+// True when `text` is the rear form of weapon row `row`: its RearWeap text or
+// "(R) " with its padded text.
+bool isRearText(int row, const char *text) { return sameText(text, RearWeap[row]) || sameText(text, RearText[row]); }
+
 // The rear search: every row examined prints a trace line first; a match
 // prints the confirmation line in the row number taken as an attribute.
 int rearSearch(int number, const char *text) {
     for (int row = 0; row < Weaps; ++row) {
         consolePrint(TraceAttribute, "%d >%s<>%s<\r\n", number, text, RearText[row]);
-        if (sameText(text, RearWeap[row]) || sameText(text, RearText[row])) {
+        if (isRearText(row, text)) {
             consolePrint(row, "%d >%s<\r\n", number, text);
             return row;
         }
@@ -62,7 +64,7 @@ bool isItemText(const char *text) {
         at.equipment >= 0 || at.shortEquipment >= 0)
         return true;
     for (int row = 0; row < Weaps; ++row)
-        if (sameText(text, RearWeap[row]) || sameText(text, RearText[row])) return true;
+        if (isRearText(row, text)) return true;
     return false;
 }
 
@@ -127,8 +129,7 @@ int16_t readCrit(char *line, Classified *what) {
         } else if ((row = at.ammo) >= 0 || (row = at.shortAmmo) >= 0) {
             c.kind = ItemKind::Ammunition;
             c.registered = enter(c.kind, r.Ammunitions, r.Ammodex, r.Ammoloc, row, loc, text);
-        } else if ((row = at.equipment) >= 0 ||
-                   (row = at.shortEquipment) >= 0) {
+        } else if ((row = at.equipment) >= 0 || (row = at.shortEquipment) >= 0) {
             c.kind = ItemKind::Gear;
             c.registered = enter(c.kind, r.Equipments, r.Equipdex, r.Equiploc, row, loc, text);
         }
