@@ -121,7 +121,7 @@ TEST(Hostile, SheetsThatCannotBeRead) {
     ScratchDir dir;
     writeFile(dir.file("locked.mep"), exampleLike().text());
     chmod(dir.file("locked.mep").c_str(), 0);
-    RunResult r = runIn(dir.path, "setpriv --reuid=65534 --regid=65534 --clear-groups '" + Binary + "' locked");
+    RunResult r = runIn(dir.path, unprivileged("'" + Binary + "' locked"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "mep2mec: cannot open 'locked.mep': Permission denied\n");

@@ -69,8 +69,9 @@ std::string beforeWeaponList(const std::string &out) { return out.substr(0, out.
 TEST(Run, UnwritableDirectory) {
     ScratchDir dir;
     putExample(dir);
-    chmod(dir.path.c_str(), 0755);  // owned by root: another user cannot create files here
-    RunResult r = runIn(dir.path, "setpriv --reuid=65534 --regid=65534 --clear-groups '" + Binary + "' kestrel");
+    chmod(dir.path.c_str(), 0555);  // no one but root may create files here
+    RunResult r = runIn(dir.path, unprivileged("'" + Binary + "' kestrel"));
+    chmod(dir.path.c_str(), 0755);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "mep2mec: cannot create 'KTR-5S.mec': Permission denied\n");
     EXPECT_EQ(r.out, beforeWeaponList(readFile(Examples + "/kestrel.out")));
@@ -81,7 +82,7 @@ TEST(Run, ReadOnlySheetConverts) {
     ScratchDir dir;
     putExample(dir);
     chmod(dir.file("kestrel.mep").c_str(), 0444);
-    RunResult r = runIn(dir.path, "setpriv --reuid=65534 --regid=65534 --clear-groups '" + Binary + "' kestrel");
+    RunResult r = runIn(dir.path, unprivileged("'" + Binary + "' kestrel"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
 }

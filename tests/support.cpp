@@ -77,13 +77,21 @@ std::string CapturedStdout::text() {
 }
 
 RunResult runIn(const std::string &dir, const std::string &cmd) {
-    std::string out = dir + "/.stdout", err = dir + "/.stderr";
+    // The captures stay outside `dir`, which a test may have made unwritable.
+    char outName[] = "/tmp/mep2mec-stdout-XXXXXX", errName[] = "/tmp/mep2mec-stderr-XXXXXX";
+    close(mkstemp(outName));
+    close(mkstemp(errName));
+    std::string out = outName, err = errName;
     std::string full = "cd '" + dir + "' && { " + cmd + " ; } </dev/null >'" + out + "' 2>'" + err + "'";
     int raw = system(full.c_str());
     RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
     unlink(out.c_str());
     unlink(err.c_str());
     return r;
+}
+
+std::string unprivileged(const std::string &cmd) {
+    return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " + cmd : cmd;
 }
 
 std::string Sheet::text() const {

@@ -37,6 +37,10 @@ struct RunResult {
 };
 RunResult runIn(const std::string &dir, const std::string &cmd);
 
+// `cmd` as a user whom file permissions bind: as root (as in CI) it runs as
+// nobody through setpriv, otherwise as it is.
+std::string unprivileged(const std::string &cmd);
+
 // A design sheet: 34 header lines, the count line and its lines, three
 // headings and 78 critical lines, all given with "\n" endings. Critical lines
 // that are not given are empty, and register nothing.
