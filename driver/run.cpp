@@ -77,8 +77,10 @@ void decodeLocations() {
 void decodeHeader() {
     SheetLines &l = Lines;
     Mech.TechBase = getTechBase(l.Origin, l.TechBase);
-    strcpy(Mech.Code, getCode(l.Name));
-    strcpy(Mech.Name, getName(l.Name, l.nameLen));
+    // Both texts are cut from the name line, which holds what the record's texts hold.
+    static_assert(sizeof l.Name == sizeof Mech.Code && sizeof l.Name == sizeof Mech.Name);
+    snprintf(Mech.Code, sizeof Mech.Code, "%s", getCode(l.Name));
+    snprintf(Mech.Name, sizeof Mech.Name, "%s", getName(l.Name, l.nameLen));
     consoleLine("%s %s\n", Mech.Code, Mech.Name);
     Mech.Type = getType(l.Type);
     Mech.Tons = static_cast<int16_t>(ConvertString(l.Tons));

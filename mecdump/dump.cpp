@@ -177,7 +177,7 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
 
 int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, bool json, FILE *out) {
     MechFileView view;
-    MechFileError error;
+    MechFileError error{};
     if (parseMechFile(bytes, len, &view, &error) != 0) {
         report("%s: offset %zu: %s", name, error.offset, error.why);
         return 1;

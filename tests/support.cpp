@@ -118,7 +118,7 @@ std::string Sheet::text() const {
 
 std::string mechFileProblem(const std::string &bytes) {
     MechFileView view;
-    MechFileError error;
+    MechFileError error{};
     auto data = reinterpret_cast<const unsigned char *>(bytes.data());
     if (parseMechFile(data, bytes.size(), &view, &error) != 0)
         return "offset " + std::to_string(error.offset) + ": " + error.why;

@@ -86,7 +86,7 @@ void checkOne(const unsigned char *data, size_t size) {
     unlink(name);
 
     MechFileView view;
-    MechFileError error;
+    MechFileError error{};
     if (parseMechFile(file, static_cast<size_t>(len), &view, &error) != 0) breach("malformed mech file:", error.why);
     size_t slots = 0;
     for (int n : view.slots) slots += static_cast<size_t>(n);
