@@ -16,15 +16,15 @@
 namespace {
 
 // Bytes from hexadecimal pairs, with "quoted" texts taken literally.
-std::string bytes(const std::string &spec) {
+std::string bytes(const std::string &hex) {
     std::string out;
-    for (size_t i = 0; i < spec.size();) {
-        if (spec[i] == '"') {
-            size_t end = spec.find('"', i + 1);
-            out += spec.substr(i + 1, end - i - 1);
+    for (size_t i = 0; i < hex.size();) {
+        if (hex[i] == '"') {
+            size_t end = hex.find('"', i + 1);
+            out += hex.substr(i + 1, end - i - 1);
             i = end + 1;
-        } else if (isxdigit(static_cast<unsigned char>(spec[i]))) {
-            out += static_cast<char>(std::stoi(spec.substr(i, 2), nullptr, 16));
+        } else if (isxdigit(static_cast<unsigned char>(hex[i]))) {
+            out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
             i += 2;
         } else {
             ++i;
