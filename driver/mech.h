@@ -84,5 +84,9 @@ struct rMech {
 // The process-wide record; zero at start.
 extern rMech Mech;
 
+// The bare catalogue text of row `row` of the table that crit class `cls`
+// indexes; the row must lie in that table.
+const char *critText(int cls, int row);
+
 // Two-letter sheet code of a location index, or "--" for -1 and anything else.
 const char *locationCode(int loc);

@@ -114,17 +114,12 @@ std::string suggestion(const std::string &text) {
     return "no catalogue text is close";
 }
 
+// Bare catalogue text of what a line became.
 const char *rowText(const Classified &c) {
-    switch (c.kind) {
-        case ItemKind::Weapon: return WeaponRows[c.row].weapon;
-        case ItemKind::Ammunition: return WeaponRows[c.row].ammo;
-        case ItemKind::Gear: return EquipmentRows[c.row];
-        case ItemKind::Fixed: return ActuatorRows[c.row];
-        case ItemKind::NullSlot: return NullRows[c.row].text;
-        case ItemKind::Continuation: return ContinueRows[c.row];
-        case ItemKind::None: break;
-    }
-    return "";
+    // Crit classes in the order of ItemKind: None, Weapon, Ammunition, Gear, Fixed, NullSlot, Continuation.
+    static const int ClassOf[] = {ClassNull, ClassWeapon, ClassAmmo, ClassEquipment, ClassActuator, ClassNull,
+                                  ClassContinue};
+    return critText(ClassOf[static_cast<int>(c.kind)], c.row);
 }
 
 }  // namespace

@@ -10,27 +10,15 @@
 
 namespace {
 
-// Text of catalogue row `row` of the table behind crit class `cls`, for warnings.
-const char *itemText(int cls, int row) {
-    switch (cls) {
-        case ClassWeapon: return ShortWeap[row];
-        case ClassAmmo: return ShortAmmo[row];
-        case ClassEquipment: return ShortEquipment[row];
-        case ClassActuator: return Actuator[row];
-        case ClassContinue: return Continue[row];
-        default: return Null[row];
-    }
-}
-
 // Takes the next slot of `loc` for an entry, or gives nullptr (with a warning)
 // when the entry has no place in the record.
 MechCriticals *takeSlot(int loc, int cls, int row) {
     if (loc < 0 || loc >= NumLocations) {
-        report("'%s' has no location code; not placed", itemText(cls, row));
+        report("'%s' has no location code; not placed", critText(cls, row));
         return nullptr;
     }
     if (Mech.CritSlot[loc] >= MaxSlots) {
-        report("%s already holds %d slots; '%s' not placed", locationCode(loc), MaxSlots, itemText(cls, row));
+        report("%s already holds %d slots; '%s' not placed", locationCode(loc), MaxSlots, critText(cls, row));
         return nullptr;
     }
     return &Mech.Crit[loc][Mech.CritSlot[loc]++];

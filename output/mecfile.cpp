@@ -134,15 +134,4 @@ void sectionMarkers(const MechFileView &v, size_t marker[4]) {
     marker[3] = 69 + v.nameLen + v.codeLen + 2 * static_cast<size_t>(v.weapons) + 4 * slots;
 }
 
-const char *slotText(const MechSlot &s) {
-    if (s.Type >= tableSize(s.Class)) return nullptr;
-    switch (s.Class) {
-        case ClassNull: return NullRows[s.Type].text;
-        case ClassWeapon: return WeaponRows[s.Type].weapon;
-        case ClassAmmo: return WeaponRows[s.Type].ammo;
-        case ClassEquipment: return EquipmentRows[s.Type];
-        case ClassActuator: return ActuatorRows[s.Type];
-        case ClassContinue: return ContinueRows[s.Type];
-        default: return nullptr;
-    }
-}
+const char *slotText(const MechSlot &s) { return s.Type < tableSize(s.Class) ? critText(s.Class, s.Type) : nullptr; }
