@@ -9,6 +9,7 @@ command -v taskset >/dev/null || taskset() { shift 2; "$@"; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/mep2mec-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 g++ -O2 -o "$work/spawnloop" "$root/bench/spawnloop.cpp"
+g++ -O2 -o "$work/replace" "$root/bench/replace.cpp"
 cp "$root/examples/kestrel.mep" "$work/kestrel.mep"
 cd "$work"
 
@@ -60,6 +61,8 @@ wall() {
   printf '   %-34s %8.3f s\n' "/bin/true x 1000" "$tt"
   printf '   %-34s %8.3f s   ratio %s\n' "mep2mec kestrel x 1000" "$tc" "$(ratio "$tc" "$tt")"
   printf '   %-34s %8.3f s   ratio %s\n' "mep2mec worst x 1000" "$tw" "$(ratio "$tw" "$tt")"
+  local cost; cost=$("$work/replace" "$dir")
+  printf '   %-34s %8s us, rename over the old file %s us\n' "file system: create and write" ${cost% *} ${cost#* }
 }
 wall "$work" "$work"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
