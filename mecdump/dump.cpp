@@ -14,12 +14,6 @@
 
 namespace {
 
-const char *const TypeNames[16] = {"engine",      "gyro",         "cockpit",    "sensors",  "myomer",   "structure",
-                                   "armour",      "heat sinks",   "null signature", "hatchet", "BAP", "ECM",
-                                   "targeting computer", "Artemis", "CASE",   "CASE locations"};
-const char *const TypeKeys[16] = {"engine", "gyro",    "cockpit", "sensors", "myomer",   "structure", "armour",
-                                  "heat_sinks", "null_signature", "hatchet", "bap", "ecm", "targeting_computer",
-                                  "artemis", "case", "case_locations"};
 // mecdump's name of a slot's class; the parser admits only real classes.
 const char *className(int cls) { return classRow(cls)->key; }
 
@@ -108,7 +102,7 @@ void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
     fprintf(out, "\nstructure      ");
     for (int i = 0; i < 8; ++i) fprintf(out, " %s %d", armourCode(i), v.structure[i]);
     fprintf(out, "\ntypes\n");
-    for (int i = 0; i < 16; ++i) fprintf(out, "  %-19s %d\n", TypeNames[i], v.types[i]);
+    for (size_t i = 0; i < TypeCodes; ++i) fprintf(out, "  %-19s %d\n", TypeFields[i].name, v.types[i]);
     fprintf(out, "CASE in         %s\n", caseLocations(v.types[15]).c_str());
     fprintf(out, "weapons         %d\n", v.weapons);
     for (int i = 0; i < v.weapons; ++i) {
@@ -145,7 +139,7 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
     j["right_arm"] = v.rightArm;
     for (int i = 0; i < 11; ++i) j["armour"][armourCode(i)] = v.armour[i];
     for (int i = 0; i < 8; ++i) j["structure"][armourCode(i)] = v.structure[i];
-    for (int i = 0; i < 16; ++i) j["types"][TypeKeys[i]] = v.types[i];
+    for (size_t i = 0; i < TypeCodes; ++i) j["types"][TypeFields[i].key] = v.types[i];
     j["case_in"] = json::array();
     for (int loc = 0; loc < 8; ++loc)
         if (v.types[15] & (1 << loc)) j["case_in"].push_back(locationCode(loc));
