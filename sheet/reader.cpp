@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/console.h"
+#include "base/console.h"
 
 namespace {
 
