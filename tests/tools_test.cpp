@@ -169,6 +169,24 @@ TEST(Mepcheck, TypicalSlipsGetTheirSuggestion) {
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"typos.mep"});
 }
 
+TEST(Mepcheck, TextsAsDosWroteThem) {
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.crits = {" 1 RA  Medium L\x82ser", " 2 LA  \"Hand\\\xfa\x01", " 3 LT  \xe1\xb0 \xff"};
+    writeFile(dir.file("dos.mep"), sheet.text());
+    RunResult r = tool(dir, MEPCHECK_BINARY, "dos");
+    EXPECT_EQ(r.status, 2) << r.err;
+    // Characters of code page 437 take one column each; a quote and a
+    // backslash are escaped, and byte 0xFA is told apart from a blank's dot.
+    const char *expected[] = {
+        "   39  \"RA\"  \"Medium·Léser\"            not recognised: nearest is the weapon text \"Medium·Laser\" "
+        "(1 character differs)\n",
+        "   40  \"LA\"  \"\\\"Hand\\\\\\xfa\\x01\"        not recognised: no catalogue text is close\n",
+        "   41  \"LT\"  \"ß░·\u00a0\"                    not recognised: no catalogue text is close\n",
+    };
+    for (const char *line : expected) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
 TEST(Mepcheck, ExampleIsAllRecognised) {
     ScratchDir dir;
     writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
