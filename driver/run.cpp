@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/console.h"
-#include "driver/mech.h"
+#include "record/mech.h"
 #include "output/alloc.h"
 #include "output/writer.h"
 #include "sheet/classifier.h"

@@ -16,7 +16,7 @@
 
 #include "base/console.h"
 #include "base/program.h"
-#include "driver/mech.h"
+#include "record/mech.h"
 #include "driver/run.h"
 #include "output/writer.h"
 

@@ -12,7 +12,7 @@
 #include "base/console.h"
 #include "base/program.h"
 #include "base/text.h"
-#include "driver/mech.h"
+#include "record/mech.h"
 #include "driver/run.h"
 
 namespace {
@@ -101,10 +101,7 @@ std::string suggestion(const std::string &text) {
 
 // Bare catalogue text of what a line became.
 const char *rowText(const Classified &c) {
-    // Crit classes in the order of ItemKind: None, Weapon, Ammunition, Gear, Fixed, NullSlot, Continuation.
-    static const int ClassOf[] = {ClassNull, ClassWeapon, ClassAmmo, ClassEquipment, ClassActuator, ClassNull,
-                                  ClassContinue};
-    return critText(ClassOf[static_cast<int>(c.kind)], c.row);
+    return critText(kindRow(c.kind)->cls, c.row);
 }
 
 const ProgramHelp Help = {

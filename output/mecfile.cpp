@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
-#include "driver/mech.h"
+#include "record/mech.h"
 #include "output/writer.h"
 
 namespace {
@@ -59,16 +59,10 @@ struct Cursor {
     }
 };
 
+// Rows of the table of crit class `cls`; 0 for a number that is no class.
 int tableSize(int cls) {
-    switch (cls) {
-        case ClassNull: return Nulls;
-        case ClassWeapon: return Weaps;
-        case ClassAmmo: return Ammos;
-        case ClassEquipment: return Equips;
-        case ClassActuator: return Acts;
-        case ClassContinue: return Continues;
-        default: return 0;
-    }
+    const KindRow *k = classRow(cls);
+    return k != nullptr ? k->rows : 0;
 }
 
 }  // namespace
@@ -146,4 +140,4 @@ void sectionMarkers(const MechFileView &v, size_t marker[4]) {
     marker[3] = 69 + v.nameLen + v.codeLen + 2 * static_cast<size_t>(v.weapons) + 4 * slots;
 }
 
-const char *slotText(const MechSlot &s) { return s.Type < tableSize(s.Class) ? critText(s.Class, s.Type) : nullptr; }
+const char *slotText(const MechSlot &s) { return critText(s.Class, s.Type); }

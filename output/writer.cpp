@@ -10,7 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "base/console.h"
 #include "base/replace.h"
-#include "driver/mech.h"
+#include "record/mech.h"
 #include "output/alloc.h"
 
 namespace {

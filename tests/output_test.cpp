@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/mech.h"
+#include "record/mech.h"
 #include "driver/run.h"
 #include "output/alloc.h"
 #include "output/writer.h"
