@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "base/console.h"
+#include "base/text.h"
 #include "record/mech.h"
 #include "output/mecfile.h"
 
@@ -41,24 +42,9 @@ std::string weaponLocation(int loc, bool *rear) {
     return locationCode(RearOf[loc - 8]);
 }
 
-// A text with every byte outside printable ASCII shown as \xNN.
-std::string visible(const char *text, size_t len) {
-    std::string s;
-    for (size_t i = 0; i < len; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        char buf[8];
-        if (c < 32 || c >= 127 || c == '\\') {
-            snprintf(buf, sizeof buf, c == '\\' ? "\\\\" : "\\x%02x", c);
-            s += buf;
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s;
-}
-
-// A text as UTF-8 for JSON, each byte taken as the code point of its value
-// (ISO-8859-1), so that any bytes give valid JSON and can be recovered.
+// A file name as UTF-8 for JSON, each byte taken as the code point of its
+// value (ISO-8859-1), so that any name gives valid JSON and can be recovered.
+// File names are the system's, not DOS text.
 std::string latin1(const char *text, size_t len) {
     std::string s;
     for (size_t i = 0; i < len; ++i) {
@@ -89,8 +75,8 @@ std::string slotDetail(const MechSlot &s) {
 void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
     fprintf(out, "%s: mech file, %zu bytes\n", name, len);
     fprintf(out, "tech base       %d (%s)\n", v.techBase, techBaseText(v.techBase));
-    fprintf(out, "name            \"%s\"\n", visible(v.name, v.nameLen).c_str());
-    fprintf(out, "code            \"%s\"\n", visible(v.code, v.codeLen).c_str());
+    fprintf(out, "name            %s\n", quotedText(v.name, v.nameLen, false).c_str());
+    fprintf(out, "code            %s\n", quotedText(v.code, v.codeLen, false).c_str());
     fprintf(out, "body type       %d (%s)\n", v.type, v.type == 1 ? "quad" : "biped");
     fprintf(out, "tons            %d\n", v.tons);
     fprintf(out, "walk / jump     %d / %d\n", v.walk, v.jump);
@@ -128,8 +114,11 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
     j["file"] = latin1(name, strlen(name));
     j["size"] = len;
     j["tech_base"] = v.techBase;
-    j["name"] = latin1(v.name, v.nameLen);
-    j["code"] = latin1(v.code, v.codeLen);
+    // The texts as DOS shows them, and their exact bytes beside them.
+    j["name"] = dosText(v.name, v.nameLen);
+    j["name_hex"] = hexBytes(v.name, v.nameLen);
+    j["code"] = dosText(v.code, v.codeLen);
+    j["code_hex"] = hexBytes(v.code, v.codeLen);
     j["body_type"] = v.type;
     j["tons"] = v.tons;
     j["walk"] = v.walk;
@@ -169,16 +158,16 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
 
 }  // namespace
 
-int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, bool json, FILE *out) {
+int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, bool json, FILE *out) {
     MechFileView view;
     MechFileError error{};
-    if (parseMechFile(bytes, len, &view, &error) != 0) {
+    if (parseMechFilePrefix(bytes, len, size, &view, &error) != 0) {
         report("%s: offset %zu: %s", name, error.offset, error.why);
         return 1;
     }
     if (json)
-        printJson(name, len, view, out);
+        printJson(name, size, view, out);
     else
-        printText(name, len, view, out);
+        printText(name, size, view, out);
     return 0;
 }

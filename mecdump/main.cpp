@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/program.h"
 #include "mecdump/dump.h"
+#include "output/writer.h"
 
 namespace {
 
@@ -56,18 +57,24 @@ int main(int argc, char **argv) {
         report("cannot read '%s': %s", name, strerror(EISDIR));
         return finishProgram(1);
     }
-    // No mech file is larger than a few hundred bytes; what follows its last
-    // section marker is reported as such.
-    static unsigned char bytes[1 << 16];
-    size_t len = 0;
-    for (ssize_t got; len < sizeof bytes && (got = read(fd, bytes + len, sizeof bytes - len)) != 0;) {
+    // No mech file is larger than a few hundred bytes, so the first 64 KiB
+    // decide whether the file is one; the rest is only counted, to say how many
+    // bytes follow its last section marker.
+    static unsigned char bytes[1 << 16], rest[1 << 16];
+    static_assert(sizeof bytes >= MaxMechFile, "the kept bytes hold any mech file");
+    size_t len = 0, size = 0;
+    for (ssize_t got;;) {
+        unsigned char *to = len < sizeof bytes ? bytes + len : rest;
+        size_t room = len < sizeof bytes ? sizeof bytes - len : sizeof rest;
+        if ((got = read(fd, to, room)) == 0) break;
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             report("cannot read '%s': %s", name, strerror(errno));
             return finishProgram(1);
         }
-        len += static_cast<size_t>(got);
+        if (len < sizeof bytes) len += static_cast<size_t>(got);
+        size += static_cast<size_t>(got);
     }
     close(fd);
-    return finishProgram(dumpMechFile(name, bytes, len, json, stdout));
+    return finishProgram(dumpMechFile(name, bytes, len, size, json, stdout));
 }

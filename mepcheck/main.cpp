@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "base/console.h"
 #include "base/program.h"
+#include "base/text.h"
 #include "record/mech.h"
 #include "driver/run.h"
 
@@ -40,29 +41,12 @@ const std::vector<Candidate> &catalogueTexts() {
     return all;
 }
 
-// The text in double quotes, each blank shown as a middle dot and every byte
-// outside printable ASCII as \xNN.
-std::string shown(const std::string &text) {
-    std::string s = "\"";
-    for (unsigned char c : text) {
-        char buf[8];
-        if (c == ' ') {
-            s += "\xc2\xb7";
-        } else if (c < 32 || c >= 127 || c == '"' || c == '\\') {
-            snprintf(buf, sizeof buf, "\\x%02x", c);
-            s += buf;
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s + "\"";
-}
+// The text as mepcheck shows it: in double quotes, each blank a middle dot.
+std::string shown(const std::string &text) { return quotedText(text.data(), text.size(), true); }
 
-// `text` filled with blanks to `width` characters on the screen (a middle dot
-// takes two bytes and one column).
+// `text` filled with blanks to `width` characters on the screen.
 std::string padded(const std::string &text, size_t width) {
-    size_t columns = 0;
-    for (unsigned char c : text) columns += (c & 0xc0) != 0x80;
+    size_t columns = utf8Length(text);
     return columns >= width ? text : text + std::string(width - columns, ' ');
 }
 

@@ -1,6 +1,7 @@
 // Mech file reader.
 #include "output/mecfile.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,7 @@ struct Cursor {
     bool byte(uint8_t *out) {
         if (failed) return false;
         if (pos >= len) return fail(pos, "file ends early");
+        assert(pos < MaxMechFile);
         *out = bytes[pos++];
         return true;
     }
@@ -42,6 +44,7 @@ struct Cursor {
         if (failed) return "";
         size_t start = pos;
         while (pos < len && bytes[pos] != 0 && pos - start < MaxTextLen) ++pos;
+        assert(pos < MaxMechFile || pos >= len);
         if (pos >= len) {
             fail(pos, "file ends early");
             return "";
@@ -65,6 +68,12 @@ int tableSize(int cls) {
 }  // namespace
 
 int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, MechFileError *error) {
+    return parseMechFilePrefix(bytes, len, len, view, error);
+}
+
+int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, MechFileView *view,
+                        MechFileError *error) {
+    assert(len == size || (len < size && len >= MaxMechFile));
     Cursor c = {bytes, len, 0, error, false};
     MechFileView &v = *view;
     v = MechFileView{};
@@ -113,7 +122,10 @@ int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, Me
         }
     }
     c.marker();
-    if (!c.failed && c.pos != len) c.fail(c.pos, "%d bytes after the last section marker", static_cast<int>(len - c.pos));
+    if (!c.failed && c.pos != size) {
+        c.fail(c.pos, "");
+        snprintf(error->why, sizeof error->why, "%zu bytes after the last section marker", size - c.pos);
+    }
     return c.failed ? 1 : 0;
 }
 

@@ -40,6 +40,14 @@ struct MechFileError {
 // index outside its catalogue table, or bytes after the last marker.
 int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, MechFileError *error);
 
+// The same for a file of `size` bytes of which `bytes` holds the first `len`:
+// either all of it, or at least MaxMechFile bytes. The reader never looks past
+// the first MaxMechFile bytes of a file that is well formed so far, so those
+// give the verdict on a file of any size, and bytes after the last marker are
+// counted from `size`.
+int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, MechFileView *view,
+                        MechFileError *error);
+
 // Offsets of the four section markers of a parsed file, in order.
 void sectionMarkers(const MechFileView &view, size_t marker[4]);
 

@@ -13,11 +13,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     static FILE *null = fopen("/dev/null", "w");
-    int text = dumpMechFile("f.mec", data, size, false, null);
+    int text = dumpMechFile("f.mec", data, size, size, false, null);
     char *json = nullptr;
     size_t len = 0;
     FILE *mem = open_memstream(&json, &len);
-    int asJson = dumpMechFile("f.mec", data, size, true, mem);
+    int asJson = dumpMechFile("f.mec", data, size, size, true, mem);
     fclose(mem);
     if (text != asJson) abort();
     if (asJson == 0 && !nlohmann::json::accept(json, json + len)) abort();
