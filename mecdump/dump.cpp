@@ -11,6 +11,7 @@
 #include "driver/console.h"
 #include "driver/mech.h"
 #include "output/mecfile.h"
+#include "render/svg.h"
 
 namespace {
 
@@ -175,16 +176,17 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
 
 }  // namespace
 
-int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, bool json, FILE *out) {
+int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, DumpFormat format, FILE *out) {
     MechFileView view;
     MechFileError error{};
     if (parseMechFile(bytes, len, &view, &error) != 0) {
         report("%s: offset %zu: %s", name, error.offset, error.why);
         return 1;
     }
-    if (json)
-        printJson(name, len, view, out);
-    else
-        printText(name, len, view, out);
+    switch (format) {
+        case DumpFormat::Text: printText(name, len, view, out); break;
+        case DumpFormat::Json: printJson(name, len, view, out); break;
+        case DumpFormat::Svg: fputs(renderSvg(view).c_str(), out); break;
+    }
     return 0;
 }

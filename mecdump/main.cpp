@@ -1,4 +1,4 @@
-// mecdump [--json] FILE.mec: shows what a mech file holds.
+// mecdump [--json | --svg] FILE.mec: shows what a mech file holds.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +12,11 @@
 
 int main(int argc, char **argv) {
     ProgramName = "mecdump";
-    bool json = argc == 3 && strcmp(argv[1], "--json") == 0;
-    if (argc != 2 + (json ? 1 : 0) || argv[argc - 1][0] == '-') {
-        fprintf(stderr, "usage: mecdump [--json] FILE.mec\n");
+    DumpFormat format = DumpFormat::Text;
+    if (argc == 3 && strcmp(argv[1], "--json") == 0) format = DumpFormat::Json;
+    if (argc == 3 && strcmp(argv[1], "--svg") == 0) format = DumpFormat::Svg;
+    if (argc != 2 + (format != DumpFormat::Text ? 1 : 0) || argv[argc - 1][0] == '-') {
+        fprintf(stderr, "usage: mecdump [--json | --svg] FILE.mec\n");
         return 1;
     }
     const char *name = argv[argc - 1];
@@ -41,7 +43,7 @@ int main(int argc, char **argv) {
         len += static_cast<size_t>(got);
     }
     close(fd);
-    int status = dumpMechFile(name, bytes, len, json, stdout);
+    int status = dumpMechFile(name, bytes, len, format, stdout);
     if (fflush(stdout) != 0 || ferror(stdout)) {
         report("cannot write standard output: %s", strerror(errno));
         status = 1;
