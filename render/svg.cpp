@@ -39,7 +39,7 @@ constexpr int TypeColW = 149;       // two columns of eight type codes beside th
 constexpr int KeyColW = 149;        // two columns of the key beside the head
 constexpr int WeaponsPerColumn = 14, WeaponColW = 253;  // 42 places for at most 40 weapons
 constexpr int WeaponNumX = 18, WeaponTextX = 24, WeaponPlaceX = 140;
-constexpr const char *Ink = "#000000", *Grey = "#666666", *Frame = "#333333", *Faint = "#bbbbbb";
+constexpr const char *Ink = "#000000", *Paper = "#ffffff", *Grey = "#666666", *Frame = "#333333", *Faint = "#bbbbbb";
 constexpr const char *CaseFill = "#2e7d32", *RearFill = "#c62828";
 
 // Format facts this picture needs, kept in one block until the core holds a
@@ -116,6 +116,9 @@ std::string itemText(const char *text) {
 
 std::string number(int n) { return std::to_string(n); }
 
+// A fill attribute, to follow other attributes.
+std::string fill(const char *colour) { return std::string(" fill=\"") + colour + "\""; }
+
 // CASE items in location `loc`, from its slot list.
 int caseItems(const MechFileView &v, int loc) {
     int n = 0;
@@ -148,10 +151,12 @@ struct Svg {
         snprintf(b, sizeof b, "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"%s\"/>\n", x1, y1, x2, y2, stroke);
         out += b;
     }
-    void text(int x, int y, int size, const char *extra, const std::string &content) {
-        char b[192];
-        snprintf(b, sizeof b, "<text x=\"%d\" y=\"%d\" font-size=\"%d\"%s>", x, y, size, extra);
+    void text(int x, int y, int size, const std::string &extra, const std::string &content) {
+        char b[64];
+        snprintf(b, sizeof b, "<text x=\"%d\" y=\"%d\" font-size=\"%d\"", x, y, size);
         out += b;
+        out += extra;
+        out += ">";
         out += content;
         out += "</text>\n";
     }
@@ -221,21 +226,21 @@ void marker(Svg &svg, int x, int y, const Kind &k, bool dashed) {
              dashed ? " stroke-dasharray=\"2 2\"" : "");
     if (k.letter[0] != 0)
         svg.text(x + MarkerSize / 2, y + MarkerSize - 2, SmallSize,
-                 (std::string(" font-weight=\"bold\" text-anchor=\"middle\" fill=\"") + k.ink + "\"").c_str(), k.letter);
+                 " font-weight=\"bold\" text-anchor=\"middle\"" + fill(k.ink), k.letter);
 }
 
 // A small filled badge with a white word, right-aligned at `right`.
-void badge(Svg &svg, int right, int y, int w, const char *fill, const char *word, const char *cls) {
+void badge(Svg &svg, int right, int y, int w, const char *colour, const char *word, const char *cls) {
     svg.open(std::string(" class=\"") + cls + "\"");
-    svg.rect(right - w, y, w, MarkerSize + 1, fill, fill, " rx=\"2\"");
-    svg.text(right - w / 2, y + MarkerSize - 1, SmallSize, " font-weight=\"bold\" text-anchor=\"middle\" fill=\"#ffffff\"", word);
+    svg.rect(right - w, y, w, MarkerSize + 1, colour, colour, " rx=\"2\"");
+    svg.text(right - w / 2, y + MarkerSize - 1, SmallSize, " font-weight=\"bold\" text-anchor=\"middle\"" + fill(Paper), word);
     svg.close();
 }
 
 void slotRow(Svg &svg, int x, int y, int n, const MechSlot *s) {
     const Kind &k = s != nullptr ? kindOf(s->Class) : Kinds[0];
     svg.open(std::string(" class=\"slot ") + (s != nullptr ? k.key : "unused") + "\"");
-    svg.text(x + SlotNumX, y + MarkerSize - 1, SmallSize, " text-anchor=\"end\" fill=\"#666666\"", number(n));
+    svg.text(x + SlotNumX, y + MarkerSize - 1, SmallSize, " text-anchor=\"end\"" + fill(Grey), number(n));
     marker(svg, x + MarkerX, y, k, s == nullptr);
     if (s != nullptr) {
         svg.text(x + SlotTextX, y + MarkerSize - 1, SlotSize, " class=\"item\"", itemText(slotText(*s)));
@@ -251,7 +256,7 @@ void locationBox(Svg &svg, const MechFileView &v, int loc, int y) {
     const Place &p = Places[loc];
     int x = colX(p.col);
     svg.open(std::string(" class=\"location\" data-loc=\"") + p.code + "\"");
-    svg.rect(x, y, ColW, boxHeight(v, loc), "#ffffff", Frame);
+    svg.rect(x, y, ColW, boxHeight(v, loc), Paper, Frame);
     svg.text(x + 6, y + BoxTitleY, TitleSize, " font-weight=\"bold\" class=\"title\"",
              std::string(p.code) + "  " + p.name);
     int cases = caseItems(v, loc);
@@ -311,12 +316,12 @@ int weaponList(Svg &svg, const MechFileView &v, int y) {
     int n = weaponCount(v);
     svg.open(" class=\"weapons\"");
     svg.text(Margin, y + PanelTitleY, TitleSize, " font-weight=\"bold\"", "Weapons (" + number(n) + ")");
-    if (n == 0) svg.text(Margin, y + PanelRowsTop + MarkerSize - 1, LineSize, " fill=\"#666666\"", "none");
+    if (n == 0) svg.text(Margin, y + PanelRowsTop + MarkerSize - 1, LineSize, fill(Grey), "none");
     for (int i = 0; i < n; ++i) {
         int x = Margin + (i / WeaponsPerColumn) * WeaponColW, wy = y + PanelRowsTop + (i % WeaponsPerColumn) * RowH;
         int row = v.weapon[i].type;
         svg.open(" class=\"weapon\"");
-        svg.text(x + WeaponNumX, wy + MarkerSize - 1, SmallSize, " text-anchor=\"end\" fill=\"#666666\"", number(i + 1));
+        svg.text(x + WeaponNumX, wy + MarkerSize - 1, SmallSize, " text-anchor=\"end\"" + fill(Grey), number(i + 1));
         svg.text(x + WeaponTextX, wy + MarkerSize - 1, LineSize, " class=\"item\"", row < Weaps ? bare(WeaponRows[row].weapon) : "?");
         svg.text(x + WeaponPlaceX, wy + MarkerSize - 1, LineSize, " class=\"place\"", weaponPlace(v, i));
         svg.close();
@@ -377,7 +382,7 @@ std::string renderSvg(const MechFileView &v) {
              PageWidth, PageHeight, PageW, PageH, Ink);
     svg.out += root;
     svg.out += "<title>" + xmlText(v.name, v.nameLen) + " " + xmlText(v.code, v.codeLen) + ": record sheet</title>\n";
-    svg.rect(0, 0, PageW, PageH, "#ffffff", "none");
+    svg.rect(0, 0, PageW, PageH, Paper, "none");
     header(svg, v);
 
     // Three bands of boxes, each as tall as its tallest box (a file may hold
