@@ -319,6 +319,7 @@ TEST(RecordSheet, FullestFileStaysOnThePage) {
     for (int loc = 0; loc < 8; ++loc) {
         file += '\x0c';
         for (int j = 0; j < 12; ++j) file += std::string(j % 2 ? "\x02\x1a\x01\xc8" : "\x01\x1a\x0b\xff", 4);
+        if (loc == 7) file.back() = '\xff';  // shots 255 in the last slot: -1, as a weapon without ammunition holds
     }
     file += '\x7f';
     ASSERT_EQ(mechFileProblem(file), "");
@@ -328,6 +329,7 @@ TEST(RecordSheet, FullestFileStaysOnThePage) {
     for (const auto &[loc, box] : p.boxes) EXPECT_EQ(box.rows.size(), 12u) << loc;
     EXPECT_EQ(p.boxes["HD"].rows[0], "W Heavy Gauss Rifle R");
     EXPECT_EQ(p.boxes["HD"].rows[1], "A Ammo Heavy Gauss ×200");
+    EXPECT_EQ(p.boxes["LL"].rows[11], "A Ammo Heavy Gauss ×-1");
     ASSERT_EQ(p.weapons.size(), 40u);
     EXPECT_EQ(p.weapons[39], "Heavy Gauss Rifle @ HD (rear)");  // every weapon slot is rear
     // Every shape and baseline lies within the 800 x 1100 page.
