@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/console.h"
-#include "driver/mech.h"
+#include "base/console.h"
+#include "record/mech.h"
 #include "output/alloc.h"
 #include "output/writer.h"
 #include "sheet/classifier.h"

@@ -8,21 +8,15 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "driver/console.h"
-#include "driver/mech.h"
+#include "base/console.h"
+#include "record/mech.h"
 #include "output/mecfile.h"
 #include "render/svg.h"
 
 namespace {
 
-const char *const ArmourNames[11] = {"HD", "CT", "RT", "LT", "RA", "LA", "RL", "LL", "CTr", "RTr", "LTr"};
-const char *const TypeNames[16] = {"engine",      "gyro",         "cockpit",    "sensors",  "myomer",   "structure",
-                                   "armour",      "heat sinks",   "null signature", "hatchet", "BAP", "ECM",
-                                   "targeting computer", "Artemis", "CASE",   "CASE locations"};
-const char *const TypeKeys[16] = {"engine", "gyro",    "cockpit", "sensors", "myomer",   "structure", "armour",
-                                  "heat_sinks", "null_signature", "hatchet", "bap", "ecm", "targeting_computer",
-                                  "artemis", "case", "case_locations"};
-const char *const ClassNames[7] = {"empty", "weapon", "ammunition", "equipment", "actuator", "?", "continuation"};
+// mecdump's name of a slot's class; the parser admits only real classes.
+const char *className(int cls) { return classRow(cls)->key; }
 
 const char *techBaseText(int code) {
     static const char *const Texts[4] = {"other", "Inner Sphere 2750", "Inner Sphere 3050", "Inner Sphere 3055"};
@@ -105,11 +99,11 @@ void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
     fprintf(out, "left arm        %d (%s)\n", v.leftArm, armText(v.leftArm));
     fprintf(out, "right arm       %d (%s)\n", v.rightArm, armText(v.rightArm));
     fprintf(out, "armour         ");
-    for (int i = 0; i < 11; ++i) fprintf(out, " %s %d", ArmourNames[i], v.armour[i]);
+    for (int i = 0; i < 11; ++i) fprintf(out, " %s %d", armourCode(i), v.armour[i]);
     fprintf(out, "\nstructure      ");
-    for (int i = 0; i < 8; ++i) fprintf(out, " %s %d", ArmourNames[i], v.structure[i]);
+    for (int i = 0; i < 8; ++i) fprintf(out, " %s %d", armourCode(i), v.structure[i]);
     fprintf(out, "\ntypes\n");
-    for (int i = 0; i < 16; ++i) fprintf(out, "  %-19s %d\n", TypeNames[i], v.types[i]);
+    for (size_t i = 0; i < TypeCodes; ++i) fprintf(out, "  %-19s %d\n", TypeFields[i].name, v.types[i]);
     fprintf(out, "CASE in         %s\n", caseLocations(v.types[15]).c_str());
     fprintf(out, "weapons         %d\n", v.weapons);
     for (int i = 0; i < v.weapons; ++i) {
@@ -123,7 +117,7 @@ void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
         fprintf(out, "  %s  %d\n", locationCode(loc), v.slots[loc]);
         for (int j = 0; j < v.slots[loc]; ++j) {
             const MechSlot &s = v.slot[loc][j];
-            fprintf(out, "    %2d  %-12s %-17s  row %2d  size %d  %s\n", j, ClassNames[s.Class], slotText(s), s.Type,
+            fprintf(out, "    %2d  %-12s %-17s  row %2d  size %d  %s\n", j, className(s.Class), slotText(s), s.Type,
                     static_cast<int8_t>(s.Size), slotDetail(s).c_str());
         }
     }
@@ -144,9 +138,9 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
     j["heat_sinks"] = v.heatSinks;
     j["left_arm"] = v.leftArm;
     j["right_arm"] = v.rightArm;
-    for (int i = 0; i < 11; ++i) j["armour"][ArmourNames[i]] = v.armour[i];
-    for (int i = 0; i < 8; ++i) j["structure"][ArmourNames[i]] = v.structure[i];
-    for (int i = 0; i < 16; ++i) j["types"][TypeKeys[i]] = v.types[i];
+    for (int i = 0; i < 11; ++i) j["armour"][armourCode(i)] = v.armour[i];
+    for (int i = 0; i < 8; ++i) j["structure"][armourCode(i)] = v.structure[i];
+    for (size_t i = 0; i < TypeCodes; ++i) j["types"][TypeFields[i].key] = v.types[i];
     j["case_in"] = json::array();
     for (int loc = 0; loc < 8; ++loc)
         if (v.types[15] & (1 << loc)) j["case_in"].push_back(locationCode(loc));
@@ -164,7 +158,7 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
         json &list = j["slots"][locationCode(loc)] = json::array();
         for (int k = 0; k < v.slots[loc]; ++k) {
             const MechSlot &s = v.slot[loc][k];
-            json slot = {{"class", s.Class}, {"kind", ClassNames[s.Class]}, {"row", s.Type},
+            json slot = {{"class", s.Class}, {"kind", className(s.Class)}, {"row", s.Type},
                          {"name", slotText(s)},  {"size", static_cast<int8_t>(s.Size)}, {"status", s.Status}};
             if (s.Class == ClassAmmo) slot["shots"] = s.Status == 255 ? -1 : s.Status;
             if (s.Class == ClassWeapon) slot["rear"] = s.Status == 255;

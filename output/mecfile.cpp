@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
-#include "driver/mech.h"
-#include "output/writer.h"
+#include "record/mech.h"
+#include "output/format.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ struct Cursor {
     const char *text(size_t *textLen) {
         if (failed) return "";
         size_t start = pos;
-        while (pos < len && bytes[pos] != 0 && pos - start < 39) ++pos;
+        while (pos < len && bytes[pos] != 0 && pos - start < MaxTextLen) ++pos;
         if (pos >= len) {
             fail(pos, "file ends early");
             return "";
@@ -56,16 +56,10 @@ struct Cursor {
     }
 };
 
+// Rows of the table of crit class `cls`; 0 for a number that is no class.
 int tableSize(int cls) {
-    switch (cls) {
-        case ClassNull: return Nulls;
-        case ClassWeapon: return Weaps;
-        case ClassAmmo: return Ammos;
-        case ClassEquipment: return Equips;
-        case ClassActuator: return Acts;
-        case ClassContinue: return Continues;
-        default: return 0;
-    }
+    const KindRow *k = classRow(cls);
+    return k != nullptr ? k->rows : 0;
 }
 
 }  // namespace
@@ -77,8 +71,7 @@ int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, Me
     c.expect(0, "expected %d, found %d");
     size_t at = c.pos;
     if (c.byte(&v.techBase) && v.techBase > 3) c.fail(at, "tech base %d is not 0 to 3", v.techBase);
-    static const unsigned char Mark[] = {'K', 'O', 'R', '0', '.', '1', 'a', 0, 0x31, 0x39, 0x41};
-    for (unsigned char m : Mark) c.expect(m, "expected %d of the file mark, found %d");
+    for (unsigned char m : FileMark) c.expect(m, "expected %d of the file mark, found %d");
     v.name = c.text(&v.nameLen);
     v.code = c.text(&v.codeLen);
     uint8_t *header[] = {&v.type, &v.tons, &v.walk, &v.jump, &v.heatSinks, &v.leftArm, &v.rightArm};
@@ -104,9 +97,9 @@ int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, Me
     }
     c.marker();
 
-    for (int loc = 0; loc < 8; ++loc) {
+    for (int loc = 0; loc < NumLocations; ++loc) {
         at = c.pos;
-        if (c.byte(&n) && n > 12) c.fail(at, "slot count %d is more than 12", n);
+        if (c.byte(&n) && n > MaxSlots) c.fail(at, "slot count %d is more than %d", n, MaxSlots);
         v.slots[loc] = c.failed ? 0 : n;
         for (int j = 0; j < v.slots[loc]; ++j) {
             MechSlot &s = v.slot[loc][j];
@@ -125,13 +118,10 @@ int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, Me
 }
 
 void sectionMarkers(const MechFileView &v, size_t marker[4]) {
-    size_t start = 15 + v.nameLen + v.codeLen;  // just after the code's 0 byte
-    marker[0] = start + 26;
-    marker[1] = start + 43;
-    marker[2] = start + 45 + 2 * static_cast<size_t>(v.weapons);
     size_t slots = 0;
     for (int n : v.slots) slots += static_cast<size_t>(n);
-    marker[3] = 69 + v.nameLen + v.codeLen + 2 * static_cast<size_t>(v.weapons) + 4 * slots;
+    FileLayout l = layoutOf(v.nameLen, v.codeLen, static_cast<size_t>(v.weapons), slots);
+    for (int i = 0; i < 4; ++i) marker[i] = l.marker[i];
 }
 
-const char *slotText(const MechSlot &s) { return s.Type < tableSize(s.Class) ? critText(s.Class, s.Type) : nullptr; }
+const char *slotText(const MechSlot &s) { return critText(s.Class, s.Type); }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "output/format.h"
+
 struct MechSlot {
     uint8_t Class, Type, Size, Status;
 };
@@ -16,14 +18,14 @@ struct MechFileView {
     const char *name, *code;  // NUL-terminated within the file
     size_t nameLen, codeLen;
     uint8_t type, tons, walk, jump, heatSinks, leftArm, rightArm;
-    uint8_t armour[11], structure[8];
-    uint8_t types[16];  // engine .. CASE locations, in file order
+    uint8_t armour[NumArmour], structure[NumLocations];
+    uint8_t types[TypeCodes];  // engine .. CASE locations, in file order (TypeFields)
     int weapons;
     struct {
         uint8_t type, loc;
-    } weapon[40];
-    int slots[8];
-    MechSlot slot[8][12];
+    } weapon[MaxWeapons];
+    int slots[NumLocations];
+    MechSlot slot[NumLocations][MaxSlots];
 };
 
 // Where and why a file is not a well-formed mech file.

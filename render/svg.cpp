@@ -10,6 +10,8 @@
 
 #include "base/text.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/kinds.h"
+#include "catalogue/locations.h"
 
 namespace {
 
@@ -42,65 +44,60 @@ constexpr int WeaponNumX = 18, WeaponTextX = 24, WeaponPlaceX = 140;
 constexpr const char *Ink = "#000000", *Paper = "#ffffff", *Grey = "#666666", *Frame = "#333333", *Faint = "#bbbbbb";
 constexpr const char *CaseFill = "#2e7d32", *RearFill = "#c62828";
 
-// Format facts this picture needs, kept in one block until the core holds a
-// shared table of them: the slot classes and the location indices.
-struct Kind {
-    const char *name;    // in the key
-    const char *key;     // class attribute of a slot row
-    const char *fill;    // marker colour
-    const char *ink;     // marker letter colour
-    const char *letter;  // marker letter, for black-and-white prints
+// How the picture marks each kind of slot (the kinds themselves, their class
+// numbers and names, are the catalogue's), with a letter for black-and-white
+// prints.
+struct Marker {
+    ItemKind kind;
+    const char *fill, *ink, *letter;
 };
-constexpr int SlotClasses = 7;
-constexpr Kind Kinds[SlotClasses] = {
-    {"empty or structural", "empty", "#ffffff", "#000000", ""},              // 0
-    {"weapon", "weapon", "#c62828", "#ffffff", "W"},                          // 1
-    {"ammunition", "ammunition", "#ef6c00", "#ffffff", "A"},                  // 2
-    {"equipment", "equipment", "#1565c0", "#ffffff", "E"},                    // 3
-    {"actuator or fixed system", "actuator", "#616161", "#ffffff", "S"},      // 4
-    {"unknown", "unknown", "#ffffff", "#000000", "?"},                        // 5, never written
-    {"continuation", "continuation", "#8e24aa", "#ffffff", "+"},              // 6
+constexpr Marker Markers[] = {
+    {ItemKind::Weapon, "#c62828", Paper, "W"},
+    {ItemKind::Ammunition, "#ef6c00", Paper, "A"},
+    {ItemKind::Gear, "#1565c0", Paper, "E"},
+    {ItemKind::Fixed, "#616161", Paper, "S"},
+    {ItemKind::NullSlot, Paper, Ink, ""},
+    {ItemKind::Continuation, "#8e24aa", Paper, "+"},
 };
-constexpr int SlotWeapon = 1, SlotAmmo = 2, SlotEquipment = 3;
-constexpr int Head = 0, LeftLeg = 7, Locations = 8;
+static_assert(sizeof Markers / sizeof Markers[0] == NumKinds, "a marker for every kind");
+constexpr Marker UnknownMarker = {ItemKind::None, Paper, Ink, "?"};
 
-struct Place {
-    const char *code, *name;
-    int slots;       // critical slots on the sheet; the file may hold more
-    int rearArmour;  // armour entry of the rear, or -1
-    int band, col;   // 0 head, 1 torsos and arms, 2 legs; column 0..4
-};
-constexpr Place Places[Locations] = {
-    {"HD", "Head", 6, -1, 0, 2},           // 0
-    {"CT", "Centre torso", 12, 8, 1, 2},   // 1
-    {"RT", "Right torso", 12, 9, 1, 3},    // 2
-    {"LT", "Left torso", 12, 10, 1, 1},    // 3
-    {"RA", "Right arm", 12, -1, 1, 4},     // 4
-    {"LA", "Left arm", 12, -1, 1, 0},      // 5
-    {"RL", "Right leg", 6, -1, 2, 3},      // 6
-    {"LL", "Left leg", 6, -1, 2, 1},       // 7
-};
+const Marker &markerOf(ItemKind kind) {
+    for (const Marker &m : Markers)
+        if (m.kind == kind) return m;
+    return UnknownMarker;
+}
 
-// The sixteen type codes in file order, with the reading of 0 and of 1.
-struct TypeCode {
-    const char *name, *zero, *one;
+// Where each location stands on the page, and its name there.
+struct Spot {
+    const char *name;
+    int band, col;  // band 0 head, 1 torsos and arms, 2 legs; column 0..4
 };
-constexpr TypeCode TypeCodes[16] = {
-    {"engine", "standard", "XL"},          {"gyro", "standard", "special"},
-    {"cockpit", "standard", "special"},    {"sensors", "standard", "special"},
-    {"myomer", "standard", "special"},     {"structure", "standard", "Endo Steel"},
-    {"armour", "standard", "Ferro Fibre"}, {"heat sinks", "single", "double"},
-    {"null signature", "none", "fitted"},  {"hatchet", "not set", "set"},
-    {"BAP", "none", "fitted"},             {"ECM", "none", "fitted"},
-    {"targeting computer", "none", "fitted"}, {"Artemis", "none", "fitted"},
-    {"CASE", "none", "fitted"},            {"CASE locations", nullptr, nullptr},  // a sum of 1 << location
+constexpr Spot Spots[NumLocations] = {
+    {"Head", 0, 2},          // HD
+    {"Centre torso", 1, 2},  // CT
+    {"Right torso", 1, 3},   // RT
+    {"Left torso", 1, 1},    // LT
+    {"Right arm", 1, 4},     // RA
+    {"Left arm", 1, 0},      // LA
+    {"Right leg", 2, 3},     // RL
+    {"Left leg", 2, 1},      // LL
 };
 
-const Kind &kindOf(int cls) { return Kinds[cls >= 0 && cls < SlotClasses ? cls : 5]; }
+// How each type code reads for 0 and for 1, in the order of TypeFields.
+struct TypeReading {
+    const char *zero, *one;
+};
+constexpr TypeReading TypeReadings[TypeCodes] = {
+    {"standard", "XL"},        {"standard", "special"}, {"standard", "special"}, {"standard", "special"},
+    {"standard", "special"},   {"standard", "Endo Steel"}, {"standard", "Ferro Fibre"}, {"single", "double"},
+    {"none", "fitted"},        {"not set", "set"},      {"none", "fitted"},      {"none", "fitted"},
+    {"none", "fitted"},        {"none", "fitted"},      {"none", "fitted"},      {nullptr, nullptr},  // the CASE sum
+};
 
-int slotCount(const MechFileView &v, int loc) { return v.slots[loc] < 0 ? 0 : v.slots[loc] > 12 ? 12 : v.slots[loc]; }
-int weaponCount(const MechFileView &v) { return v.weapons < 0 ? 0 : v.weapons > 40 ? 40 : v.weapons; }
-int rowsOf(const MechFileView &v, int loc) { return Places[loc].slots > slotCount(v, loc) ? Places[loc].slots : slotCount(v, loc); }
+int slotCount(const MechFileView &v, int loc) { return std::clamp(v.slots[loc], 0, MaxSlots); }
+int weaponCount(const MechFileView &v) { return std::clamp(v.weapons, 0, MaxWeapons); }
+int rowsOf(const MechFileView &v, int loc) { return std::max<int>(Locations[loc].slots, slotCount(v, loc)); }
 int boxHeight(const MechFileView &v, int loc) { return BoxSlotsTop + rowsOf(v, loc) * RowH + BoxPad; }
 
 std::string bare(const char *text) { return xmlText(text, strlen(text)); }
@@ -123,14 +120,14 @@ std::string fill(const char *colour) { return std::string(" fill=\"") + colour +
 int caseItems(const MechFileView &v, int loc) {
     int n = 0;
     for (int j = 0; j < slotCount(v, loc); ++j)
-        if (v.slot[loc][j].Class == SlotEquipment && v.slot[loc][j].Type == EquipCASE) ++n;
+        if (v.slot[loc][j].Class == ClassEquipment && v.slot[loc][j].Type == EquipCASE) ++n;
     return n;
 }
 
 bool hasWeaponSlot(const MechFileView &v, int loc, int row, bool rear) {
     for (int j = 0; j < slotCount(v, loc); ++j) {
         const MechSlot &s = v.slot[loc][j];
-        if (s.Class == SlotWeapon && s.Type == row && (s.Status == 255) == rear) return true;
+        if (s.Class == ClassWeapon && s.Type == row && (s.Status == 255) == rear) return true;
     }
     return false;
 }
@@ -181,8 +178,8 @@ std::string armText(int code) {
 }
 
 std::string typeValue(int i, int code) {
-    const TypeCode &t = TypeCodes[i];
-    if (t.zero == nullptr) return "sum " + number(code);
+    const TypeReading &t = TypeReadings[i];
+    if (i == CaseLocationsCode) return "sum " + number(code);
     const char *reading = code == 0 ? t.zero : code == 1 ? t.one : "code";
     return std::string(reading) + " (" + number(code) + ")";
 }
@@ -190,11 +187,11 @@ std::string typeValue(int i, int code) {
 // CASE as the slot lists place it: "RT, LT", "LT x2", or "none".
 std::string caseText(const MechFileView &v) {
     std::string s;
-    for (int loc = 0; loc < Locations; ++loc) {
+    for (int loc = 0; loc < NumLocations; ++loc) {
         int n = caseItems(v, loc);
         if (n == 0) continue;
         if (!s.empty()) s += ", ";
-        s += Places[loc].code;
+        s += locationCode(loc);
         if (n > 1) s += " \xc3\x97" + number(n);  // U+00D7 multiplication sign
     }
     return s.empty() ? "none" : s;
@@ -221,7 +218,7 @@ void header(Svg &svg, const MechFileView &v) {
     svg.close();
 }
 
-void marker(Svg &svg, int x, int y, const Kind &k, bool dashed) {
+void marker(Svg &svg, int x, int y, const Marker &k, bool dashed) {
     svg.rect(x, y, MarkerSize, MarkerSize, dashed ? "none" : k.fill, dashed ? Faint : Frame,
              dashed ? " stroke-dasharray=\"2 2\"" : "");
     if (k.letter[0] != 0)
@@ -238,14 +235,15 @@ void badge(Svg &svg, int right, int y, int w, const char *colour, const char *wo
 }
 
 void slotRow(Svg &svg, int x, int y, int n, const MechSlot *s) {
-    const Kind &k = s != nullptr ? kindOf(s->Class) : Kinds[0];
-    svg.open(std::string(" class=\"slot ") + (s != nullptr ? k.key : "unused") + "\"");
+    const KindRow *kind = s != nullptr ? classRow(s->Class) : nullptr;
+    const Marker &k = kind != nullptr ? markerOf(kind->kind) : s != nullptr ? UnknownMarker : markerOf(ItemKind::NullSlot);
+    svg.open(std::string(" class=\"slot ") + (s == nullptr ? "unused" : kind != nullptr ? kind->key : "unknown") + "\"");
     svg.text(x + SlotNumX, y + MarkerSize - 1, SmallSize, " text-anchor=\"end\"" + fill(Grey), number(n));
     marker(svg, x + MarkerX, y, k, s == nullptr);
     if (s != nullptr) {
         svg.text(x + SlotTextX, y + MarkerSize - 1, SlotSize, " class=\"item\"", itemText(slotText(*s)));
-        if (s->Class == SlotWeapon && s->Status == 255) badge(svg, x + SlotRightX, y - 1, 11, RearFill, "R", "rear");
-        if (s->Class == SlotAmmo)
+        if (s->Class == ClassWeapon && s->Status == 255) badge(svg, x + SlotRightX, y - 1, 11, RearFill, "R", "rear");
+        if (s->Class == ClassAmmo)
             svg.text(x + SlotRightX, y + MarkerSize - 1, SmallSize, " text-anchor=\"end\" class=\"shots\"",
                      "\xc3\x97" + number(s->Status == 255 ? -1 : s->Status));
     }
@@ -253,19 +251,19 @@ void slotRow(Svg &svg, int x, int y, int n, const MechSlot *s) {
 }
 
 void locationBox(Svg &svg, const MechFileView &v, int loc, int y) {
-    const Place &p = Places[loc];
-    int x = colX(p.col);
+    const LocationRow &p = Locations[loc];
+    int x = colX(Spots[loc].col);
     svg.open(std::string(" class=\"location\" data-loc=\"") + p.code + "\"");
     svg.rect(x, y, ColW, boxHeight(v, loc), Paper, Frame);
     svg.text(x + 6, y + BoxTitleY, TitleSize, " font-weight=\"bold\" class=\"title\"",
-             std::string(p.code) + "  " + p.name);
+             std::string(p.code) + "  " + Spots[loc].name);
     int cases = caseItems(v, loc);
     if (cases > 0) {
         std::string word = cases > 1 ? "CASE \xc3\x97" + number(cases) : "CASE";
         badge(svg, x + ColW - 5, y + 5, cases > 1 ? 42 : 30, CaseFill, word.c_str(), "case");
     }
     std::string armour = labelled("Armour", number(v.armour[loc]));
-    if (p.rearArmour >= 0) armour += " \xc2\xb7 " + labelled("Rear", number(v.armour[p.rearArmour]));  // U+00B7
+    if (p.rearCode != nullptr) armour += " \xc2\xb7 " + labelled("Rear", number(v.armour[loc + 7]));  // U+00B7; CTr = CT + 7
     svg.text(x + 6, y + BoxArmourY, LineSize, " class=\"armour\"", armour);
     svg.text(x + 6, y + BoxStructureY, LineSize, " class=\"structure\"", labelled("Structure", number(v.structure[loc])));
     for (int j = 0; j < rowsOf(v, loc); ++j)
@@ -277,16 +275,15 @@ int keyPanel(Svg &svg, int y) {
     int x = colX(0);
     svg.open(" class=\"key\"");
     svg.text(x, y + PanelTitleY, TitleSize, " font-weight=\"bold\"", "Key");
-    static const int Order[] = {1, 2, 3, 4, 0, 6};
     int i = 0;
-    for (int cls : Order) {
+    for (const KindRow &kind : Kinds) {
         int ky = y + PanelRowsTop + (i % 5) * RowH, kx = x + (i / 5) * KeyColW;
-        marker(svg, kx, ky, Kinds[cls], false);
-        svg.text(kx + MarkerSize + 4, ky + MarkerSize - 1, LineSize, "", bare(Kinds[cls].name));
+        marker(svg, kx, ky, markerOf(kind.kind), false);
+        svg.text(kx + MarkerSize + 4, ky + MarkerSize - 1, LineSize, "", bare(kind.name));
         ++i;
     }
     int kx = x + KeyColW, ky = y + PanelRowsTop + RowH;
-    marker(svg, kx, ky, Kinds[0], true);
+    marker(svg, kx, ky, markerOf(ItemKind::NullSlot), true);
     svg.text(kx + MarkerSize + 4, ky + MarkerSize - 1, LineSize, "", "no slot entry in the file");
     ky += RowH;
     badge(svg, kx + 11, ky - 1, 11, RearFill, "R", "rear");
@@ -305,9 +302,9 @@ int typePanel(Svg &svg, const MechFileView &v, int y) {
     int x = colX(3);
     svg.open(" class=\"types\"");
     svg.text(x, y + PanelTitleY, TitleSize, " font-weight=\"bold\"", "Type codes");
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < static_cast<int>(TypeCodes); ++i)
         svg.text(x + (i / 8) * TypeColW, y + PanelRowsTop + (i % 8) * RowH + MarkerSize - 1, LineSize, "",
-                 labelled((std::string(TypeCodes[i].name) + ":").c_str(), typeValue(i, v.types[i])));
+                 labelled((std::string(TypeFields[i].name) + ":").c_str(), typeValue(i, v.types[i])));
     svg.close();
     return PanelRowsTop + 8 * RowH;
 }
@@ -361,10 +358,10 @@ std::string xmlText(const char *bytes, size_t len) {
 std::string weaponPlace(const MechFileView &v, int i) {
     int loc = v.weapon[i].loc, row = v.weapon[i].type;
     if (loc == 255) return "none";
-    if (loc < LeftLeg) return Places[loc].code;
-    if (loc > LeftLeg && loc < LeftLeg + Locations) return std::string(Places[loc - 7].code) + " (rear)";
-    if (loc == LeftLeg) {
-        bool headRear = hasWeaponSlot(v, Head, row, true), legForward = hasWeaponSlot(v, LeftLeg, row, false);
+    if (loc < LL) return locationCode(loc);
+    if (loc > LL && loc < LL + NumLocations) return std::string(locationCode(loc - 7)) + " (rear)";
+    if (loc == LL) {
+        bool headRear = hasWeaponSlot(v, HD, row, true), legForward = hasWeaponSlot(v, LL, row, false);
         if (headRear && !legForward) return "HD (rear)";
         if (legForward && !headRear) return "LL";
         return "LL or HD (rear)";
@@ -389,13 +386,13 @@ std::string renderSvg(const MechFileView &v) {
     // up to 12 slots where the sheet has 6), then the weapon list.
     int y = BodyTop;
     int keyH = keyPanel(svg, y), typeH = typePanel(svg, v, y);
-    int headH = boxHeight(v, Head);
-    locationBox(svg, v, Head, y);
+    int headH = boxHeight(v, HD);
+    locationBox(svg, v, HD, y);
     y += std::max(headH, std::max(keyH, typeH)) + BandGap;
     for (int band = 1; band <= 2; ++band) {
         int h = 0;
-        for (int loc = 0; loc < Locations; ++loc) {
-            if (Places[loc].band != band) continue;
+        for (int loc = 0; loc < NumLocations; ++loc) {
+            if (Spots[loc].band != band) continue;
             locationBox(svg, v, loc, y);
             h = std::max(h, boxHeight(v, loc));
         }
