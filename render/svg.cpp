@@ -166,16 +166,8 @@ std::string labelled(const char *label, const std::string &value) {
     return bare(label) + " <tspan font-weight=\"bold\">" + value + "</tspan>";
 }
 
-std::string techBaseText(int code) {
-    static const char *const Texts[4] = {"other", "Inner Sphere 2750", "Inner Sphere 3050", "Inner Sphere 3055"};
-    return number(code) + (code <= 3 ? std::string(" (") + Texts[code] + ")" : "");
-}
-
-std::string armText(int code) {
-    static const char *const Texts[4] = {"no lower arm actuator", "lower arm actuator", "lower arm and hand actuators",
-                                         "actuator 14 in slot 3"};
-    return number(code) + (code >= 2 && code <= 5 ? std::string(" (") + Texts[code - 2] + ")" : " (not an arm code)");
-}
+// A header code with its reading: "4 (lower arm and hand actuators)".
+std::string codeText(int code, const char *reading) { return number(code) + " (" + reading + ")"; }
 
 std::string typeValue(int i, int code) {
     const TypeReading &t = TypeReadings[i];
@@ -205,10 +197,11 @@ void header(Svg &svg, const MechFileView &v) {
         {labelled("Tons", number(v.tons)),
          labelled("Movement", "walk " + number(v.walk) + ", jump " + number(v.jump)),
          labelled("Heat sinks", number(v.heatSinks) + " " + (v.types[7] == 1 ? "double" : v.types[7] == 0 ? "single" : "?"))},
-        {labelled("Tech base", techBaseText(v.techBase)),
+        {labelled("Tech base", codeText(v.techBase, techBaseText(v.techBase))),
          labelled("Body", v.type == 1 ? "quad (1)" : v.type == 0 ? "biped (0)" : "code " + number(v.type)),
          labelled("Engine", v.types[0] == 1 ? "XL" : v.types[0] == 0 ? "standard" : "code " + number(v.types[0]))},
-        {labelled("Left arm", armText(v.leftArm)), labelled("Right arm", armText(v.rightArm)),
+        {labelled("Left arm", codeText(v.leftArm, armCodeText(v.leftArm))),
+         labelled("Right arm", codeText(v.rightArm, armCodeText(v.rightArm))),
          labelled("CASE", caseText(v))},
     };
     for (int col = 0; col < 3; ++col)
