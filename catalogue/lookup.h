@@ -22,26 +22,27 @@ struct SearchStep {
     const char (*texts)[PaddedLen + 1];  // the table's rows; nullptr for the rear search
     int16_t rows;
     bool numbered;
+    bool rear;                           // the rear search, which has no table
     int8_t result;                       // readCrit's result for a match
 };
 
 inline constexpr SearchStep SearchSteps[] = {
-    //  table             kind                    texts               rows       numbered result
-    {"Weap",           ItemKind::Weapon,       Weap.row,           Weaps,     true,  1},
-    {"ShortWeap",      ItemKind::Weapon,       ShortWeap.row,      Weaps,     true,  2},
-    {"Continue",       ItemKind::Continuation, Continue.row,       Continues, true,  2},
+    //  table             kind                    texts               rows       numbered rear  result
+    {"Weap",           ItemKind::Weapon,       Weap.row,           Weaps,     true,  false, 1},
+    {"ShortWeap",      ItemKind::Weapon,       ShortWeap.row,      Weaps,     true,  false, 2},
+    {"Continue",       ItemKind::Continuation, Continue.row,       Continues, true,  false, 2},
     // The one marked step: "(R) " lines are compared row by row with their
     // rear forms (RearWeap, RearText), each row printing a trace line.
-    {"rear search",    ItemKind::Weapon,       nullptr,            Weaps,     true,  0},
-    {"Ammo",           ItemKind::Ammunition,   Ammo.row,           Ammos,     true,  0},
-    {"ShortAmmo",      ItemKind::Ammunition,   ShortAmmo.row,      Ammos,     true,  0},
-    {"Equipment",      ItemKind::Gear,         Equipment.row,      Equips,    true,  0},
-    {"ShortEquipment", ItemKind::Gear,         ShortEquipment.row, Equips,    true,  0},
-    {"Actuator",       ItemKind::Fixed,        Actuator.row,       Acts,      false, 0},
-    {"Null",           ItemKind::NullSlot,     Null.row,           Nulls,     false, 0},
+    {"rear search",    ItemKind::Weapon,       nullptr,            Weaps,     true,  true,  0},
+    {"Ammo",           ItemKind::Ammunition,   Ammo.row,           Ammos,     true,  false, 0},
+    {"ShortAmmo",      ItemKind::Ammunition,   ShortAmmo.row,      Ammos,     true,  false, 0},
+    {"Equipment",      ItemKind::Gear,         Equipment.row,      Equips,    true,  false, 0},
+    {"ShortEquipment", ItemKind::Gear,         ShortEquipment.row, Equips,    true,  false, 0},
+    {"Actuator",       ItemKind::Fixed,        Actuator.row,       Acts,      false, false, 0},
+    {"Null",           ItemKind::NullSlot,     Null.row,           Nulls,     false, false, 0},
 };
 constexpr int NumSteps = sizeof SearchSteps / sizeof SearchSteps[0];
-constexpr bool isRearStep(const SearchStep &step) { return step.texts == nullptr; }
+constexpr bool isRearStep(const SearchStep &step) { return step.rear; }
 
 // Where one text stands in each step's table: its first row there, or -1
 // (always -1 for the rear search, which the index does not hold).

@@ -105,9 +105,10 @@ int main(int argc, char **argv) {
 
     std::map<std::string, std::string> written;  // code -> the sheet it came from
     std::vector<std::string> failed;
-    static SheetOutcome outcome;
+    static Conversion run;
+    const SheetOutcome &outcome = run.outcome;
     for (const std::string &sheet : sheets) {
-        bool ok = readDesign(sheet.c_str(), &outcome) == 0;
+        bool ok = openDesign(&run, sheet.c_str()) == 0 && readDesign(&run) == 0;
         std::string target = std::string(Mech.Code) + ".mec";
         if (ok) {
             auto earlier = written.find(Mech.Code);

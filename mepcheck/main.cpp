@@ -152,8 +152,9 @@ int main(int argc, char **argv) {
     }
     consoleOpen(ConsoleMode::Silent);
     std::string path = std::string(name) + ".mep";
-    static SheetOutcome outcome;
-    if (readDesign(path.c_str(), &outcome) != 0) return finishProgram(1);
+    static Conversion run;
+    if (openDesign(&run, path.c_str()) != 0 || readDesign(&run) != 0) return finishProgram(1);
+    const SheetOutcome &outcome = run.outcome;
 
     int counts[7] = {};
     std::vector<long> unrecognised;

@@ -86,11 +86,14 @@ void prepareRecord() {
     genWeaponTable();
 }
 
+bool refusedCode(const char *code) {
+    if (strchr(code, '/') == nullptr) return false;
+    report("design code '%s' holds '/'; no file written outside the output directory", code);
+    return true;
+}
+
 int16_t SaveMech(int dir) {
-    if (strchr(Mech.Code, '/') != nullptr) {
-        report("design code '%s' holds '/'; no file written outside the output directory", Mech.Code);
-        return 1;
-    }
+    if (refusedCode(Mech.Code)) return 1;
     char target[TextLen + 8];
     snprintf(target, sizeof target, "%s.mec", Mech.Code);
     Replacement replacement;

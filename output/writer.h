@@ -28,6 +28,10 @@ void layOut(MechFile *fout);
 // the weapon list from the registry (genWeaponTable prints its lines).
 void prepareRecord();
 
+// True, after one line on standard error, when a design code cannot name a
+// file of the output directory: it holds '/'.
+bool refusedCode(const char *code);
+
 // Writes <Code>.mec from Mech into the directory `dir` (a descriptor, or
 // AT_FDCWD for the current directory): begins the safe replace of the file,
 // completes the record with prepareRecord and puts every section. The file

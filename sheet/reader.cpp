@@ -16,7 +16,8 @@ constexpr unsigned char CtrlZ = 26;
 
 // Refills the buffer; returns false at the end of the input or on an error.
 bool refill(SheetStream *in) {
-    if (in->ended) return false;
+    if (in->ended || in->fd < 0) return false;
+    in->data = in->buf;
     for (;;) {
         ssize_t got = read(in->fd, in->buf, sizeof in->buf);
         if (got > 0) {
@@ -68,8 +69,20 @@ int openSheet(SheetStream *in, const char *path) {
     in->line = 1;
     in->error = 0;
     in->ended = false;
+    in->data = in->buf;
     in->pos = in->len = 0;
     return 0;
+}
+
+void openSheetBytes(SheetStream *in, const char *name, const unsigned char *bytes, size_t len) {
+    in->fd = -1;
+    in->name = name;
+    in->line = 1;
+    in->error = 0;
+    in->ended = false;
+    in->data = bytes;
+    in->pos = 0;
+    in->len = len;
 }
 
 void closeSheet(SheetStream *in) {
@@ -85,7 +98,7 @@ int readString(char *String, int size, SheetStream *ReadFile) {
     // The line is taken in runs of buffered bytes, each up to the line feed or
     // the end of the buffer, so a long line costs no more than its bytes.
     while (in->pos < in->len || refill(in)) {
-        const unsigned char *seg = in->buf + in->pos;
+        const unsigned char *seg = in->data + in->pos;
         size_t avail = in->len - in->pos;
         const void *lf = memchr(seg, '\n', avail);
         size_t len = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - seg) : avail;
