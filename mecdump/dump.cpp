@@ -12,26 +12,12 @@
 #include "base/text.h"
 #include "record/mech.h"
 #include "output/mecfile.h"
+#include "render/svg.h"
 
 namespace {
 
 // mecdump's name of a slot's class; the parser admits only real classes.
 const char *className(int cls) { return classRow(cls)->key; }
-
-const char *techBaseText(int code) {
-    static const char *const Texts[4] = {"other", "Inner Sphere 2750", "Inner Sphere 3050", "Inner Sphere 3055"};
-    return Texts[code];
-}
-
-const char *armText(int code) {
-    switch (code) {
-        case 2: return "no lower arm actuator";
-        case 3: return "lower arm actuator";
-        case 4: return "lower arm and hand actuators";
-        case 5: return "actuator 14 in slot 3";
-        default: return "not an arm code";
-    }
-}
 
 // Location of a weapon list entry: the location index, plus 7 when rear-mounted.
 std::string weaponLocation(int loc, bool *rear) {
@@ -81,8 +67,8 @@ void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
     fprintf(out, "tons            %d\n", v.tons);
     fprintf(out, "walk / jump     %d / %d\n", v.walk, v.jump);
     fprintf(out, "heat sinks      %d\n", v.heatSinks);
-    fprintf(out, "left arm        %d (%s)\n", v.leftArm, armText(v.leftArm));
-    fprintf(out, "right arm       %d (%s)\n", v.rightArm, armText(v.rightArm));
+    fprintf(out, "left arm        %d (%s)\n", v.leftArm, armCodeText(v.leftArm));
+    fprintf(out, "right arm       %d (%s)\n", v.rightArm, armCodeText(v.rightArm));
     fprintf(out, "armour         ");
     for (int i = 0; i < 11; ++i) fprintf(out, " %s %d", armourCode(i), v.armour[i]);
     fprintf(out, "\nstructure      ");
@@ -158,16 +144,17 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
 
 }  // namespace
 
-int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, bool json, FILE *out) {
+int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, DumpFormat format, FILE *out) {
     MechFileView view;
     MechFileError error{};
     if (parseMechFilePrefix(bytes, len, size, &view, &error) != 0) {
         report("%s: offset %zu: %s", name, error.offset, error.why);
         return 1;
     }
-    if (json)
-        printJson(name, size, view, out);
-    else
-        printText(name, size, view, out);
+    switch (format) {
+        case DumpFormat::Text: printText(name, size, view, out); break;
+        case DumpFormat::Json: printJson(name, size, view, out); break;
+        case DumpFormat::Svg: fputs(renderSvg(view).c_str(), out); break;
+    }
     return 0;
 }

@@ -1,4 +1,4 @@
-// mecdump [--json] FILE.mec: shows what a mech file holds.
+// mecdump [--json | --svg] FILE.mec: shows what a mech file holds.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +15,10 @@
 namespace {
 
 const ProgramHelp Help = {
-    "Usage: mecdump [--json] [--] FILE.mec",
+    "Usage: mecdump [--json | --svg] [--] FILE.mec",
     "Shows what a mech file holds: header, armour and structure, type codes,\n"
-    "weapon list and slot lists; --json prints the same as one JSON object.\n"
+    "weapon list and slot lists; --json prints the same as one JSON object,\n"
+    "--svg the record sheet as one SVG picture.\n"
     "A file that is not well formed is refused with its byte offset (status 1).\n"};
 
 int usage() {
@@ -29,7 +30,7 @@ int usage() {
 
 int main(int argc, char **argv) {
     startProgram("mecdump");
-    bool json = false;
+    DumpFormat format = DumpFormat::Text;
     const char *name = nullptr;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -38,8 +39,10 @@ int main(int argc, char **argv) {
             options = false;
         } else if (options && standardOption(arg, Help)) {
             return finishProgram(0);
-        } else if (options && strcmp(arg, "--json") == 0) {
-            json = true;
+        } else if (options && format == DumpFormat::Text && strcmp(arg, "--json") == 0) {
+            format = DumpFormat::Json;
+        } else if (options && format == DumpFormat::Text && strcmp(arg, "--svg") == 0) {
+            format = DumpFormat::Svg;
         } else if ((options && arg[0] == '-') || name != nullptr) {
             return usage();
         } else {
@@ -76,5 +79,5 @@ int main(int argc, char **argv) {
         size += static_cast<size_t>(got);
     }
     close(fd);
-    return finishProgram(dumpMechFile(name, bytes, len, size, json, stdout));
+    return finishProgram(dumpMechFile(name, bytes, len, size, format, stdout));
 }

@@ -87,3 +87,16 @@ static_assert(layoutOf(5, 4, 0, 0).marker[0] == 15 + 5 + 4 + 26);
 
 // The largest file: both texts at 39 characters, 40 weapons, 12 slots a location.
 constexpr size_t MaxMechFile = layoutOf(MaxTextLen, MaxTextLen, MaxWeapons, NumLocations * MaxSlots).size;
+
+// The tech base code 0..3 of the header as people read it.
+constexpr const char *techBaseText(int code) {
+    constexpr const char *Texts[4] = {"other", "Inner Sphere 2750", "Inner Sphere 3050", "Inner Sphere 3055"};
+    return code >= 0 && code < 4 ? Texts[code] : "not a tech base code";
+}
+
+// An arm actuator code 2..5 of the header as people read it.
+constexpr const char *armCodeText(int code) {
+    constexpr const char *Texts[4] = {"no lower arm actuator", "lower arm actuator", "lower arm and hand actuators",
+                                      "actuator 14 in slot 3"};
+    return code >= 2 && code <= 5 ? Texts[code - 2] : "not an arm code";
+}
