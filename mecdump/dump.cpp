@@ -19,14 +19,6 @@ namespace {
 // mecdump's name of a slot's class; the parser admits only real classes.
 const char *className(int cls) { return classRow(cls)->key; }
 
-// Location of a weapon list entry: the location index, plus 7 when rear-mounted.
-std::string weaponLocation(int loc, bool *rear) {
-    *rear = loc >= 8 && loc != 255;
-    if (loc == 255) return "--";
-    if (loc < 8) return locationCode(loc);
-    static const int RearOf[7] = {CT, RT, LT, RA, LA, RL, LL};  // locations + 7 for 8..14
-    return locationCode(RearOf[loc - 8]);
-}
 
 // A file name as UTF-8 for JSON, each byte taken as the code point of its
 // value (ISO-8859-1), so that any name gives valid JSON and can be recovered.
@@ -45,10 +37,16 @@ std::string latin1(const char *text, size_t len) {
     return s;
 }
 
-std::string caseLocations(int sum) {
+// The locations that hold CASE, from the slot lists, with a count where one
+// holds more than one: "RT LT", "LT (2)", "none".
+std::string caseLocations(const MechFileView &v) {
     std::string s;
-    for (int loc = 0; loc < 8; ++loc)
-        if (sum & (1 << loc)) s += std::string(s.empty() ? "" : " ") + locationCode(loc);
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        int n = caseItems(v, loc);
+        if (n == 0) continue;
+        s += std::string(s.empty() ? "" : " ") + locationCode(loc);
+        if (n > 1) s += " (" + std::to_string(n) + ")";
+    }
     return s.empty() ? "none" : s;
 }
 
@@ -75,13 +73,11 @@ void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
     for (int i = 0; i < 8; ++i) fprintf(out, " %s %d", armourCode(i), v.structure[i]);
     fprintf(out, "\ntypes\n");
     for (size_t i = 0; i < TypeCodes; ++i) fprintf(out, "  %-19s %d\n", TypeFields[i].name, v.types[i]);
-    fprintf(out, "CASE in         %s\n", caseLocations(v.types[15]).c_str());
+    fprintf(out, "CASE in         %s\n", caseLocations(v).c_str());
     fprintf(out, "weapons         %d\n", v.weapons);
     for (int i = 0; i < v.weapons; ++i) {
-        bool rear = false;
-        std::string where = weaponLocation(v.weapon[i].loc, &rear);
-        fprintf(out, "  %2d  %-17s  row %2d  %s%s (%d)\n", i, WeaponRows[v.weapon[i].type].weapon, v.weapon[i].type,
-                where.c_str(), rear ? " (rear)" : "", v.weapon[i].loc);
+        fprintf(out, "  %2d  %-17s  row %2d  %s (%d)\n", i, WeaponRows[v.weapon[i].type].weapon, v.weapon[i].type,
+                weaponPlaceText(v, i).c_str(), v.weapon[i].loc);
     }
     fprintf(out, "slots\n");
     for (int loc = 0; loc < 8; ++loc) {
@@ -116,17 +112,19 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
     for (int i = 0; i < 8; ++i) j["structure"][armourCode(i)] = v.structure[i];
     for (size_t i = 0; i < TypeCodes; ++i) j["types"][TypeFields[i].key] = v.types[i];
     j["case_in"] = json::array();
-    for (int loc = 0; loc < 8; ++loc)
-        if (v.types[15] & (1 << loc)) j["case_in"].push_back(locationCode(loc));
+    for (int loc = 0; loc < NumLocations; ++loc)
+        if (caseItems(v, loc) > 0) j["case_in"].push_back(locationCode(loc));
     j["weapons"] = json::array();
     for (int i = 0; i < v.weapons; ++i) {
-        bool rear = false;
-        std::string where = weaponLocation(v.weapon[i].loc, &rear);
-        j["weapons"].push_back({{"row", v.weapon[i].type},
-                                {"name", WeaponRows[v.weapon[i].type].weapon},
-                                {"loc", v.weapon[i].loc},
-                                {"location", where},
-                                {"rear", rear}});
+        WeaponPlace place = weaponPlace(v, i);
+        json weapon = {{"row", v.weapon[i].type},
+                       {"name", WeaponRows[v.weapon[i].type].weapon},
+                       {"loc", v.weapon[i].loc},
+                       {"location", locationCode(place.loc)},
+                       {"rear", place.rear}};
+        // Where the file alone cannot tell, the other reading stands beside.
+        if (place.orHeadRear) weapon["or"] = {{"location", "HD"}, {"rear", true}};
+        j["weapons"].push_back(weapon);
     }
     for (int loc = 0; loc < 8; ++loc) {
         json &list = j["slots"][locationCode(loc)] = json::array();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/locations.h"
 #include "record/mech.h"
 #include "output/format.h"
 
@@ -137,3 +138,42 @@ void sectionMarkers(const MechFileView &v, size_t marker[4]) {
 }
 
 const char *slotText(const MechSlot &s) { return critText(s.Class, s.Type); }
+
+int caseItems(const MechFileView &v, int loc) {
+    int n = 0;
+    for (int j = 0; j < v.slots[loc]; ++j)
+        if (v.slot[loc][j].Class == ClassEquipment && v.slot[loc][j].Type == EquipCASE) ++n;
+    return n;
+}
+
+namespace {
+
+bool hasWeaponSlot(const MechFileView &v, int loc, int row, bool rear) {
+    for (int j = 0; j < v.slots[loc]; ++j) {
+        const MechSlot &s = v.slot[loc][j];
+        if (s.Class == ClassWeapon && s.Type == row && (s.Status == 255) == rear) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+WeaponPlace weaponPlace(const MechFileView &v, int i) {
+    int loc = v.weapon[i].loc, row = v.weapon[i].type;
+    if (loc == 255) return {-1, false, false};
+    if (loc > LL) return {loc - 7, true, false};
+    if (loc == LL) {
+        bool headRear = hasWeaponSlot(v, HD, row, true), legForward = hasWeaponSlot(v, LL, row, false);
+        if (headRear && !legForward) return {HD, true, false};
+        if (!legForward) return {LL, false, true};
+        return {LL, false, headRear};
+    }
+    return {loc, false, false};
+}
+
+std::string weaponPlaceText(const MechFileView &v, int i) {
+    WeaponPlace p = weaponPlace(v, i);
+    if (p.loc < 0) return "--";
+    std::string s = std::string(locationCode(p.loc)) + (p.rear ? " (rear)" : "");
+    return p.orHeadRear ? s + " or HD (rear)" : s;
+}

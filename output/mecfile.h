@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "output/format.h"
 
@@ -53,3 +54,22 @@ void sectionMarkers(const MechFileView &view, size_t marker[4]);
 
 // Bare catalogue text of slot `s` (by its class), or nullptr for an unknown class.
 const char *slotText(const MechSlot &s);
+
+// CASE items in location `loc`, from its slot list. The file's last type code
+// holds only the sum of 1 << location over them, which cannot tell two CASE
+// in one location from one CASE in another: the slot lists can.
+int caseItems(const MechFileView &view, int loc);
+
+// Where weapon list entry `i` sits. Entry locations 8..14 are a location + 7,
+// rear-mounted; 7 is the left leg, and also where a rear weapon in the head is
+// listed: the slot lists decide (a rear weapon slot of that row in the head,
+// a forward one in the left leg), and when they cannot, both readings stand.
+struct WeaponPlace {
+    int loc;          // location index, or -1 for none (255)
+    bool rear;
+    bool orHeadRear;  // location 7 that may as well be the head, rear-mounted
+};
+WeaponPlace weaponPlace(const MechFileView &view, int i);
+
+// The place for people: "RA", "CT (rear)", "HD (rear)", "LL or HD (rear)", "--".
+std::string weaponPlaceText(const MechFileView &view, int i);

@@ -116,21 +116,7 @@ std::string number(int n) { return std::to_string(n); }
 // A fill attribute, to follow other attributes.
 std::string fill(const char *colour) { return std::string(" fill=\"") + colour + "\""; }
 
-// CASE items in location `loc`, from its slot list.
-int caseItems(const MechFileView &v, int loc) {
-    int n = 0;
-    for (int j = 0; j < slotCount(v, loc); ++j)
-        if (v.slot[loc][j].Class == ClassEquipment && v.slot[loc][j].Type == EquipCASE) ++n;
-    return n;
-}
 
-bool hasWeaponSlot(const MechFileView &v, int loc, int row, bool rear) {
-    for (int j = 0; j < slotCount(v, loc); ++j) {
-        const MechSlot &s = v.slot[loc][j];
-        if (s.Class == ClassWeapon && s.Type == row && (s.Status == 255) == rear) return true;
-    }
-    return false;
-}
 
 // The picture as it is put together. Attribute texts passed in `extra` begin
 // with a blank; `content` is character data already escaped.
@@ -313,7 +299,7 @@ int weaponList(Svg &svg, const MechFileView &v, int y) {
         svg.open(" class=\"weapon\"");
         svg.text(x + WeaponNumX, wy + MarkerSize - 1, SmallSize, " text-anchor=\"end\"" + fill(Grey), number(i + 1));
         svg.text(x + WeaponTextX, wy + MarkerSize - 1, LineSize, " class=\"item\"", row < Weaps ? bare(WeaponRows[row].weapon) : "?");
-        svg.text(x + WeaponPlaceX, wy + MarkerSize - 1, LineSize, " class=\"place\"", weaponPlace(v, i));
+        svg.text(x + WeaponPlaceX, wy + MarkerSize - 1, LineSize, " class=\"place\"", weaponPlaceText(v, i));
         svg.close();
     }
     svg.close();
@@ -348,19 +334,6 @@ std::string xmlText(const char *bytes, size_t len) {
     return s;
 }
 
-std::string weaponPlace(const MechFileView &v, int i) {
-    int loc = v.weapon[i].loc, row = v.weapon[i].type;
-    if (loc == 255) return "none";
-    if (loc < LL) return locationCode(loc);
-    if (loc > LL && loc < LL + NumLocations) return std::string(locationCode(loc - 7)) + " (rear)";
-    if (loc == LL) {
-        bool headRear = hasWeaponSlot(v, HD, row, true), legForward = hasWeaponSlot(v, LL, row, false);
-        if (headRear && !legForward) return "HD (rear)";
-        if (legForward && !headRear) return "LL";
-        return "LL or HD (rear)";
-    }
-    return "code " + number(loc);
-}
 
 std::string renderSvg(const MechFileView &v) {
     Svg svg;

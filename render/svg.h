@@ -19,10 +19,3 @@ std::string renderSvg(const MechFileView &view);
 // five markup characters as entities, and each control byte (below 32, and
 // 127) in caret form: byte 1 is "^A", 27 "^[", 127 "^?".
 std::string xmlText(const char *bytes, size_t len);
-
-// Where weapon list entry `i` sits, for people: "RA", "CT (rear)", "none".
-// Entry location 7 is the left leg, and also where a rear weapon in the head
-// is listed: the slot lists decide (a rear weapon slot of that row in the
-// head, a forward one in the left leg), and when they cannot, both readings
-// are given: "LL or HD (rear)".
-std::string weaponPlace(const MechFileView &view, int i);

@@ -302,9 +302,9 @@ TEST(RecordSheet, LocationSevenReadByTheSlotLists) {
     std::string file = withTexts("N", "C");
     MechFileView v = view(file);
     v.weapon[0].loc = 7;  // Small Laser, whose only slot is forward in the head
-    EXPECT_EQ(weaponPlace(v, 0), "LL or HD (rear)");
+    EXPECT_EQ(weaponPlaceText(v, 0), "LL or HD (rear)");
     v.weapon[0].loc = 255;
-    EXPECT_EQ(weaponPlace(v, 0), "none");
+    EXPECT_EQ(weaponPlaceText(v, 0), "--");
 }
 
 // The fullest file the format allows: longest texts, twelve slots in every

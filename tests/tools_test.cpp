@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -24,6 +25,52 @@ json dumpJson(const ScratchDir &dir, const std::string &file) {
     RunResult r = tool(dir, MECDUMP_BINARY, "--json '" + file + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     return json::parse(r.out, nullptr, false);
+}
+
+// CASE and weapon locations come from the slot lists: the stored CASE sum of
+// two CASE in the left torso (16) reads as the right arm as bits, and a rear
+// weapon in the head is listed at 7, the left leg's number.
+TEST(Mecdump, CaseAndRearHeadWeaponFromTheSlotLists) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> crits;
+        const char *caseIn, *place;
+        json caseJson, placeJson;
+        bool both;
+    } cases[] = {
+        {"two CASE in LT, rear head weapon", {" 1 LT  CASE", " 2 LT  CASE", " 1 HD  (R) Medium Laser"}, "LT (2)",
+         "HD (rear) (7)", json::array({"LT"}), {{"location", "HD"}, {"rear", true}}, false},
+        {"forward left leg weapon", {" 1 RT  CASE", " 1 LL  Medium Laser"}, "RT", "LL (7)", json::array({"RT"}),
+         {{"location", "LL"}, {"rear", false}}, false},
+        {"both readings", {" 1 HD  (R) Medium Laser", " 1 LL  Medium Laser"}, "none", "LL or HD (rear) (7)",
+         json::array(), {{"location", "LL"}, {"rear", false}}, true},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        Sheet sheet;
+        sheet.crits = c.crits;
+        writeFile(dir.file("s.mep"), sheet.text());
+        ASSERT_EQ(runQuiet(dir.path, MEP2MEC_BINARY, "s"), 0) << c.what;
+        RunResult text = tool(dir, MECDUMP_BINARY, "AB-1.mec");
+        EXPECT_NE(text.out.find(std::string("CASE in         ") + c.caseIn + "\n"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find(std::string("Medium Laser       row  2  ") + c.place + "\n"), std::string::npos)
+            << c.what << "\n" << text.out;
+        json j = dumpJson(dir, "AB-1.mec");
+        EXPECT_EQ(j["case_in"], c.caseJson) << c.what;
+        const json &weapon = j["weapons"][0];
+        EXPECT_EQ(weapon["location"], c.placeJson["location"]) << c.what;
+        EXPECT_EQ(weapon["rear"], c.placeJson["rear"]) << c.what;
+        EXPECT_EQ(weapon.contains("or"), c.both) << c.what;
+        EXPECT_EQ(weapon["loc"], 7) << c.what;
+    }
+    // The stored sum stays as the file holds it.
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.crits = cases[0].crits;
+    writeFile(dir.file("s.mep"), sheet.text());
+    ASSERT_EQ(runQuiet(dir.path, MEP2MEC_BINARY, "s"), 0);
+    EXPECT_EQ(dumpJson(dir, "AB-1.mec")["types"]["case_locations"], 16);
+    EXPECT_NE(tool(dir, MECDUMP_BINARY, "AB-1.mec").out.find("  CASE locations      16\n"), std::string::npos);
 }
 
 TEST(Mecdump, ExampleAsJsonAndText) {
