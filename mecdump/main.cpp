@@ -51,7 +51,9 @@ int main(int argc, char **argv) {
     static unsigned char bytes[1 << 16], rest[1 << 16];
     static_assert(sizeof bytes >= MaxMechFile, "the kept bytes hold any mech file");
     size_t len = 0, size = 0;
-    for (ssize_t got;;) {
+    // A regular file tells its size; only the first bytes are read then.
+    const bool sized = S_ISREG(st.st_mode);
+    for (ssize_t got; !sized || len < sizeof bytes;) {
         unsigned char *to = len < sizeof bytes ? bytes + len : rest;
         size_t room = len < sizeof bytes ? sizeof bytes - len : sizeof rest;
         if ((got = read(fd, to, room)) == 0) break;
@@ -64,5 +66,6 @@ int main(int argc, char **argv) {
         size += static_cast<size_t>(got);
     }
     close(fd);
+    if (sized && static_cast<size_t>(st.st_size) > size) size = static_cast<size_t>(st.st_size);
     return finishProgram(dumpMechFile(name, bytes, len, size, format, stdout));
 }
