@@ -61,8 +61,10 @@ wall() {
   printf '   %-34s %8.3f s\n' "/bin/true x 1000" "$tt"
   printf '   %-34s %8.3f s   ratio %s\n' "mep2mec kestrel x 1000" "$tc" "$(ratio "$tc" "$tt")"
   printf '   %-34s %8.3f s   ratio %s\n' "mep2mec worst x 1000" "$tw" "$(ratio "$tw" "$tt")"
-  local cost; cost=$("$work/replace" "$dir")
-  printf '   %-34s %8s us, rename over the old file %s us\n' "file system: create and write" ${cost% *} ${cost#* }
+  local cost; cost=($("$work/replace" "$dir"))
+  printf '   %-34s %8s us, rename over the old file %s us\n' "file system: create and write" "${cost[0]}" "${cost[1]}"
+  printf '   %-34s %8s us (synced file, rename, synced folder)\n' "durable replace, as written" "${cost[2]}"
+  printf '   %-34s %8s us\n' "plain replace, for comparison" "$(awk -v a="${cost[0]}" -v b="${cost[1]}" 'BEGIN { printf "%.1f", a + b }')"
 }
 wall "$work" "$work"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then

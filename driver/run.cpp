@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/console.h"
+#include "base/console.h"
 #include "driver/mech.h"
 #include "output/alloc.h"
 #include "output/writer.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "driver/console.h"
+#include "base/console.h"
 #include "driver/mech.h"
 #include "output/mecfile.h"
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "driver/console.h"
+#include "base/console.h"
+#include "base/program.h"
 #include "driver/mech.h"
 #include "driver/run.h"
 
@@ -122,18 +123,40 @@ const char *rowText(const Classified &c) {
     return critText(ClassOf[static_cast<int>(c.kind)], c.row);
 }
 
+const ProgramHelp Help = {
+    "Usage: mepcheck [--] NAME",
+    "Reads the design sheet NAME.mep exactly as mep2mec does, writes nothing, and\n"
+    "tells for every critical line what it became; a line that became nothing\n"
+    "gets the nearest catalogue text and what differs. Status 0 when every line\n"
+    "was recognised, 2 when some were not, 1 when the sheet cannot be read.\n"};
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    ProgramName = "mepcheck";
-    if (argc != 2) {
-        fprintf(stderr, "usage: mepcheck NAME   (reads NAME.mep)\n");
-        return 1;
+    startProgram("mepcheck");
+    const char *name = nullptr;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (options && strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && standardOption(arg, Help)) {
+            return finishProgram(0);
+        } else if ((options && arg[0] == '-') || name != nullptr) {
+            name = nullptr;
+            break;
+        } else {
+            name = arg;
+        }
+    }
+    if (name == nullptr) {
+        fprintf(stderr, "%s   (reads NAME.mep)\n", Help.usage);
+        return finishProgram(1);
     }
     consoleOpen(ConsoleMode::Silent);
-    std::string path = std::string(argv[1]) + ".mep";
+    std::string path = std::string(name) + ".mep";
     static SheetOutcome outcome;
-    if (readDesign(path.c_str(), &outcome) != 0) return 1;
+    if (readDesign(path.c_str(), &outcome) != 0) return finishProgram(1);
 
     int counts[7] = {};
     std::vector<long> unrecognised;
@@ -169,9 +192,5 @@ int main(int argc, char **argv) {
         for (long n : unrecognised) printf(" %ld", n);
         printf("\n");
     }
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        report("cannot write standard output");
-        return 1;
-    }
-    return unrecognised.empty() ? 0 : 2;
+    return finishProgram(unrecognised.empty() ? 0 : 2);
 }

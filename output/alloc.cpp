@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
-#include "driver/console.h"
+#include "base/console.h"
 #include "driver/mech.h"
 #include "sheet/classifier.h"
 

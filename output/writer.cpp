@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include "catalogue/catalogue.h"
-#include "driver/console.h"
+#include "base/console.h"
+#include "base/replace.h"
 #include "driver/mech.h"
 #include "output/alloc.h"
 
@@ -24,8 +25,7 @@ bool slotIs(const MechCriticals &slot, int actuator) {
     return slot.Class == ClassActuator && slot.Type == actuator;
 }
 
-// Lays out the whole file. genWeaponTable runs between the type section and
-// the weapon section, so its console lines come at that point of the write.
+// Lays out the whole file from the record, which prepareRecord has completed.
 void layOut(MechFile *fout) {
     fout->len = 0;
     put(fout, 0);
@@ -41,8 +41,6 @@ void layOut(MechFile *fout) {
     put(fout, Mech.Walk);
     put(fout, Mech.Jump);
     put(fout, Mech.HeatSinks);
-    Mech.RightArm = armCode(RA);
-    Mech.LeftArm = armCode(LA);
     put(fout, Mech.LeftArm);
     put(fout, Mech.RightArm);
     for (int i = 0; i < NumArmour; ++i) put(fout, Mech.Armour[i]);
@@ -56,7 +54,6 @@ void layOut(MechFile *fout) {
     for (int16_t type : types) put(fout, type);
     put(fout, SectionMarker);
 
-    genWeaponTable();
     put(fout, Mech.Weapons);
     for (int i = 0; i < Mech.Weapons; ++i) {
         put(fout, Mech.Weapon[i].Type);
@@ -77,19 +74,6 @@ void layOut(MechFile *fout) {
     put(fout, SectionMarker);
 }
 
-// Creates a new, unused temporary file beside `target` in `dir`, with the
-// permissions a plain create would give. Returns its descriptor, or -1 with
-// errno set.
-int createTemporary(int dir, const char *target, char *name, size_t size) {
-    unsigned seed = static_cast<unsigned>(getpid());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        snprintf(name, size, ".%s.%u.%d.tmp", target, seed, attempt);
-        int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 }  // namespace
 
 int16_t writeString(const char *String, MechFile *fout) {
@@ -107,6 +91,12 @@ int16_t armCode(int loc) {
     return 2;
 }
 
+void prepareRecord() {
+    Mech.RightArm = armCode(RA);
+    Mech.LeftArm = armCode(LA);
+    genWeaponTable();
+}
+
 int16_t SaveMech(int dir) {
     if (strchr(Mech.Code, '/') != nullptr) {
         report("design code '%s' holds '/'; no file written outside the output directory", Mech.Code);
@@ -114,45 +104,11 @@ int16_t SaveMech(int dir) {
     }
     char target[TextLen + 8];
     snprintf(target, sizeof target, "%s.mec", Mech.Code);
-    char temporary[sizeof target + 32];
-
-    int fd = createTemporary(dir, target, temporary, sizeof temporary);
-    if (fd < 0) {
-        report("cannot create '%s': %s", target, strerror(errno));
-        return 1;
-    }
-    // From here the temporary file exists; every failure ends on one path
-    // that removes it.
-    const char *failed = nullptr;
-    int err = 0;
-    FILE *out = fdopen(fd, "wb");
-    if (out == nullptr) {
-        failed = "create";
-        err = errno;
-        close(fd);
-    } else {
-        static MechFile file;
-        layOut(&file);
-        if (fwrite(file.bytes, 1, static_cast<size_t>(file.len), out) != static_cast<size_t>(file.len) ||
-            fflush(out) != 0) {
-            failed = "write";
-            err = errno;
-        }
-        if (fclose(out) != 0 && failed == nullptr) {
-            failed = "write";
-            err = errno;
-        }
-    }
-    // The file takes its name only once it is complete, so a failure never
-    // leaves a half-written <Code>.mec and an earlier one stays as it was.
-    if (failed == nullptr && renameat(dir, temporary, dir, target) != 0) {
-        failed = "replace";
-        err = errno;
-    }
-    if (failed != nullptr) {
-        unlinkat(dir, temporary, 0);
-        report("cannot %s '%s': %s", failed, target, strerror(err != 0 ? err : EIO));
-        return 1;
-    }
-    return 0;
+    Replacement replacement;
+    if (beginReplace(&replacement, dir, target) != 0) return 1;
+    // The weapon list's lines come once the file is begun, as they always have.
+    prepareRecord();
+    static MechFile file;
+    layOut(&file);
+    return finishReplace(&replacement, file.bytes, static_cast<size_t>(file.len)) == 0 ? 0 : 1;
 }

@@ -23,10 +23,14 @@ int16_t writeString(const char *String, MechFile *fout);
 // Arm actuator code 2..5 of the slot list of location `loc` (slots 2 and 3).
 int16_t armCode(int loc);
 
+// Completes the record for its file: the arm codes from the arm slots, and
+// the weapon list from the registry (genWeaponTable prints its lines).
+void prepareRecord();
+
 // Writes <Code>.mec from Mech into the directory `dir` (a descriptor, or
-// AT_FDCWD for the current directory): derives the arm codes, has
-// genWeaponTable build the weapon list, and puts every section. The file is
-// written under a temporary name and renamed over <Code>.mec when complete, so
-// a failure leaves any earlier file as it was. A code holding '/' is refused.
-// Returns 0, or 1 after one line on standard error.
+// AT_FDCWD for the current directory): begins the safe replace of the file,
+// completes the record with prepareRecord and puts every section. The file
+// is written under a temporary name, synced and renamed over <Code>.mec when
+// complete, so a failure or a crash leaves any earlier file as it was. A code
+// holding '/' is refused. Returns 0, or 1 after one line on standard error.
 int16_t SaveMech(int dir = AT_FDCWD);

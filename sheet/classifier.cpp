@@ -5,7 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/lookup.h"
-#include "driver/console.h"
+#include "base/console.h"
 #include "sheet/decoders.h"
 
 ItemRegistry Registry;

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/console.h"
+#include "base/console.h"
 
 namespace {
 

@@ -180,7 +180,8 @@ TEST(Mepbatch, FolderWithAFailureAndADuplicateInTheMiddle) {
               "in/c.mep: failed\n"
               "in/d.mep -> out/AB-1.mec: 1 weapons, 2 slots, 1 critical lines not recognised\n"
               "Converted 2 of 4 sheets\n"
-              "Failed: in/b.mep in/c.mep\n");
+              "Failed: in/b.mep\n"
+              "Failed: in/c.mep\n");
     EXPECT_NE(r.err.find("mepbatch: 'in/c.mep' gives the code 'KTR-5S' of 'in/a.mep'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("mepbatch: design code '../x' holds '/'"), std::string::npos) << r.err;
     EXPECT_EQ(listDir(dir.file("out")), (std::vector<std::string>{"AB-1.mec", "KTR-5S.mec"}));

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "mecdump/dump.h"
-#include "driver/console.h"
+#include "base/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     static FILE *null = fopen("/dev/null", "w");
