@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text.h"
-#include "driver/console.h"
+#include "base/console.h"
 #include "driver/mech.h"
 #include "driver/run.h"
 #include "mecdump/dump.h"
