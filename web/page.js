@@ -102,8 +102,25 @@
     return pre;
   }
 
-  function section(title, cls, open, content) {
-    return el('details', open ? { class: cls, open: '' } : { class: cls }, [el('summary', { text: title })].concat(content));
+  // A folded section; `make` gives its content, made when it is first
+  // unfolded, so a page of many results costs only what is looked at.
+  function section(title, cls, open, make) {
+    const d = el('details', { class: cls }, [el('summary', { text: title })]);
+    const fill = () => {
+      if (d.dataset.made) return;
+      d.dataset.made = '1';
+      try {
+        d.append(...make());
+      } catch (e) {
+        d.append(el('p', { class: 'error', text: 'The converter stopped on this file: ' + (e && e.message ? e.message : e) }));
+      }
+    };
+    if (open) {
+      fill();
+      d.open = true;
+    }
+    d.addEventListener('toggle', () => { if (d.open) fill(); });
+    return d;
   }
 
   // The record of a mech file, as the core decodes it.
@@ -145,15 +162,14 @@
       a.append(el('p', {}, [downloadButton('Download ' + conv.file, conv.file, new Uint8Array(conv.mec))]));
     }
     if (warnings.length) a.append(el('ul', { class: 'warnings' }, warnings.map((w) => el('li', { text: w }))));
-    if (conv.console) a.append(section('Console', 'console', open, [consoleView(conv.console)]));
-    try {
+    if (conv.console) a.append(section('Console', 'console', open, () => [consoleView(conv.console)]));
+    a.append(section('Check of the critical lines', 'check', open, () => {
       const check = call('webCheck', name, bytes);
-      a.append(section('Check of the critical lines', 'check', open, [lines(check.lines.concat(check.stderr))]));
-      if (conv.status === 0) {
-        a.append(section('Record sheet', 'record', true, [recordView(call('webDump', conv.file, new Uint8Array(conv.mec)))]));
-      }
-    } catch (e) {
-      failure(a, e);
+      return [lines(check.lines.concat(check.stderr))];
+    }));
+    if (conv.status === 0) {
+      a.append(section('Record sheet', 'record', open, () =>
+        [recordView(call('webDump', conv.file, new Uint8Array(conv.mec)))]));
     }
     return conv;
   }
@@ -194,7 +210,7 @@
       a.append(el('p', {}, [downloadButton('Download ' + batch.files.length + ' files as mec.zip', 'mec.zip',
         fflate.zipSync(files, { level: 6 }), 'application/zip')]));
     }
-    a.append(section('Batch lines', 'batch', false, [lines(batch.lines.concat(batch.stderr))]));
+    a.append(section('Batch lines', 'batch', false, () => [lines(batch.lines.concat(batch.stderr))]));
     return batch;
   }
 

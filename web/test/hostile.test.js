@@ -87,8 +87,12 @@ async function tabTo(page, selector) {
 
 test('keyboard only: open, fold, download, zip and clear with Tab and Enter', async (t) => {
   const page = await b.openPage(browser, t);
+  // Waiting for the chooser first: the driver takes a moment to be ready to
+  // catch it, and the chooser would open unseen before.
+  const choosing = page.waitForEvent('filechooser');
   await tabTo(page, '#files');
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  await page.keyboard.press('Enter');
+  const chooser = await choosing;
   assert.ok(chooser.isMultiple());
   const dir = b.tempDir(t, 'keys');
   fs.writeFileSync(path.join(dir, 'other.mep'), b.sheetWith('OTH-1', 'Other'));

@@ -1,0 +1,76 @@
+// The page's figures for `make bench`: its size, the time from opening it to
+// the example's result on screen, and sheets converted per second in the page
+// beside the native mepbatch. Run from bench/run.sh after `make web`.
+'use strict';
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const b = require('../web/test/browser');
+
+const median = (xs) => xs.slice().sort((x, y) => x - y)[Math.floor((xs.length - 1) / 2)];
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mep2mec-webbench-'));
+  const browser = await b.launch();
+  let shm = null;
+  try {
+    console.log('   page build-web/index.html                ' + fs.statSync(b.pagePath).size + ' bytes (one file)');
+
+    // Opening: a fresh page each time, the example opened as soon as the
+    // page has loaded, until its console is on screen.
+    const opening = [], ready = [];
+    for (let i = 0; i < 11; ++i) {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      const t0 = Date.now();
+      await page.goto(b.pageUrl, { waitUntil: 'load' });
+      await page.setInputFiles('#files', path.join(b.example, 'kestrel.mep'));
+      await page.waitForSelector('#results pre.console', { state: 'visible' });
+      opening.push(Date.now() - t0);
+      ready.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+      await context.close();
+    }
+    console.log(`   open the page, the example on screen     ${median(opening)} ms (median of 11; page loaded at ${median(ready).toFixed(0)} ms)`);
+
+    // 1000 distinct sheets, in the page and with the native mepbatch.
+    const n = 1000;
+    const files = [];
+    for (let i = 0; i < n; ++i) {
+      const f = path.join(work, 'sheet' + String(i).padStart(4, '0') + '.mep');
+      fs.writeFileSync(f, b.sheetWith('B-' + i, 'Bench ' + i, 20 + (i % 17) * 5));
+      files.push(f);
+    }
+    // The native files go to memory where it can, as the page's do: a disk's
+    // cost of making a file durable is not the converter's.
+    shm = fs.existsSync('/dev/shm') ? fs.mkdtempSync('/dev/shm/mep2mec-webbench-') : null;
+    const out = shm || fs.mkdtempSync(path.join(work, 'out-'));
+    const native = [];
+    const where = shm ? 'files in memory' : 'files on disk';
+    for (let i = 0; i < 5; ++i) {
+      const t0 = process.hrtime.bigint();
+      const r = spawnSync(path.join(b.nativeDir, 'mepbatch'), ['-o', out, ...files], { encoding: 'utf8' });
+      native.push(Number(process.hrtime.bigint() - t0) / 1e9);
+      if (r.status !== 0) throw new Error('mepbatch failed: ' + r.stderr);
+    }
+    const page = await b.openPage(browser);
+    const inPage = [];
+    for (let i = 0; i < 3; ++i) {
+      await page.click('#clear');
+      const t0 = Date.now();
+      await b.openFiles(page, files);
+      inPage.push((Date.now() - t0) / 1000);
+    }
+    const summary = await page.locator('#status').textContent();
+    const rateNative = n / median(native), rateIn = n / median(inPage);
+    console.log(`   ${n} sheets, native mepbatch (${where}) ${median(native).toFixed(3)} s: ${rateNative.toFixed(0)} sheets per second`);
+    console.log(`   ${n} sheets opened in the page             ${median(inPage).toFixed(3)} s: ${rateIn.toFixed(0)} sheets per second, ratio ${(rateIn / rateNative).toFixed(2)}`);
+    console.log('   (' + summary + ')');
+  } finally {
+    await browser.close();
+    fs.rmSync(work, { recursive: true, force: true });
+    if (shm) fs.rmSync(shm, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => { console.error('bench/web.js: ' + (e && e.stack || e)); process.exit(1); });
