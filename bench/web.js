@@ -17,21 +17,24 @@ async function main() {
   try {
     console.log('   page build-web/index.html                ' + fs.statSync(b.pagePath).size + ' bytes (one file)');
 
-    // Opening: a fresh page each time, the example opened as soon as the
-    // page has loaded, until its console is on screen.
-    const opening = [], ready = [];
+    // Opening: a fresh page each time, the example given to it as soon as
+    // the page has loaded. The page's own clock counts from the start of
+    // opening it: when the core was ready, and when the example's result was
+    // shown, less the driver's time between the load and giving the file.
+    const ready = [], shown = [];
     for (let i = 0; i < 11; ++i) {
       const context = await browser.newContext();
       const page = await context.newPage();
-      const t0 = Date.now();
       await page.goto(b.pageUrl, { waitUntil: 'load' });
+      await page.waitForFunction(() => performance.getEntriesByName('core-ready').length > 0);
       await page.setInputFiles('#files', path.join(b.example, 'kestrel.mep'));
-      await page.waitForSelector('#results pre.console', { state: 'visible' });
-      opening.push(Date.now() - t0);
-      ready.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+      await page.waitForFunction(() => performance.getEntriesByName('open-shown').length > 0);
+      const m = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').map((e) => [e.name, e.startTime])));
+      ready.push(m['core-ready']);
+      shown.push(m['core-ready'] + m['open-shown'] - m['open-start']);
       await context.close();
     }
-    console.log(`   open the page, the example on screen     ${median(opening)} ms (median of 11; page loaded at ${median(ready).toFixed(0)} ms)`);
+    console.log(`   open the page, the example on screen     ${median(shown).toFixed(0)} ms (median of 11; the core ready at ${median(ready).toFixed(0)} ms)`);
 
     // 1000 distinct sheets, in the page and with the native mepbatch.
     const n = 1000;
@@ -53,18 +56,25 @@ async function main() {
       native.push(Number(process.hrtime.bigint() - t0) / 1e9);
       if (r.status !== 0) throw new Error('mepbatch failed: ' + r.stderr);
     }
+    // In the page: from the files chosen to all shown (reading them from
+    // disk, the batch, one result each), and the batch's conversion alone
+    // (bytes in the page to every file and line ready), as the page marks them.
     const page = await b.openPage(browser);
-    const inPage = [];
-    for (let i = 0; i < 3; ++i) {
+    const whole = [], conversion = [];
+    for (let i = 0; i < 5; ++i) {
       await page.click('#clear');
-      const t0 = Date.now();
+      await page.evaluate(() => performance.clearMarks());
       await b.openFiles(page, files);
-      inPage.push((Date.now() - t0) / 1000);
+      const m = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').map((e) => [e.name, e.startTime])));
+      whole.push((m['open-end'] - m['open-start']) / 1000);
+      conversion.push((m['batch-parsed'] - m['open-sheets']) / 1000);
     }
     const summary = await page.locator('#status').textContent();
-    const rateNative = n / median(native), rateIn = n / median(inPage);
-    console.log(`   ${n} sheets, native mepbatch (${where}) ${median(native).toFixed(3)} s: ${rateNative.toFixed(0)} sheets per second`);
-    console.log(`   ${n} sheets opened in the page             ${median(inPage).toFixed(3)} s: ${rateIn.toFixed(0)} sheets per second, ratio ${(rateIn / rateNative).toFixed(2)}`);
+    const rateNative = n / median(native);
+    const line = (label, secs) => console.log(`   ${label.padEnd(40)} ${secs.toFixed(3)} s: ${(n / secs).toFixed(0).padStart(5)} sheets per second, ratio ${(n / secs / rateNative).toFixed(2)}`);
+    console.log(`   ${(n + ' sheets, native mepbatch (' + where + ')').padEnd(40)} ${median(native).toFixed(3)} s: ${rateNative.toFixed(0).padStart(5)} sheets per second`);
+    line(n + ' sheets, the batch in the page', median(conversion));
+    line(n + ' sheets opened in the page, all shown', median(whole));
     console.log('   (' + summary + ')');
   } finally {
     await browser.close();

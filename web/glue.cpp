@@ -99,11 +99,8 @@ json linesOf(const std::string &bytes, bool utf8 = false) {
     return lines;
 }
 
-json bytesOf(const std::string &bytes) {
-    json array = json::array();
-    for (unsigned char c : bytes) array.push_back(c);
-    return array;
-}
+// Bytes travel as hex digits: a short text that JSON carries as it is.
+json bytesOf(const std::string &bytes) { return hexBytes(bytes.data(), bytes.size()); }
 
 // The console's output on a terminal taken apart into runs of text, each
 // with the attribute it is shown in (-1: none). The terminal form is the one

@@ -19,7 +19,7 @@
       // The module is compiled as the core is made; `ready` follows at once.
       loading = new Promise((resolve) => resolve(createCore()))
         .then((m) => m.ready || m)
-        .then((m) => { core = m; return m; });
+        .then((m) => { core = m; performance.mark('core-ready'); return m; });
     }
     return loading;
   }
@@ -53,6 +53,13 @@
   function call(fn, name, bytes) {
     const m = core;
     return JSON.parse(m.UTF8ToString(callRaw(fn, name, bytes)));
+  }
+
+  // The bytes the glue sends as hex digits, two a byte.
+  function fromHex(hex) {
+    const bytes = new Uint8Array(hex.length >> 1);
+    for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
+    return bytes;
   }
 
   function el(tag, props, children) {
@@ -134,9 +141,11 @@
     return box;
   }
 
+  // Results of one opening are put together aside and shown at once, newest first.
+  let pending = null;
   function article(title) {
     const a = el('article', { id: 'result-' + ++serial }, [el('h3', { text: title })]);
-    results.prepend(a);
+    (pending || results).prepend(a);
     return a;
   }
 
@@ -145,33 +154,49 @@
     a.append(el('p', { class: 'error', text: 'The converter stopped on this file: ' + (e && e.message ? e.message : e) }));
   }
 
-  function showSheet(name, bytes, open) {
-    const a = article(name);
-    let conv;
-    try {
-      conv = call('webConvert', name, bytes);
-    } catch (e) {
-      failure(a, e);
-      return null;
-    }
+  // What mep2mec makes of one sheet, put into `box`: the file to download,
+  // the warnings, the console, and the check and the record as sections.
+  function fillSheet(box, a, name, bytes, open) {
+    const conv = call('webConvert', name, bytes);
     const warnings = conv.status === 0 ? conv.stderr : conv.stderr.slice(0, -1);
     if (conv.status !== 0) {
       a.classList.add('failed');
-      a.append(el('p', { class: 'error', text: conv.stderr[conv.stderr.length - 1] || 'mep2mec: failed' }));
+      box.append(el('p', { class: 'error', text: conv.stderr[conv.stderr.length - 1] || 'mep2mec: failed' }));
     } else {
-      a.append(el('p', {}, [downloadButton('Download ' + conv.file, conv.file, new Uint8Array(conv.mec))]));
+      box.append(el('p', {}, [downloadButton('Download ' + conv.file, conv.file, fromHex(conv.mec))]));
     }
-    if (warnings.length) a.append(el('ul', { class: 'warnings' }, warnings.map((w) => el('li', { text: w }))));
-    if (conv.console) a.append(section('Console', 'console', open, () => [consoleView(conv.console)]));
-    a.append(section('Check of the critical lines', 'check', open, () => {
+    if (warnings.length) box.append(el('ul', { class: 'warnings' }, warnings.map((w) => el('li', { text: w }))));
+    if (conv.console) box.append(section('Console', 'console', open, () => [consoleView(conv.console)]));
+    box.append(section('Check of the critical lines', 'check', open, () => {
       const check = call('webCheck', name, bytes);
       return [lines(check.lines.concat(check.stderr))];
     }));
     if (conv.status === 0) {
-      a.append(section('Record sheet', 'record', open, () =>
-        [recordView(call('webDump', conv.file, new Uint8Array(conv.mec)))]));
+      box.append(section('Record sheet', 'record', open, () =>
+        [recordView(call('webDump', conv.file, fromHex(conv.mec)))]));
     }
     return conv;
+  }
+
+  // A sheet opened alone or with a few others is converted at once; one of
+  // many is converted when its result is unfolded, the batch having said
+  // what became of it.
+  function showSheet(name, bytes, open) {
+    const a = article(name);
+    if (!open) {
+      a.append(section('mep2mec ' + name, 'sheet', false, () => {
+        const box = document.createDocumentFragment();
+        fillSheet(box, a, name, bytes, true);
+        return [box];
+      }));
+      return null;
+    }
+    try {
+      return fillSheet(a, a, name, bytes, true);
+    } catch (e) {
+      failure(a, e);
+      return null;
+    }
   }
 
   function showMechFile(name, bytes) {
@@ -196,7 +221,11 @@
       for (const s of sheets) {
         if (callRaw('webBatchAdd', s.name, s.bytes) !== 0) refused.push(s.name);
       }
-      batch = JSON.parse(core.UTF8ToString(core._webBatchRun()));
+      performance.mark('batch-added');
+      const text = core.UTF8ToString(core._webBatchRun());
+      performance.mark('batch-run');
+      batch = JSON.parse(text);
+      performance.mark('batch-parsed');
       if (refused.length) batch.stderr.push('not in the batch, a sheet of the same name is: ' + refused.join(' '));
     } catch (e) {
       failure(a, e);
@@ -204,19 +233,30 @@
     }
     const summary = batch.lines.find((l) => /^Converted \d+ of \d+ sheets$/.test(l)) || '';
     a.append(el('p', { class: 'summary', text: summary }));
-    const files = {};
-    for (const f of batch.files) files[f.name] = new Uint8Array(f.mec);
     if (batch.files.length) {
-      a.append(el('p', {}, [downloadButton('Download ' + batch.files.length + ' files as mec.zip', 'mec.zip',
-        fflate.zipSync(files, { level: 6 }), 'application/zip')]));
+      const b = el('button', { type: 'button', class: 'download', text: 'Download ' + batch.files.length + ' files as mec.zip' });
+      b.addEventListener('click', () => {
+        const files = {};
+        for (const f of batch.files) files[f.name] = fromHex(f.mec);
+        download('mec.zip', fflate.zipSync(files, { level: 6 }), 'application/zip');
+      });
+      a.append(el('p', {}, [b]));
     }
     a.append(section('Batch lines', 'batch', false, () => [lines(batch.lines.concat(batch.stderr))]));
     return batch;
   }
 
-  async function openFiles(list) {
+  // Openings take their turn: one is shown whole before the next begins.
+  let queue = Promise.resolve();
+  function openFiles(list) {
     const files = Array.from(list);
+    queue = queue.then(() => openNow(files), () => openNow(files));
+    return queue;
+  }
+
+  async function openNow(files) {
     if (!files.length) return;
+    performance.mark('open-start');
     statusLine.textContent = 'Reading ' + files.length + (files.length === 1 ? ' file…' : ' files…');
     try {
       await loadCore();
@@ -224,25 +264,24 @@
       statusLine.textContent = 'The converter could not be loaded: ' + e;
       return;
     }
+    pending = document.createDocumentFragment();
+    // Read together: one after another, the reads would wait on each other.
+    const read = await Promise.all(files.map((f) => f.arrayBuffer().then((buf) => new Uint8Array(buf), (e) => e)));
     const sheets = [];
     let mechFiles = 0;
-    for (const f of files) {
-      let bytes;
-      try {
-        bytes = new Uint8Array(await f.arrayBuffer());
-      } catch (e) {
-        failure(article(f.name), e);
-        continue;
-      }
-      if (!core) await loadCore();
-      if (/\.mec$/i.test(f.name)) {
+    files.forEach((f, i) => {
+      const bytes = read[i];
+      if (!(bytes instanceof Uint8Array)) {
+        failure(article(f.name), bytes);
+      } else if (/\.mec$/i.test(f.name)) {
         showMechFile(f.name, bytes);
         ++mechFiles;
       } else {
         sheets.push({ name: f.name, bytes });
       }
-    }
-    // Many sheets: each one's details stay folded, so the page stays short.
+    });
+    performance.mark('open-read');
+    // Many sheets: each one's result stays folded, so the page stays short.
     const open = sheets.length <= 3;
     let written = 0;
     for (const s of sheets) {
@@ -250,19 +289,27 @@
       const conv = showSheet(s.name, s.bytes, open);
       if (conv && conv.status === 0) ++written;
     }
+    performance.mark('open-sheets');
     let batch = null;
     if (sheets.length > 1) {
       if (!core) await loadCore();
       batch = showBatch(sheets);
     }
+    results.prepend(pending);
+    pending = null;
     const parts = [];
     if (sheets.length) parts.push(batch ? batch.lines.find((l) => /^Converted /.test(l)) : written + ' of 1 sheet converted');
     if (mechFiles) parts.push(mechFiles + (mechFiles === 1 ? ' mech file shown' : ' mech files shown'));
     statusLine.textContent = parts.join('; ') + '.';
-    fileInput.value = '';
+    performance.mark('open-end');
+    // The frame after the results went in is the one that shows them.
+    requestAnimationFrame(() => setTimeout(() => performance.mark('open-shown'), 0));
   }
 
-  fileInput.addEventListener('change', () => openFiles(fileInput.files));
+  fileInput.addEventListener('change', () => {
+    openFiles(fileInput.files);
+    fileInput.value = '';
+  });
   $('clear').addEventListener('click', () => {
     results.replaceChildren();
     statusLine.textContent = 'Results cleared.';
