@@ -12,6 +12,7 @@ const char *ProgramName = "mep2mec";
 namespace {
 
 ConsoleMode Mode = ConsoleMode::Plain;
+const ConsoleSink *Sink = nullptr;
 
 // The 16 console colours are black, blue, green, cyan, red, magenta, brown and
 // light grey, then their bright forms; ANSI numbers the first eight otherwise.
@@ -56,6 +57,16 @@ void putShown(const char *text, size_t len) {
 
 void consoleOpen(ConsoleMode mode) { Mode = mode; }
 
+void consoleCapture(const ConsoleSink *sink) { Sink = sink; }
+
+namespace {
+
+void toSink(int attribute, const char *text, size_t len) {
+    if (Sink != nullptr && Sink->line != nullptr) Sink->line(Sink->context, attribute, text, len);
+}
+
+}  // namespace
+
 void consoleClear() {
     if (Mode == ConsoleMode::Terminal) fputs("\033[H\033[2J", stdout);
 }
@@ -66,6 +77,12 @@ void consoleLine(const char *fmt, ...) {
     va_start(args, fmt);
     if (Mode == ConsoleMode::Plain) {
         vprintf(fmt, args);
+    } else if (Mode == ConsoleMode::Captured) {
+        char small[256];
+        int len = 0;
+        char *line = format(small, sizeof small, &len, fmt, args);
+        toSink(-1, line, static_cast<size_t>(len));
+        if (line != small) free(line);
     } else {
         char small[256];
         int len = 0;
@@ -85,6 +102,10 @@ void consolePrint(int attribute, const char *fmt, ...) {
     va_end(args);
     if (len < 0) return;
     if (len >= static_cast<int>(sizeof line)) len = sizeof line - 1;
+    if (Mode == ConsoleMode::Captured) {
+        toSink(attribute, line, static_cast<size_t>(len));
+        return;
+    }
     if (Mode != ConsoleMode::Terminal) {
         fwrite(line, 1, static_cast<size_t>(len), stdout);
         return;
@@ -125,7 +146,11 @@ void report(const char *fmt, ...) {
     va_start(args, fmt);
     char *message = format(small, sizeof small, &len, fmt, args);
     va_end(args);
-    std::string line = messageText(message);
+    std::string line = std::string(ProgramName) + ": " + messageText(message);
     if (message != small) free(message);
-    fprintf(stderr, "%s: %s\n", ProgramName, line.c_str());
+    if (Sink != nullptr) {
+        if (Sink->report != nullptr) Sink->report(Sink->context, line.data(), line.size());
+        return;
+    }
+    fprintf(stderr, "%s\n", line.c_str());
 }

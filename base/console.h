@@ -9,10 +9,25 @@
 #include <cstddef>
 #include <string>
 
-enum class ConsoleMode { Plain, Terminal, Silent };
+enum class ConsoleMode { Plain, Terminal, Silent, Captured };
 
 // Chooses how the run's lines are shown; Plain until called.
 void consoleOpen(ConsoleMode mode);
+
+// Where a front end that is not a terminal takes the run's lines and the
+// diagnostics: `line` receives each printed piece as it would have reached
+// standard output, with its text attribute or -1 for none; `report`
+// receives each diagnostic line as it would have reached standard error,
+// without its line feed. Either may be null, which drops what it would get.
+struct ConsoleSink {
+    void (*line)(void *context, int attribute, const char *text, size_t len);
+    void (*report)(void *context, const char *text, size_t len);
+    void *context;
+};
+
+// Hands the run's lines (in mode Captured) and every diagnostic to `sink`
+// until called again with nullptr, which puts the standard streams back.
+void consoleCapture(const ConsoleSink *sink);
 
 // Clears the screen and puts the cursor at its top, on a terminal only.
 void consoleClear();

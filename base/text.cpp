@@ -3,6 +3,8 @@
 // a name reads the same everywhere; the bytes stored in files never change.
 #include "base/text.h"
 
+#include <cstdio>
+
 namespace {
 
 // Unicode code points of bytes 0x80 to 0xFF in code page 437.
@@ -57,4 +59,31 @@ std::string hexBytes(const char *bytes, size_t len) {
         s += Digits[c & 15];
     }
     return s;
+}
+
+std::string quotedText(const char *bytes, size_t len, bool blanksAsDots) {
+    constexpr unsigned char MiddleDot = 0xFA;  // code page 437's U+00B7
+    std::string s = "\"";
+    for (size_t i = 0; i < len; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        char utf8[8];
+        if (c == ' ' && blanksAsDots) {
+            s += "\xc2\xb7";
+        } else if (c < 32 || c == 127 || (c == MiddleDot && blanksAsDots)) {
+            snprintf(utf8, sizeof utf8, "\\x%02x", c);
+            s += utf8;
+        } else if (c == '\\' || c == '"') {
+            s += '\\';
+            s += static_cast<char>(c);
+        } else {
+            s.append(utf8, putUtf8(dosCodePoint(c), utf8));
+        }
+    }
+    return s + "\"";
+}
+
+size_t utf8Length(const std::string &s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
 }

@@ -19,3 +19,14 @@ std::string dosText(const char *bytes, size_t len);
 // The bytes as lower-case hex digits, two a byte: the exact text beside its
 // decoded form.
 std::string hexBytes(const char *bytes, size_t len);
+
+// The text of `len` DOS bytes in double quotes, as the tools show it on one
+// line: control bytes (0 to 31 and 127) as \xNN, a backslash as \\, a double
+// quote as \", bytes from 128 on as their characters in UTF-8. With
+// `blanksAsDots` each blank is shown as a middle dot (U+00B7), so blanks can be
+// counted; byte 0xFA, whose character is that same dot, is then shown as \xfa.
+std::string quotedText(const char *bytes, size_t len, bool blanksAsDots);
+
+// The number of characters of the UTF-8 text `s`: the columns it takes on a
+// screen, for the characters quotedText gives.
+size_t utf8Length(const std::string &s);

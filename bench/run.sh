@@ -90,6 +90,8 @@ lines 100000 100000; grow skip100000 "count 100000 (skips none), 10^5 lines foll
 lines 16960 1000000; grow skip16960 "count 1000000 (skips 16960)"
 { head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' 'x'; printf '\n'; tail -n +2 kestrel.mep; } > huge.mep
 grow huge "one line of 100 MB, then the example"
+{ head -c $((10 * 1024 * 1024)) /dev/zero | tr '\0' '\r'; printf '\n'; tail -n +2 kestrel.mep; } > returns.mep
+grow returns "one line of 10 MB of CR, then the example"
 
 echo
 echo "4. mepbatch: sheets converted per second, in one process on one core"

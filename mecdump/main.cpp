@@ -1,4 +1,4 @@
-// mecdump [--json] FILE.mec: shows what a mech file holds.
+// mecdump [--json | --svg] FILE.mec: shows what a mech file holds.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,13 +10,15 @@
 #include "base/console.h"
 #include "base/program.h"
 #include "mecdump/dump.h"
+#include "output/writer.h"
 
 namespace {
 
 const ProgramHelp Help = {
-    "Usage: mecdump [--json] [--] FILE.mec",
+    "Usage: mecdump [--json | --svg] [--] FILE.mec",
     "Shows what a mech file holds: header, armour and structure, type codes,\n"
-    "weapon list and slot lists; --json prints the same as one JSON object.\n"
+    "weapon list and slot lists; --json prints the same as one JSON object,\n"
+    "--svg the record sheet as one SVG picture.\n"
     "A file that is not well formed is refused with its byte offset (status 1).\n"};
 
 int usage() {
@@ -28,7 +30,7 @@ int usage() {
 
 int main(int argc, char **argv) {
     startProgram("mecdump");
-    bool json = false;
+    DumpFormat format = DumpFormat::Text;
     const char *name = nullptr;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -37,8 +39,10 @@ int main(int argc, char **argv) {
             options = false;
         } else if (options && standardOption(arg, Help)) {
             return finishProgram(0);
-        } else if (options && strcmp(arg, "--json") == 0) {
-            json = true;
+        } else if (options && format == DumpFormat::Text && strcmp(arg, "--json") == 0) {
+            format = DumpFormat::Json;
+        } else if (options && format == DumpFormat::Text && strcmp(arg, "--svg") == 0) {
+            format = DumpFormat::Svg;
         } else if ((options && arg[0] == '-') || name != nullptr) {
             return usage();
         } else {
@@ -56,18 +60,24 @@ int main(int argc, char **argv) {
         report("cannot read '%s': %s", name, strerror(EISDIR));
         return finishProgram(1);
     }
-    // No mech file is larger than a few hundred bytes; what follows its last
-    // section marker is reported as such.
-    static unsigned char bytes[1 << 16];
-    size_t len = 0;
-    for (ssize_t got; len < sizeof bytes && (got = read(fd, bytes + len, sizeof bytes - len)) != 0;) {
+    // No mech file is larger than a few hundred bytes, so the first 64 KiB
+    // decide whether the file is one; the rest is only counted, to say how many
+    // bytes follow its last section marker.
+    static unsigned char bytes[1 << 16], rest[1 << 16];
+    static_assert(sizeof bytes >= MaxMechFile, "the kept bytes hold any mech file");
+    size_t len = 0, size = 0;
+    for (ssize_t got;;) {
+        unsigned char *to = len < sizeof bytes ? bytes + len : rest;
+        size_t room = len < sizeof bytes ? sizeof bytes - len : sizeof rest;
+        if ((got = read(fd, to, room)) == 0) break;
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             report("cannot read '%s': %s", name, strerror(errno));
             return finishProgram(1);
         }
-        len += static_cast<size_t>(got);
+        if (len < sizeof bytes) len += static_cast<size_t>(got);
+        size += static_cast<size_t>(got);
     }
     close(fd);
-    return finishProgram(dumpMechFile(name, bytes, len, json, stdout));
+    return finishProgram(dumpMechFile(name, bytes, len, size, format, stdout));
 }

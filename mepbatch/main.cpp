@@ -16,7 +16,8 @@
 
 #include "base/console.h"
 #include "base/program.h"
-#include "driver/mech.h"
+#include "record/mech.h"
+#include "driver/batch.h"
 #include "driver/run.h"
 #include "output/writer.h"
 
@@ -97,42 +98,19 @@ int main(int argc, char **argv) {
         report("cannot open the output folder '%s': %s", outDir.c_str(), strerror(errno));
         return 1;
     }
-    const std::string prefix = outDir.empty() ? "" : endsWith(outDir, "/") ? outDir : outDir + "/";
+    static Batch batch;
+    batch.prefix = outDir.empty() ? "" : endsWith(outDir, "/") ? outDir : outDir + "/";
 
     std::vector<std::string> sheets;
     bool argsOk = true;
     for (const char *arg : args) argsOk = collect(arg, sheets) && argsOk;
 
-    std::map<std::string, std::string> written;  // code -> the sheet it came from
-    std::vector<std::string> failed;
-    static SheetOutcome outcome;
+    static Conversion run;
     for (const std::string &sheet : sheets) {
-        bool ok = readDesign(sheet.c_str(), &outcome) == 0;
-        std::string target = std::string(Mech.Code) + ".mec";
-        if (ok) {
-            auto earlier = written.find(Mech.Code);
-            if (earlier != written.end()) {
-                report("'%s' gives the code '%s' of '%s'; not written over it", sheet.c_str(), Mech.Code,
-                       earlier->second.c_str());
-                ok = false;
-            } else {
-                ok = SaveMech(out) == 0;
-                if (ok) written[Mech.Code] = sheet;
-            }
-        }
-        if (!ok) {
-            failed.push_back(sheet);
-            printf("%s: failed\n", messageText(sheet.c_str()).c_str());
-            continue;
-        }
-        int slots = 0;
-        for (int loc = 0; loc < NumLocations; ++loc) slots += Mech.CritSlot[loc];
-        printf("%s -> %s%s: %d weapons, %d slots, %d critical lines not recognised\n",
-               messageText(sheet.c_str()).c_str(), messageText(prefix.c_str()).c_str(),
-               messageText(target.c_str()).c_str(), Mech.Weapons, slots, outcome.unrecognised);
+        int read = openDesign(&run, sheet.c_str()) != 0 || readDesign(&run) != 0;
+        bool written = batchMayWrite(&batch, sheet.c_str(), read) && SaveMech(out) == 0;
+        printf("%s\n", batchRecord(&batch, sheet.c_str(), written, run.outcome).c_str());
     }
-
-    printf("Converted %zu of %zu sheets\n", sheets.size() - failed.size(), sheets.size());
-    for (const std::string &f : failed) printf("Failed: %s\n", messageText(f.c_str()).c_str());
-    return finishProgram(failed.empty() && argsOk ? 0 : 1);
+    for (const std::string &line : batchSummary(batch)) printf("%s\n", line.c_str());
+    return finishProgram(batch.failed.empty() && argsOk ? 0 : 1);
 }

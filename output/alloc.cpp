@@ -5,7 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "base/console.h"
-#include "driver/mech.h"
+#include "record/mech.h"
 #include "sheet/classifier.h"
 
 namespace {

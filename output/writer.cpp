@@ -10,7 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "base/console.h"
 #include "base/replace.h"
-#include "driver/mech.h"
+#include "record/mech.h"
 #include "output/alloc.h"
 
 namespace {
@@ -18,40 +18,30 @@ namespace {
 void put(MechFile *fout, int value) {
     // Every record field goes out as its low 8 bits; the size bound holds by
     // the record's limits (39-character texts, 40 weapons, 12 slots a location).
-    if (fout->len < MaxMechFile) fout->bytes[fout->len++] = static_cast<unsigned char>(value);
+    if (fout->len < static_cast<int>(MaxMechFile)) fout->bytes[fout->len++] = static_cast<unsigned char>(value);
 }
 
 bool slotIs(const MechCriticals &slot, int actuator) {
     return slot.Class == ClassActuator && slot.Type == actuator;
 }
 
-// Lays out the whole file from the record, which prepareRecord has completed.
+}  // namespace
+
 void layOut(MechFile *fout) {
     fout->len = 0;
     put(fout, 0);
     put(fout, Mech.TechBase);
-    writeString("KOR0.1a", fout);
-    put(fout, 0x31);
-    put(fout, 0x39);
-    put(fout, 0x41);
+    for (unsigned char m : FileMark) put(fout, m);
     writeString(Mech.Name, fout);
     writeString(Mech.Code, fout);
-    put(fout, Mech.Type);
-    put(fout, Mech.Tons);
-    put(fout, Mech.Walk);
-    put(fout, Mech.Jump);
-    put(fout, Mech.HeatSinks);
-    put(fout, Mech.LeftArm);
-    put(fout, Mech.RightArm);
+    const int16_t header[HeaderFields] = {Mech.Type,      Mech.Tons,    Mech.Walk,   Mech.Jump,
+                                          Mech.HeatSinks, Mech.LeftArm, Mech.RightArm};
+    for (int16_t field : header) put(fout, field);
     for (int i = 0; i < NumArmour; ++i) put(fout, Mech.Armour[i]);
     for (int i = 0; i < NumLocations; ++i) put(fout, Mech.Struct[i]);
     put(fout, SectionMarker);
 
-    const int16_t types[] = {Mech.EngineType, Mech.GyroType,    Mech.CockPitType, Mech.SensorType,
-                             Mech.MyomerType, Mech.StructType,  Mech.ArmourType,  Mech.HeatSinkType,
-                             Mech.NullSigType, Mech.HatchetType, Mech.BAPType,    Mech.ECMType,
-                             Mech.CompType,   Mech.ARTType,     Mech.CaseType,    Mech.CaseLoc};
-    for (int16_t type : types) put(fout, type);
+    for (const TypeField &type : TypeFields) put(fout, Mech.*type.field);
     put(fout, SectionMarker);
 
     put(fout, Mech.Weapons);
@@ -74,7 +64,6 @@ void layOut(MechFile *fout) {
     put(fout, SectionMarker);
 }
 
-}  // namespace
 
 int16_t writeString(const char *String, MechFile *fout) {
     int16_t n = 0;
@@ -97,11 +86,14 @@ void prepareRecord() {
     genWeaponTable();
 }
 
+bool refusedCode(const char *code) {
+    if (strchr(code, '/') == nullptr) return false;
+    report("design code '%s' holds '/'; no file written outside the output directory", code);
+    return true;
+}
+
 int16_t SaveMech(int dir) {
-    if (strchr(Mech.Code, '/') != nullptr) {
-        report("design code '%s' holds '/'; no file written outside the output directory", Mech.Code);
-        return 1;
-    }
+    if (refusedCode(Mech.Code)) return 1;
     char target[TextLen + 8];
     snprintf(target, sizeof target, "%s.mec", Mech.Code);
     Replacement replacement;
