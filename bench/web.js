@@ -67,7 +67,7 @@ async function main() {
       await b.openFiles(page, files);
       const m = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').map((e) => [e.name, e.startTime])));
       whole.push((m['open-end'] - m['open-start']) / 1000);
-      conversion.push((m['batch-parsed'] - m['open-sheets']) / 1000);
+      conversion.push((m['open-converted'] - m['open-read']) / 1000);
     }
     const summary = await page.locator('#status').textContent();
     const rateNative = n / median(native);

@@ -85,8 +85,8 @@
   }
 
   function downloadButton(label, name, bytes, type) {
-    const b = el('button', { type: 'button', class: 'download', text: label });
-    b.addEventListener('click', () => download(name, bytes, type));
+    const b = el('button', { type: 'button', class: /\.mec$/.test(name) ? 'download mec' : 'download', text: label });
+    b.addEventListener('click', () => download(name, typeof bytes === 'function' ? bytes() : bytes, type));
     return b;
   }
 
@@ -94,19 +94,8 @@
     return el('pre', { class: cls || 'plain', text: list.join('\n') });
   }
 
-  // The console as the terminal shows it: each run in its text attribute.
-  function consoleView(runs) {
-    const pre = el('pre', { class: 'console' });
-    for (const run of runs) {
-      if (run.attr < 0) {
-        pre.append(document.createTextNode(run.text));
-        continue;
-      }
-      let cls = 'fg' + (run.attr & 15) + ' bg' + ((run.attr >> 4) & 7);
-      if (run.attr & 128) cls += ' blink';
-      pre.append(el('span', { class: cls, text: run.text }));
-    }
-    return pre;
+  function problem(e) {
+    return 'The converter stopped on this file: ' + (e && e.message ? e.message : e);
   }
 
   // A folded section; `make` gives its content, made when it is first
@@ -119,7 +108,7 @@
       try {
         d.append(...make());
       } catch (e) {
-        d.append(el('p', { class: 'error', text: 'The converter stopped on this file: ' + (e && e.message ? e.message : e) }));
+        d.append(el('p', { class: 'error', text: problem(e) }));
       }
     };
     if (open) {
@@ -130,14 +119,79 @@
     return d;
   }
 
-  // The record of a mech file, as the core decodes it.
-  function recordView(dump) {
+  // The console as the terminal shows it: each run in its text attribute,
+  // which ends before the line end, as on the terminal.
+  function consoleView(runs) {
+    const pre = el('pre', { class: 'console' });
+    for (const run of runs) {
+      if (run.attr < 0) {
+        pre.append(document.createTextNode(run.text));
+        continue;
+      }
+      const body = run.text.replace(/[\r\n]+$/, '');
+      let cls = 'fg' + (run.attr & 15) + ' bg' + ((run.attr >> 4) & 7);
+      if (run.attr & 128) cls += ' blink';
+      pre.append(el('span', { class: cls, text: body }));
+      if (body.length < run.text.length) pre.append(document.createTextNode(run.text.slice(body.length)));
+    }
+    return pre;
+  }
+
+  // mepcheck's report: one row a critical line, the unrecognised ones marked
+  // and given the nearest catalogue text; then its closing lines.
+  function checkView(check) {
+    const body = el('tbody');
+    for (const l of check.lines) {
+      const row = el('tr', l.unrecognised ? { class: 'unrecognised' } : null, [
+        el('td', { text: String(l.sheetLine) }), el('td', { text: l.loc }), el('td', { text: l.item }),
+        el('td', { text: l.became })]);
+      body.append(row);
+    }
+    const head = el('thead', {}, [el('tr', {}, ['Sheet line', 'Location', 'Item text', 'What it became']
+      .map((t) => el('th', { scope: 'col', text: t })))]);
+    return [
+      el('p', { class: check.unrecognised ? 'error' : '', text: check.unrecognised
+        ? check.unrecognised + (check.unrecognised === 1 ? ' critical line' : ' critical lines') + ' not recognised'
+        : 'Every critical line recognised' }),
+      el('table', { class: 'check' }, [head, body]),
+      lines(check.summary),
+    ];
+  }
+
+  // The record sheet picture that the core draws, parsed as SVG (never as
+  // HTML) and put into the page; the core escapes every text of the file.
+  function pictureOf(svg) {
+    const doc = new DOMParser().parseFromString(svg, 'image/svg+xml');
+    const root = doc.documentElement;
+    if (root.namespaceURI !== 'http://www.w3.org/2000/svg' || doc.getElementsByTagName('parsererror').length) {
+      return el('p', { class: 'error', text: 'The record sheet picture could not be read.' });
+    }
+    root.setAttribute('role', 'img');
+    return document.importNode(root, true);
+  }
+
+  // The record of a mech file, as the core decodes and pictures it.
+  function recordView(record, fileName) {
     const box = el('div', { class: 'record' });
-    if (dump.status !== 0) {
-      box.append(el('p', { class: 'error', text: dump.stderr.join('\n') }));
+    if (record.status !== 0) {
+      box.append(el('p', { class: 'error', text: record.stderr.join('\n') }));
       return box;
     }
-    box.append(lines(dump.text));
+    box.append(pictureOf(record.svg));
+    const svgName = fileName.replace(/\.mec$/i, '') + '.svg';
+    box.append(el('p', {}, [
+      downloadButton('Download the picture ' + svgName, svgName, new TextEncoder().encode(record.svg), 'image/svg+xml'),
+      el('button', { type: 'button', class: 'print', text: 'Print the record sheet' })]));
+    // Printing from here prints this record sheet alone.
+    box.querySelector('button.print').addEventListener('click', () => {
+      const a = box.closest('article');
+      document.body.classList.add('printing');
+      a.classList.add('printing');
+      window.print();
+      document.body.classList.remove('printing');
+      a.classList.remove('printing');
+    });
+    box.append(section('As mecdump shows it', 'dump', false, () => [lines(record.text)]));
     return box;
   }
 
@@ -151,48 +205,38 @@
 
   function failure(a, e) {
     a.classList.add('failed');
-    a.append(el('p', { class: 'error', text: 'The converter stopped on this file: ' + (e && e.message ? e.message : e) }));
+    a.append(el('p', { class: 'error', text: problem(e) }));
   }
 
-  // What mep2mec makes of one sheet, put into `box`: the file to download,
-  // the warnings, the console, and the check and the record as sections.
-  function fillSheet(box, a, name, bytes, open) {
+  function warningsView(list) {
+    return list.length ? el('ul', { class: 'warnings' }, list.map((w) => el('li', { text: w }))) : null;
+  }
+
+  // What mep2mec makes of a sheet, put into `box` (of the result `a`): the
+  // file to download (unless a batch decides it), the warnings, the console,
+  // the check and the record.
+  function fillSheet(box, a, name, bytes, open, inBatch) {
     const conv = call('webConvert', name, bytes);
-    const warnings = conv.status === 0 ? conv.stderr : conv.stderr.slice(0, -1);
-    if (conv.status !== 0) {
-      a.classList.add('failed');
-      box.append(el('p', { class: 'error', text: conv.stderr[conv.stderr.length - 1] || 'mep2mec: failed' }));
-    } else {
-      box.append(el('p', {}, [downloadButton('Download ' + conv.file, conv.file, fromHex(conv.mec))]));
+    const failed = conv.status !== 0;
+    if (!inBatch) {
+      if (failed) {
+        a.classList.add('failed');
+        box.append(el('p', { class: 'error', text: conv.stderr[conv.stderr.length - 1] || 'mep2mec: failed' }));
+      } else {
+        box.append(el('p', {}, [downloadButton('Download ' + conv.file, conv.file, fromHex(conv.mec))]));
+      }
+      box.append(warningsView(failed ? conv.stderr.slice(0, -1) : conv.stderr));
     }
-    if (warnings.length) box.append(el('ul', { class: 'warnings' }, warnings.map((w) => el('li', { text: w }))));
-    if (conv.console) box.append(section('Console', 'console', open, () => [consoleView(conv.console)]));
-    box.append(section('Check of the critical lines', 'check', open, () => {
-      const check = call('webCheck', name, bytes);
-      return [lines(check.lines.concat(check.stderr))];
-    }));
-    if (conv.status === 0) {
-      box.append(section('Record sheet', 'record', open, () =>
-        [recordView(call('webDump', conv.file, fromHex(conv.mec)))]));
-    }
+    box.append(section('Console', 'console', open, () => [consoleView(conv.console)]));
+    box.append(section('Check of the critical lines', 'check', open, () => checkView(conv.check)));
+    if (!failed) box.append(section('Record sheet', 'record', open, () => [recordView(conv.record, conv.file)]));
     return conv;
   }
 
-  // A sheet opened alone or with a few others is converted at once; one of
-  // many is converted when its result is unfolded, the batch having said
-  // what became of it.
-  function showSheet(name, bytes, open) {
+  function showSheet(name, bytes) {
     const a = article(name);
-    if (!open) {
-      a.append(section('mep2mec ' + name, 'sheet', false, () => {
-        const box = document.createDocumentFragment();
-        fillSheet(box, a, name, bytes, true);
-        return [box];
-      }));
-      return null;
-    }
     try {
-      return fillSheet(a, a, name, bytes, true);
+      return fillSheet(a, a, name, bytes, true, false);
     } catch (e) {
       failure(a, e);
       return null;
@@ -202,48 +246,62 @@
   function showMechFile(name, bytes) {
     const a = article(name);
     try {
-      const dump = call('webDump', name, bytes);
-      if (dump.status !== 0) a.classList.add('failed');
-      a.append(recordView(dump));
+      const record = call('webDump', name, bytes);
+      if (record.status !== 0) a.classList.add('failed');
+      a.append(recordView(record, name));
     } catch (e) {
       failure(a, e);
     }
   }
 
-  // Several sheets also go through the batch: its lines, its summary and all
-  // its files in one zip.
+  // Several sheets are one batch, as mepbatch converts them in the order
+  // given: a result for each with its report line and its file, and the
+  // batch's summary with all its files in one zip. A sheet's console, check
+  // and record are made as mep2mec makes them when it is unfolded (at once
+  // for a few sheets).
   function showBatch(sheets) {
-    const a = article('Batch of ' + sheets.length + ' sheets');
-    let batch;
-    try {
-      core._webBatchBegin();
-      const refused = [];
-      for (const s of sheets) {
-        if (callRaw('webBatchAdd', s.name, s.bytes) !== 0) refused.push(s.name);
+    const open = sheets.length <= 3;
+    const files = [];
+    const batchLines = [];
+    core._webBatchBegin();
+    for (const s of sheets) {
+      const a = article(s.name);
+      let one;
+      try {
+        one = call('webBatchAdd', s.name, s.bytes);
+      } catch (e) {
+        failure(a, e);
+        return null;
       }
-      performance.mark('batch-added');
-      const text = core.UTF8ToString(core._webBatchRun());
-      performance.mark('batch-run');
-      batch = JSON.parse(text);
-      performance.mark('batch-parsed');
-      if (refused.length) batch.stderr.push('not in the batch, a sheet of the same name is: ' + refused.join(' '));
-    } catch (e) {
-      failure(a, e);
-      return;
-    }
-    const summary = batch.lines.find((l) => /^Converted \d+ of \d+ sheets$/.test(l)) || '';
-    a.append(el('p', { class: 'summary', text: summary }));
-    if (batch.files.length) {
-      const b = el('button', { type: 'button', class: 'download', text: 'Download ' + batch.files.length + ' files as mec.zip' });
-      b.addEventListener('click', () => {
-        const files = {};
-        for (const f of batch.files) files[f.name] = fromHex(f.mec);
-        download('mec.zip', fflate.zipSync(files, { level: 6 }), 'application/zip');
+      batchLines.push(one.line);
+      a.append(el('p', { class: 'batch-line', text: one.line }));
+      if (one.written) {
+        const bytes = fromHex(one.mec);
+        files.push({ name: one.file, bytes });
+        a.append(el('p', {}, [downloadButton('Download ' + one.file, one.file, bytes)]));
+      } else {
+        a.classList.add('failed');
+      }
+      a.append(warningsView(one.stderr));
+      const box = section(open ? 'mep2mec ' + s.name : 'Console, check and record', 'sheet', open, () => {
+        const inner = document.createDocumentFragment();
+        fillSheet(inner, a, s.name, s.bytes, open, true);
+        return [inner];
       });
-      a.append(el('p', {}, [b]));
+      a.append(box);
     }
-    a.append(section('Batch lines', 'batch', false, () => [lines(batch.lines.concat(batch.stderr))]));
-    return batch;
+    const end = JSON.parse(core.UTF8ToString(core._webBatchEnd()));
+    const a = article('Batch of ' + sheets.length + ' sheets');
+    a.append(el('p', { class: 'summary', text: end.summary[0] }));
+    if (files.length) {
+      a.append(el('p', {}, [downloadButton('Download ' + files.length + ' files as mec.zip', 'mec.zip', () => {
+        const entries = {};
+        for (const f of files) entries[f.name] = f.bytes;
+        return fflate.zipSync(entries, { level: 6 });
+      }, 'application/zip')]));
+    }
+    a.append(section('Batch lines', 'batch', false, () => [lines(batchLines.concat(end.summary))]));
+    return end;
   }
 
   // Openings take their turn: one is shown whole before the next begins.
@@ -281,24 +339,19 @@
       }
     });
     performance.mark('open-read');
-    // Many sheets: each one's result stays folded, so the page stays short.
-    const open = sheets.length <= 3;
-    let written = 0;
-    for (const s of sheets) {
-      if (!core) await loadCore();
-      const conv = showSheet(s.name, s.bytes, open);
+    let written = 0, batch = null;
+    if (sheets.length === 1) {
+      const conv = showSheet(sheets[0].name, sheets[0].bytes);
       if (conv && conv.status === 0) ++written;
-    }
-    performance.mark('open-sheets');
-    let batch = null;
-    if (sheets.length > 1) {
-      if (!core) await loadCore();
+    } else if (sheets.length > 1) {
       batch = showBatch(sheets);
     }
+    performance.mark('open-converted');
     results.prepend(pending);
     pending = null;
     const parts = [];
-    if (sheets.length) parts.push(batch ? batch.lines.find((l) => /^Converted /.test(l)) : written + ' of 1 sheet converted');
+    if (sheets.length === 1) parts.push(written + ' of 1 sheet converted');
+    if (sheets.length > 1) parts.push(batch ? batch.summary[0] : 'The batch stopped');
     if (mechFiles) parts.push(mechFiles + (mechFiles === 1 ? ' mech file shown' : ' mech files shown'));
     statusLine.textContent = parts.join('; ') + '.';
     performance.mark('open-end');

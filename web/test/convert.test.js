@@ -68,18 +68,22 @@ function batchSheets(dir) {
 
 test('200 sheets at once: the zip holds exactly what mepbatch writes, and its summary', async (t) => {
   const sheets = b.tempDir(t, 'sheets');
+  // Opened out of name order: the batch goes in the order given, as mepbatch
+  // takes the sheets named on its command line, and which of two sheets with
+  // one code is written depends on it.
   const names = batchSheets(sheets);
-  const nativeOut = b.tempDir(t, 'native');
-  const run = b.native('mepbatch', ['-o', nativeOut, sheets], sheets);
+  const given = names.map((n, i) => names[(i * 7) % names.length]).reverse();
+  // Run in the sheets' folder, its files written beside them.
+  const run = b.native('mepbatch', given, sheets);
   assert.equal(run.status, 1, 'the repeated codes fail in mepbatch too');
   const expected = {};
-  for (const f of fs.readdirSync(nativeOut)) expected[f] = fs.readFileSync(path.join(nativeOut, f));
+  for (const f of fs.readdirSync(sheets).filter((n) => n.endsWith('.mec'))) {
+    expected[f] = fs.readFileSync(path.join(sheets, f));
+  }
   assert.equal(Object.keys(expected).length, 196);
 
   const page = await b.openPage(browser, t);
-  // Shuffled: the batch goes in name order whatever order they were opened in.
-  const shuffled = names.map((n, i) => names[(i * 7) % names.length]);
-  await b.openFiles(page, shuffled.map((n) => path.join(sheets, n)));
+  await b.openFiles(page, given.map((n) => path.join(sheets, n)));
   const batch = page.locator('#results > article').first();
   const summary = run.stdout.split('\n').find((l) => l.startsWith('Converted '));
   assert.equal(summary, 'Converted 196 of 200 sheets');
@@ -91,47 +95,88 @@ test('200 sheets at once: the zip holds exactly what mepbatch writes, and its su
   assert.deepEqual(Object.keys(files).sort(), Object.keys(expected).sort());
   for (const [name, bytes] of Object.entries(expected)) assert.deepEqual(Buffer.from(files[name]), bytes, name);
   assert.equal(await page.locator('#results > article').count(), 201, 'one result for each sheet and the batch');
+  // Each sheet's result says what mepbatch said of it, in the same order.
+  const perSheet = await page.locator('#results > article .batch-line').allTextContents();
+  const said = run.stdout.split('\n').filter((l) => / -> |: failed$/.test(l));
+  assert.equal(said.length, 200);
+  assert.deepEqual(perSheet.reverse(), said);
   assert.deepEqual(page.problems, []);
 });
 
-test('the typo fixture: every line as mepcheck reports it, unrecognised ones with their nearest text', async (t) => {
+// mepcheck's line: sheet line, location, item text and what it became.
+function checkCells(line) {
+  const m = /^\s*(\d+)\s+("[^"]*")\s+("(?:[^"\\]|\\.)*")\s+(.*)$/.exec(line);
+  return m && m.slice(1);
+}
+
+test('the typo fixture: every line as mepcheck reports it, unrecognised ones marked with their nearest text', async (t) => {
   const fixtures = path.join(b.root, 'tests', 'fixtures');
   const expected = b.native('mepcheck', ['typos'], fixtures);
   assert.equal(expected.status, 2);
+  const out = Buffer.from(expected.stdout, 'latin1').toString('utf8').split('\n').filter((l) => l);
+  const rows = out.filter(checkCells);
+  assert.equal(rows.length, 78);
+
   const page = await b.openPage(browser, t);
   await b.openFiles(page, path.join(fixtures, 'typos.mep'));
   const check = page.locator('#results > article').first().locator('details.check');
-  const shown = await check.evaluate((d) => d.querySelector('pre').textContent);
-  assert.equal(shown + '\n', Buffer.from(expected.stdout, 'latin1').toString('utf8'));
-  for (const hint of ['only blanks differ', 'only letter case differs from "Medium·Laser"',
-    'nearest is the actuator text "Lower·Arm" (2 characters differ)', 'no catalogue text is close']) {
-    assert.ok(shown.includes(hint), hint);
-  }
+  const shown = await check.locator('tbody tr').evaluateAll((trs) =>
+    trs.map((tr) => [tr.className, ...Array.from(tr.cells, (td) => td.textContent)]));
+  assert.deepEqual(shown.map((r) => r.slice(1)), rows.map(checkCells));
+  const marked = shown.filter((r) => r[0] === 'unrecognised').map((r) => r[4]);
+  assert.deepEqual(marked, [
+    'not recognised: only blanks differ; the catalogue holds "Medium·Laser·····" or "Medium·Laser"',
+    'not recognised: only letter case differs from "Medium·Laser"',
+    'not recognised: nearest is the actuator text "Lower·Arm" (2 characters differ)',
+    'not recognised: no catalogue text is close',
+  ]);
+  // The closing lines: the counts by kind and the verdict.
+  assert.equal(await check.locator('pre').textContent(), out.filter((l) => !checkCells(l)).join('\n'));
 });
 
-test('a mech file opened: its record; a truncated one: mecdump\'s offset message', async (t) => {
+test('a mech file opened: the record sheet picture as mecdump --svg draws it; a cut one: the offset message', async (t) => {
   const page = await b.openPage(browser, t);
-  await b.openFiles(page, path.join(b.example, 'KTR-5S.mec'));
-  const record = await page.locator('#results > article').first().locator('.record').textContent();
-  for (const value of ['Kestrel Striker', 'KTR-5S', 'tons            55', 'walk / jump     5 / 3', 'heat sinks      12',
-    'CASE in         RT LT', 'Medium Laser       row  2  CT (rear)']) {
-    assert.ok(record.includes(value), value);
+  const mec = path.join(b.example, 'KTR-5S.mec');
+  await b.openFiles(page, mec);
+  const record = page.locator('#results > article').first().locator('.record');
+  const svg = await record.locator('svg').evaluate((e) => new XMLSerializer().serializeToString(e));
+  const expected = b.native('mecdump', ['--svg', mec], b.root);
+  assert.equal(expected.status, 0);
+  // The same picture: the texts of the page's equal those of mecdump's, in order.
+  const texts = (s) => Array.from(s.matchAll(/<text\b[^>]*>([\s\S]*?)<\/text>/g), (m) => m[1].replace(/<[^>]+>/g, ''));
+  const inPage = texts(svg);
+  assert.deepEqual(inPage, texts(Buffer.from(expected.stdout, 'latin1').toString('utf8')));
+  fs.writeFileSync(path.join(b.root, 'build-web', 'KTR-5S.svg'), Buffer.from(expected.stdout, 'latin1'));
+  await record.locator('svg').screenshot({ path: path.join(b.root, 'build-web', 'record-sheet.png') });
+
+  // It names every location and every slot text of the example.
+  const dump = JSON.parse(b.native('mecdump', ['--json', mec], b.root).stdout);
+  const words = inPage.join('\n');
+  for (const loc of ['Head', 'Centre torso', 'Right torso', 'Left torso', 'Right arm', 'Left arm', 'Right leg', 'Left leg']) {
+    assert.ok(words.includes(loc), loc);
   }
+  for (const [loc, slots] of Object.entries(dump.slots)) {
+    for (const slot of slots) assert.ok(inPage.some((w) => w.trim() === slot.name.trim()), loc + ': ' + slot.name);
+  }
+  const svgFile = await b.downloaded(page, () => record.getByRole('button', { name: /Download the picture/ }).click());
+  assert.equal(svgFile.name, 'KTR-5S.svg');
+  assert.deepEqual(svgFile.bytes, Buffer.from(expected.stdout, 'latin1'));
 
   const dir = b.tempDir(t, 'mec');
-  const whole = fs.readFileSync(path.join(b.example, 'KTR-5S.mec'));
+  const whole = fs.readFileSync(mec);
   // Cut in the header, at a section marker, and in the slot lists.
   for (const len of [20, 120, whole.length - 1]) {
     const name = 'cut' + len + '.mec';
     fs.writeFileSync(path.join(dir, name), whole.subarray(0, len));
-    const expected = b.native('mecdump', [name], dir);
-    assert.equal(expected.status, 1);
-    assert.match(expected.stderr, /offset \d+/);
+    const cut = b.native('mecdump', [name], dir);
+    assert.equal(cut.status, 1);
+    assert.match(cut.stderr, /offset \d+/);
     await b.openFiles(page, path.join(dir, name));
     const shown = page.locator('#results > article').first();
-    assert.equal(await shown.locator('.error').textContent() + '\n', expected.stderr, name);
+    assert.equal(await shown.locator('.error').textContent() + '\n', cut.stderr, name);
     assert.equal(await shown.getAttribute('class'), 'failed');
   }
   assert.equal(await page.locator('#results > article').count(), 4, 'earlier results stay');
+  await page.screenshot({ path: path.join(b.root, 'build-web', 'page.png'), fullPage: true });
   assert.deepEqual(page.problems, []);
 });

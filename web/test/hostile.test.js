@@ -54,7 +54,7 @@ test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the pag
     assert.equal(await result.locator('h3').textContent(), c.name);
     if (c.run.status === 0) {
       assert.equal(c.written.length, 1, c.name);
-      const file = await b.downloaded(page, () => result.locator('button.download').click());
+      const file = await b.downloaded(page, () => result.locator('button.mec').click());
       assert.deepEqual(file.bytes, c.written[0], c.name);
       const warnings = c.run.stderr.split('\n').filter((l) => l);
       assert.deepEqual(await result.locator('.warnings li').allTextContents(), warnings, c.name);
@@ -104,7 +104,7 @@ test('keyboard only: open, fold, download, zip and clear with Tab and Enter', as
   assert.equal(zip.name, 'mec.zip');
 
   const sheet = '#results > article:nth-child(3)';
-  await tabTo(page, sheet + ' button.download');
+  await tabTo(page, sheet + ' button.mec');
   const mec = await b.downloaded(page, () => page.keyboard.press('Enter'));
   assert.deepEqual(mec.bytes, fs.readFileSync(path.join(b.example, 'KTR-5S.mec')));
   await tabTo(page, sheet + ' details.console > summary');
