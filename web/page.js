@@ -208,6 +208,9 @@
     a.append(el('p', { class: 'error', text: problem(e) }));
   }
 
+  // An element that may be absent, for append(...).
+  const optional = (e) => (e ? [e] : []);
+
   function warningsView(list) {
     return list.length ? el('ul', { class: 'warnings' }, list.map((w) => el('li', { text: w }))) : null;
   }
@@ -225,10 +228,13 @@
       } else {
         box.append(el('p', {}, [downloadButton('Download ' + conv.file, conv.file, fromHex(conv.mec))]));
       }
-      box.append(warningsView(failed ? conv.stderr.slice(0, -1) : conv.stderr));
+      box.append(...optional(warningsView(failed ? conv.stderr.slice(0, -1) : conv.stderr)));
     }
     box.append(section('Console', 'console', open, () => [consoleView(conv.console)]));
-    box.append(section('Check of the critical lines', 'check', open, () => checkView(conv.check)));
+    // The check unfolds by itself only when it has something to show.
+    const n = conv.check.unrecognised;
+    box.append(section('Check of the critical lines: ' + (n ? n + ' not recognised' : 'every line recognised'),
+      'check', open && n > 0, () => checkView(conv.check)));
     if (!failed) box.append(section('Record sheet', 'record', open, () => [recordView(conv.record, conv.file)]));
     return conv;
   }
@@ -282,7 +288,7 @@
       } else {
         a.classList.add('failed');
       }
-      a.append(warningsView(one.stderr));
+      a.append(...optional(warningsView(one.stderr)));
       const box = section(open ? 'mep2mec ' + s.name : 'Console, check and record', 'sheet', open, () => {
         const inner = document.createDocumentFragment();
         fillSheet(inner, a, s.name, s.bytes, open, true);

@@ -21,6 +21,8 @@ test('the example through the file chooser: the mech file and the console as mep
   assert.equal(file.name, 'KTR-5S.mec');
   assert.deepEqual(file.bytes, fs.readFileSync(path.join(b.example, 'KTR-5S.mec')));
 
+  // Nothing stands in the result but what its parts say.
+  assert.equal(await result.evaluate((a) => Array.from(a.childNodes).filter((n) => n.nodeType === Node.TEXT_NODE).length), 0);
   const shown = await result.locator('pre.console').evaluate((pre) => pre.textContent);
   assert.equal(shown, fs.readFileSync(path.join(b.example, 'kestrel.out'), 'latin1'));
 
