@@ -41,7 +41,7 @@ fuzz: deps
 	@echo "== fuzzing mecdump: $(FUZZ_ARGS)"
 	@build-fuzz/mecdump_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/mec-corpus tests/fuzz/mec-corpus 2>&1 | tail -n 1
 
-bench: build
+bench: build web
 	@bash bench/run.sh
 
 clean:

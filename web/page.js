@@ -230,12 +230,14 @@
       }
       box.append(...optional(warningsView(failed ? conv.stderr.slice(0, -1) : conv.stderr)));
     }
-    box.append(section('Console', 'console', open, () => [consoleView(conv.console)]));
+    const parts = el('div', { class: 'parts' });
+    box.append(parts);
+    parts.append(section('Console', 'console', open, () => [consoleView(conv.console)]));
     // The check unfolds by itself only when it has something to show.
     const n = conv.check.unrecognised;
-    box.append(section('Check of the critical lines: ' + (n ? n + ' not recognised' : 'every line recognised'),
+    parts.append(section('Check of the critical lines: ' + (n ? n + ' not recognised' : 'every line recognised'),
       'check', open && n > 0, () => checkView(conv.check)));
-    if (!failed) box.append(section('Record sheet', 'record', open, () => [recordView(conv.record, conv.file)]));
+    if (!failed) parts.append(section('Record sheet', 'record', open, () => [recordView(conv.record, conv.file)]));
     return conv;
   }
 
