@@ -34,6 +34,23 @@ test('the example through the file chooser: the mech file and the console as mep
   assert.deepEqual(page.problems, []);
 });
 
+test('DOS texts: bytes from 128 on shown as code page 437, the file\'s bytes unchanged', async (t) => {
+  const dir = b.tempDir(t, 'dos');
+  // "Café Straße" as the DOS tool wrote it: 0x82 is "é", 0xE1 is "ß".
+  const name = Buffer.from('Caf\x82 Stra\xe1e', 'latin1').toString('latin1');
+  fs.writeFileSync(path.join(dir, 'dos.mep'), b.sheetWith('DOS-1', name));
+  const expected = b.native('mep2mec', ['dos'], dir);
+  assert.equal(expected.status, 0);
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, path.join(dir, 'dos.mep'));
+  const result = page.locator('#results > article').first();
+  assert.ok((await result.locator('pre.console').textContent()).includes('DOS-1 Café Straße\n'));
+  assert.equal(await result.locator('.record svg text.name').textContent(), 'Café Straße');
+  const file = await b.downloaded(page, () => result.locator('button.mec').click());
+  assert.deepEqual(file.bytes, fs.readFileSync(path.join(dir, 'DOS-1.mec')));
+  assert.ok(file.bytes.includes(Buffer.from('Caf\x82 Stra\xe1e', 'latin1')));
+});
+
 // The confirmation line of a rear weapon takes the row it matched as its
 // text attribute: low four bits the foreground, bits 4-6 the background.
 test('the rear search\'s confirmation line in the attribute of the row it found', async (t) => {
