@@ -6,9 +6,7 @@
 // decodes on its own; it only puts the answers into JSON.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include <emscripten/emscripten.h>
 
@@ -19,10 +17,10 @@
 #include "base/text.h"
 #include "driver/batch.h"
 #include "driver/check.h"
-#include "record/mech.h"
 #include "driver/run.h"
 #include "mecdump/dump.h"
 #include "output/writer.h"
+#include "record/mech.h"
 
 namespace {
 
