@@ -33,7 +33,6 @@ const csp = [
   // The module is compiled from bytes inside the script: no eval, only that.
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
-  'img-src blob: data:',
   "base-uri 'none'",
   "form-action 'none'",
 ].join('; ');

@@ -13,6 +13,16 @@ let browser;
 before(async () => { browser = await b.launch(); });
 after(() => browser && browser.close());
 
+test('the page is one file of at most 400 KB, allowing nothing from elsewhere', () => {
+  const html = fs.readFileSync(b.pagePath, 'utf8');
+  assert.ok(html.length <= 400 * 1024, html.length + ' bytes');
+  const csp = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
+  assert.ok(csp, 'a Content-Security-Policy');
+  assert.match(csp[1], /^default-src 'none'; /);
+  assert.doesNotMatch(csp[1], /https?:|\*|'unsafe-inline'|'unsafe-eval'/);
+  assert.doesNotMatch(html, /<script[^>]+src=|<link[^>]+href=/i);
+});
+
 test('the example through the file chooser: the mech file and the console as mep2mec gives them', async (t) => {
   const page = await b.openPage(browser, t);
   await b.openFiles(page, path.join(b.example, 'kestrel.mep'));
