@@ -61,6 +61,28 @@ test('DOS texts: bytes from 128 on shown as code page 437, the file\'s bytes unc
   assert.ok(file.bytes.includes(Buffer.from('Caf\x82 Stra\xe1e', 'latin1')));
 });
 
+test('sheets dropped on the page are converted like chosen ones', async (t) => {
+  const page = await b.openPage(browser, t);
+  const sheet = fs.readFileSync(path.join(b.example, 'kestrel.mep'), 'latin1');
+  const drop = await page.evaluateHandle((text) => {
+    const dt = new DataTransfer();
+    const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+    dt.items.add(new File([bytes], 'kestrel.mep'));
+    dt.items.add(new File([bytes], 'again.mep'));
+    return dt;
+  }, sheet);
+  await page.dispatchEvent('#drop', 'dragover', { dataTransfer: drop });
+  assert.equal(await page.locator('#drop').getAttribute('class'), 'over');
+  await page.dispatchEvent('#drop', 'drop', { dataTransfer: drop });
+  await page.waitForFunction(() => /^Converted /.test(document.getElementById('status').textContent));
+  assert.equal(await page.locator('#status').textContent(), 'Converted 1 of 2 sheets.');
+  assert.deepEqual(await page.locator('#results .batch-line').allTextContents(), [
+    'again.mep: failed',
+    'kestrel.mep -> KTR-5S.mec: 7 weapons, 71 slots, 0 critical lines not recognised',
+  ]);
+  assert.equal(await page.locator('#drop').getAttribute('class'), '');
+});
+
 // The confirmation line of a rear weapon takes the row it matched as its
 // text attribute: low four bits the foreground, bits 4-6 the background.
 test('the rear search\'s confirmation line in the attribute of the row it found', async (t) => {
