@@ -61,6 +61,15 @@ test('DOS texts: bytes from 128 on shown as code page 437, the file\'s bytes unc
   assert.ok(file.bytes.includes(Buffer.from('Caf\x82 Stra\xe1e', 'latin1')));
 });
 
+test('printed, the example\'s record sheet fills one A4 or Letter page', async (t) => {
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, path.join(b.example, 'kestrel.mep'));
+  for (const format of ['A4', 'Letter']) {
+    const pdf = (await page.pdf({ format })).toString('latin1');
+    assert.equal((pdf.match(/\/Type\s*\/Page\b/g) || []).length, 1, format);
+  }
+});
+
 test('sheets dropped on the page are converted like chosen ones', async (t) => {
   const page = await b.openPage(browser, t);
   const sheet = fs.readFileSync(path.join(b.example, 'kestrel.mep'), 'latin1');
