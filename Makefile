@@ -2,12 +2,15 @@
 # every test (normal build, sanitizer build, bounded fuzzing).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build demo test fuzz bench clean web test-web npm
+.PHONY: all deps deps-web build demo test fuzz bench clean web test-web npm
 
 all: build
 
 deps:
 	@bash scripts/deps.sh
+
+deps-web:
+	@bash scripts/deps.sh web
 
 build: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -57,7 +60,7 @@ node_modules/.package-lock.json: package.json package-lock.json
 
 npm: node_modules/.package-lock.json
 
-web: deps npm
+web: deps-web npm
 	@emcmake cmake -S . -B build-web/obj -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_CXX_FLAGS=-fno-exceptions -DMEP2MEC_TESTS=OFF >/dev/null
 	@cmake --build build-web/obj --target page -j $(WEB_JOBS)
 	@node web/assemble.js build-web/obj/web/core.js build-web/index.html

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when missing.
+# Installs the Debian packages that building and testing need, when missing;
+# with the argument "web", also those of the page and its browser tests.
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
@@ -9,9 +10,11 @@ done
 # The page: the C++ core compiled to WebAssembly, and a real browser with
 # fonts for its tests. Their recommendations are not needed.
 web=()
-for pkg in emscripten chromium fonts-liberation; do
-  have "$pkg" || web+=("$pkg")
-done
+if [ "${1:-}" = web ]; then
+  for pkg in emscripten chromium fonts-liberation; do
+    have "$pkg" || web+=("$pkg")
+  done
+fi
 if [ ${#need[@]} -gt 0 ] || [ ${#web[@]} -gt 0 ]; then
   echo "installing: ${need[*]} ${web[*]}"
   sudo=""
