@@ -16,18 +16,19 @@ struct LocationRow {
     const char *code;     // on the sheet's critical lines
     const char *rearCode; // of its rear armour entry, or nullptr
     int8_t slots;         // critical slots a design tool shows for it
+    const char *name;     // for people
 };
 
 inline constexpr LocationRow Locations[NumLocations] = {
-    //  code  rear    slots
-    {"HD", nullptr,  6},  // HD
-    {"CT", "CTr",   12},  // CT
-    {"RT", "RTr",   12},  // RT
-    {"LT", "LTr",   12},  // LT
-    {"RA", nullptr, 12},  // RA
-    {"LA", nullptr, 12},  // LA
-    {"RL", nullptr,  6},  // RL
-    {"LL", nullptr,  6},  // LL
+    //  code  rear    slots  name
+    {"HD", nullptr,  6, "Head"},          // HD
+    {"CT", "CTr",   12, "Centre torso"},  // CT
+    {"RT", "RTr",   12, "Right torso"},   // RT
+    {"LT", "LTr",   12, "Left torso"},    // LT
+    {"RA", nullptr, 12, "Right arm"},     // RA
+    {"LA", nullptr, 12, "Left arm"},      // LA
+    {"RL", nullptr,  6, "Right leg"},     // RL
+    {"LL", nullptr,  6, "Left leg"},      // LL
 };
 
 // Two-letter sheet code of a location index, or "--" for -1 and anything else.

@@ -28,31 +28,33 @@ constexpr size_t HeaderFields = 7;          // type .. right arm
 constexpr size_t WeaponEntry = 2;           // row, location
 constexpr size_t SlotEntry = 4;             // class, row, size, status
 
-// The type section, in file order: the record field of each code and its
-// names in mecdump's text and JSON.
+// The type section, in file order: the record field of each code, its names
+// in mecdump's text and JSON, and how its values 0 and 1 read for people (the
+// last code is a sum, not a flag).
 struct TypeField {
     int16_t rMech::*field;
     const char *name;
     const char *key;
+    const char *zero, *one;
 };
 inline constexpr TypeField TypeFields[] = {
-    //  record field          text name              JSON key
-    {&rMech::EngineType,   "engine",              "engine"},              //  0
-    {&rMech::GyroType,     "gyro",                "gyro"},                //  1
-    {&rMech::CockPitType,  "cockpit",             "cockpit"},             //  2
-    {&rMech::SensorType,   "sensors",             "sensors"},             //  3
-    {&rMech::MyomerType,   "myomer",              "myomer"},              //  4
-    {&rMech::StructType,   "structure",           "structure"},           //  5
-    {&rMech::ArmourType,   "armour",              "armour"},              //  6
-    {&rMech::HeatSinkType, "heat sinks",          "heat_sinks"},          //  7
-    {&rMech::NullSigType,  "null signature",      "null_signature"},      //  8
-    {&rMech::HatchetType,  "hatchet",             "hatchet"},             //  9
-    {&rMech::BAPType,      "BAP",                 "bap"},                 // 10
-    {&rMech::ECMType,      "ECM",                 "ecm"},                 // 11
-    {&rMech::CompType,     "targeting computer",  "targeting_computer"},  // 12
-    {&rMech::ARTType,      "Artemis",             "artemis"},             // 13
-    {&rMech::CaseType,     "CASE",                "case"},                // 14
-    {&rMech::CaseLoc,      "CASE locations",      "case_locations"},      // 15
+    //  record field          text name              JSON key                0           1
+    {&rMech::EngineType,   "engine",              "engine",              "standard", "XL"},           //  0
+    {&rMech::GyroType,     "gyro",                "gyro",                "standard", "special"},      //  1
+    {&rMech::CockPitType,  "cockpit",             "cockpit",             "standard", "special"},      //  2
+    {&rMech::SensorType,   "sensors",             "sensors",             "standard", "special"},      //  3
+    {&rMech::MyomerType,   "myomer",              "myomer",              "standard", "special"},      //  4
+    {&rMech::StructType,   "structure",           "structure",           "standard", "Endo Steel"},   //  5
+    {&rMech::ArmourType,   "armour",              "armour",              "standard", "Ferro Fibre"},  //  6
+    {&rMech::HeatSinkType, "heat sinks",          "heat_sinks",          "single",   "double"},       //  7
+    {&rMech::NullSigType,  "null signature",      "null_signature",      "none",     "fitted"},       //  8
+    {&rMech::HatchetType,  "hatchet",             "hatchet",             "not set",  "set"},          //  9
+    {&rMech::BAPType,      "BAP",                 "bap",                 "none",     "fitted"},       // 10
+    {&rMech::ECMType,      "ECM",                 "ecm",                 "none",     "fitted"},       // 11
+    {&rMech::CompType,     "targeting computer",  "targeting_computer",  "none",     "fitted"},       // 12
+    {&rMech::ARTType,      "Artemis",             "artemis",             "none",     "fitted"},       // 13
+    {&rMech::CaseType,     "CASE",                "case",                "none",     "fitted"},       // 14
+    {&rMech::CaseLoc,      "CASE locations",      "case_locations",      nullptr,    nullptr},        // 15
 };
 constexpr size_t TypeCodes = sizeof TypeFields / sizeof TypeFields[0];
 static_assert(TypeCodes == 16);

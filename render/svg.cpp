@@ -68,31 +68,19 @@ const Marker &markerOf(ItemKind kind) {
     return UnknownMarker;
 }
 
-// Where each location stands on the page, and its name there.
+// Where each location stands on the page.
 struct Spot {
-    const char *name;
     int band, col;  // band 0 head, 1 torsos and arms, 2 legs; column 0..4
 };
 constexpr Spot Spots[NumLocations] = {
-    {"Head", 0, 2},          // HD
-    {"Centre torso", 1, 2},  // CT
-    {"Right torso", 1, 3},   // RT
-    {"Left torso", 1, 1},    // LT
-    {"Right arm", 1, 4},     // RA
-    {"Left arm", 1, 0},      // LA
-    {"Right leg", 2, 3},     // RL
-    {"Left leg", 2, 1},      // LL
-};
-
-// How each type code reads for 0 and for 1, in the order of TypeFields.
-struct TypeReading {
-    const char *zero, *one;
-};
-constexpr TypeReading TypeReadings[TypeCodes] = {
-    {"standard", "XL"},        {"standard", "special"}, {"standard", "special"}, {"standard", "special"},
-    {"standard", "special"},   {"standard", "Endo Steel"}, {"standard", "Ferro Fibre"}, {"single", "double"},
-    {"none", "fitted"},        {"not set", "set"},      {"none", "fitted"},      {"none", "fitted"},
-    {"none", "fitted"},        {"none", "fitted"},      {"none", "fitted"},      {nullptr, nullptr},  // the CASE sum
+    {0, 2},  // HD
+    {1, 2},  // CT
+    {1, 3},  // RT
+    {1, 1},  // LT
+    {1, 4},  // RA
+    {1, 0},  // LA
+    {2, 3},  // RL
+    {2, 1},  // LL
 };
 
 int slotCount(const MechFileView &v, int loc) { return std::clamp(v.slots[loc], 0, MaxSlots); }
@@ -156,7 +144,7 @@ std::string labelled(const char *label, const std::string &value) {
 std::string codeText(int code, const char *reading) { return number(code) + " (" + reading + ")"; }
 
 std::string typeValue(int i, int code) {
-    const TypeReading &t = TypeReadings[i];
+    const TypeField &t = TypeFields[i];
     if (i == CaseLocationsCode) return "sum " + number(code);
     const char *reading = code == 0 ? t.zero : code == 1 ? t.one : "code";
     return std::string(reading) + " (" + number(code) + ")";
@@ -235,7 +223,7 @@ void locationBox(Svg &svg, const MechFileView &v, int loc, int y) {
     svg.open(std::string(" class=\"location\" data-loc=\"") + p.code + "\"");
     svg.rect(x, y, ColW, boxHeight(v, loc), Paper, Frame);
     svg.text(x + 6, y + BoxTitleY, TitleSize, " font-weight=\"bold\" class=\"title\"",
-             std::string(p.code) + "  " + Spots[loc].name);
+             std::string(p.code) + "  " + Locations[loc].name);
     int cases = caseItems(v, loc);
     if (cases > 0) {
         std::string word = cases > 1 ? "CASE \xc3\x97" + number(cases) : "CASE";
