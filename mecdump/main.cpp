@@ -9,7 +9,7 @@
 
 #include "base/console.h"
 #include "base/program.h"
-#include "mecdump/dump.h"
+#include "render/dump.h"
 #include "output/writer.h"
 
 namespace {

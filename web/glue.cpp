@@ -18,7 +18,7 @@
 #include "driver/batch.h"
 #include "driver/check.h"
 #include "driver/run.h"
-#include "mecdump/dump.h"
+#include "render/dump.h"
 #include "output/writer.h"
 #include "record/mech.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mecdump/dump.h"
+#include "render/dump.h"
 #include "base/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {

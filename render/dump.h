@@ -1,5 +1,5 @@
-// mecdump's decoder: a mech file shown as readable text, as one JSON object or
-// as the record sheet picture (SVG).
+// A mech file for people and scripts, as mecdump and the page show it: as
+// readable text, as one JSON object or as the record sheet picture (SVG).
 #pragma once
 
 #include <cstddef>

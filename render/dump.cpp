@@ -1,6 +1,6 @@
 // Decoding a mech file for people and for scripts. The file is taken apart by
 // the format's own reader; this part only names what it finds.
-#include "mecdump/dump.h"
+#include "render/dump.h"
 
 #define JSON_NOEXCEPTION  // the program has no exceptions; a misuse aborts
 #include <nlohmann/json.hpp>
