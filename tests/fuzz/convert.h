@@ -46,7 +46,15 @@ inline int convertSheet(const std::string &sheet, std::string *mec) {
     FILE *f = fopen("f.mep", "wb");
     if (f == nullptr || fwrite(sheet.data(), 1, sheet.size(), f) != sheet.size() || fclose(f) != 0)
         breach("cannot write f.mep");
+    // The conversion's warnings would drown the fuzzer's own lines.
+    static int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    dup2(quiet, STDERR_FILENO);
     int status = convertDesign("f");
+    fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
     mec->clear();
     if (status == 0) {
         std::string name = std::string(Mech.Code) + ".mec";
