@@ -33,6 +33,7 @@ const char *const TypeName[TypeCodes] = {
 enum TypeCode { TypeEngine = 0, TypeStructure = 5, TypeArmour = 6, TypeHeatSink = 7, TypeHatchet = 9,
                 TypeCase = 14, TypeCaseLocations = 15 };
 const char *const ClassName[7] = {"empty", "weapon", "ammunition", "equipment", "actuator", "?", "continuation"};
+const char *const ClassPlural[7] = {"empty slots", "weapons", "ammunition", "equipment", "actuators", "?", "continuations"};
 // Position of each crit class in a location's slot list, which allocation
 // fills kind by kind; -1 for a class that is never written.
 constexpr int ClassRank[7] = {4, 1, 2, 3, 0, -1, 5};
@@ -311,14 +312,14 @@ void slots(Work &w) {
                     }
                 if (!found) {
                     problem(w, slotOffset(w, loc, j) + 2,
-                            "size %d of the XL Engine slot in %s cannot be expressed on a sheet (no tons ending in the "
-                            "byte %d give it)", xlSize, locationCode(loc), v.tons);
+                            "size %d of the 'XL Engine' slot in %s cannot be expressed on a sheet (no tons whose low "
+                            "byte is %d give it)", xlSize, locationCode(loc), v.tons);
                     xlSize = -2;
                 }
             }
 
     for (int loc = 0; loc < NumLocations; ++loc) {
-        int rank = 0;
+        int latest = ClassActuator;  // the class of the latest kind so far
         for (int j = 0; j < v.slots[loc]; ++j) {
             const MechSlot &s = v.slot[loc][j];
             size_t at = slotOffset(w, loc, j);
@@ -332,25 +333,25 @@ void slots(Work &w) {
                         c.kind == ItemKind::None ? "" : (std::string(" row ") + std::to_string(c.row)).c_str());
                 continue;
             }
-            if (ClassRank[s.Class] < rank)
-                problem(w, at, "a %s slot after later kinds in %s cannot be expressed on a sheet (a location lists "
-                        "actuators, weapons, ammunition, equipment, empty slots, continuations)",
-                        ClassName[s.Class], locationCode(loc));
+            if (ClassRank[s.Class] < ClassRank[latest])
+                problem(w, at, "the %s slot after %s in %s cannot be expressed on a sheet (a location lists actuators, "
+                        "weapons, ammunition, equipment, empty slots and continuations in this order)",
+                        ClassName[s.Class], ClassPlural[latest], locationCode(loc));
             else
-                rank = ClassRank[s.Class];
+                latest = s.Class;
             int size = 1, status = 0;
             if (s.Class == ClassWeapon) size = weapSize(s.Type), status = rear ? 0xFF : 0;
             if (s.Class == ClassAmmo) status = ammoState(s.Type) & 0xFF;
             if (s.Class == ClassEquipment && s.Type == EquipHeatSink) size = heatSinkSlots(static_cast<int16_t>(w.heatSinkType));
             if (s.Class == ClassActuator && s.Type == ActXLEngine) size = xlEngineSlots(w.tons) & 0xFF;
             if (s.Size != size && !(s.Class == ClassActuator && s.Type == ActXLEngine && xlSize == -2))
-                problem(w, at + 2, "size %d of the %s slot in %s cannot be expressed on a sheet (a sheet gives %d)",
+                problem(w, at + 2, "size %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
                         s.Size, slotName(s), locationCode(loc), size);
             if (s.Status != status && s.Class != ClassWeapon)
-                problem(w, at + 3, "status %d of the %s slot in %s cannot be expressed on a sheet (a sheet gives %d)",
+                problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
                         s.Status, slotName(s), locationCode(loc), status);
             if (s.Class == ClassWeapon && s.Status != 0 && s.Status != 0xFF)
-                problem(w, at + 3, "status %d of the %s slot in %s cannot be expressed on a sheet (a sheet gives 0, or "
+                problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives 0, or "
                         "255 when rear-mounted)", s.Status, slotName(s), locationCode(loc));
         }
     }
@@ -484,7 +485,7 @@ void weapons(Work &w) {
         for (int p = m.ptr[loc]; p < m.n[loc]; ++p) {
             int j = m.slot[loc][p];
             if (v.weapons < MaxWeapons)
-                problem(w, slotOffset(w, loc, j), "the %s slot in %s cannot be expressed on a sheet (the weapon list "
+                problem(w, slotOffset(w, loc, j), "the '%s' slot in %s cannot be expressed on a sheet (the weapon list "
                         "holds no entry for it)", slotName(v.slot[loc][j]), locationCode(loc));
             addWeaponLine(w, m.row[loc][p], loc, m.rear[loc][p], j);
         }
@@ -572,6 +573,19 @@ void blocks(Work &w) {
     if (total > CritLines)
         problem(w, w.slotAt[0], "slots and weapon list entries needing %d critical lines cannot be expressed on a sheet "
                 "(a sheet has %d)", total, CritLines);
+
+    // Each kind's registry holds 77 lines.
+    int kinds[7] = {};
+    for (int loc = 0; loc < NumLocations; ++loc)
+        for (int j = 0; j < v.slots[loc]; ++j)
+            if (w.keep[loc][j] && v.slot[loc][j].Class != ClassWeapon) ++kinds[v.slot[loc][j].Class];
+    kinds[ClassWeapon] = w.nWeapons;
+    kinds[ClassActuator] += w.hatchetExtra ? 1 : 0;
+    for (int c : w.caseExtra) kinds[ClassEquipment] += c;
+    for (int cls = 0; cls < 7 && total <= CritLines; ++cls)
+        if (kinds[cls] >= RegistrySize)
+            problem(w, w.slotAt[0], "%d %s lines cannot be expressed on a sheet (a sheet registers at most %d of one kind)",
+                    kinds[cls], ClassName[cls], RegistrySize - 1);
 
     int spare = CritLines - total;
     int more[NumLocations][MaxSlots] = {};

@@ -182,4 +182,117 @@ TEST(Reverse, EdgeSheetsRoundTrip) {
     }
 }
 
+// A mech file put together field by field; it starts as the worked minimal
+// file AB-1.mec (79 bytes), so its type codes stand at 51 to 66 and its slot
+// section at 70 + 2W.
+struct MecFile {
+    std::string name = "Alpha", code = "AB-1";
+    int techBase = 1, type = 0, tons = 50, walk = 5, jump = 3, heatSinks = 10, leftArm = 2, rightArm = 2;
+    std::vector<int> armour = {9, 20, 15, 15, 10, 10, 12, 12, 6, 5, 5}, structure = {3, 16, 12, 12, 8, 8, 12, 12};
+    std::vector<int> types = std::vector<int>(16, 0);
+    std::vector<std::vector<int>> weapons;   // {row, location}
+    std::vector<std::vector<int>> slots[8];  // {class, row, size, status}
+    MecFile() { types[0] = 1; }
+    std::string bytes() const {
+        std::string b = {0, static_cast<char>(techBase)};
+        b += std::string("KOR0.1a") + '\0' + "19A" + name + '\0' + code + '\0';
+        for (int v : {type, tons, walk, jump, heatSinks, leftArm, rightArm}) b += static_cast<char>(v);
+        for (int v : armour) b += static_cast<char>(v);
+        for (int v : structure) b += static_cast<char>(v);
+        b += '\x7f';
+        for (int v : types) b += static_cast<char>(v);
+        b += '\x7f';
+        b += static_cast<char>(weapons.size());
+        for (auto &w : weapons) b += {static_cast<char>(w[0]), static_cast<char>(w[1])};
+        b += '\x7f';
+        for (auto &loc : slots) {
+            b += static_cast<char>(loc.size());
+            for (auto &s : loc) b += {static_cast<char>(s[0]), static_cast<char>(s[1]), static_cast<char>(s[2]), static_cast<char>(s[3])};
+        }
+        return b + '\x7f';
+    }
+};
+
+struct Refusal {
+    const char *what;
+    void (*change)(MecFile &);
+    const char *message;  // after "mec2mep: in.mec: "
+};
+
+constexpr int RT = 2;
+
+const Refusal Refusals[] = {
+    {"gyro type", [](MecFile &f) { f.types[1] = 2; },
+     "offset 52: gyro type 2 cannot be expressed on a sheet (a sheet always gives 0)"},
+    {"engine type", [](MecFile &f) { f.types[0] = 2; },
+     "offset 51: engine type 2 cannot be expressed on a sheet (a sheet gives 0 or 1)"},
+    {"hatchet type", [](MecFile &f) { f.types[9] = 2; },
+     "offset 60: hatchet type 2 cannot be expressed on a sheet (a sheet gives 0 or 1)"},
+    {"body type", [](MecFile &f) { f.type = 2; },
+     "offset 24: body type 2 cannot be expressed on a sheet (a sheet gives 0 or 1)"},
+    {"arm code against the arm's slots", [](MecFile &f) { f.leftArm = 3; },
+     "offset 29: left arm code 3 cannot be expressed on a sheet (the arm's slots give 2)"},
+    {"ammunition row of a weapon without any", [](MecFile &f) { f.slots[RT] = {{2, 3, 1, 255}}; },
+     "offset 74: ammunition row 3 ('Small Laser') in RT cannot be expressed on a sheet (a line with its text "
+     "becomes weapon row 3)"},
+    {"continuation row other than 8", [](MecFile &f) { f.slots[RT] = {{6, 0, 1, 0}}; },
+     "offset 74: continuation row 0 ('Flamer') in RT cannot be expressed on a sheet (a line with its text becomes "
+     "weapon row 0)"},
+    {"weapon slot size", [](MecFile &f) { f.weapons = {{2, RT}}, f.slots[RT] = {{1, 2, 2, 0}}; },
+     "offset 77: size 2 of the 'Medium Laser' slot in RT cannot be expressed on a sheet (a sheet gives 1)"},
+    {"weapon slot status", [](MecFile &f) { f.weapons = {{2, RT}}, f.slots[RT] = {{1, 2, 1, 7}}; },
+     "offset 78: status 7 of the 'Medium Laser' slot in RT cannot be expressed on a sheet (a sheet gives 0, or 255 "
+     "when rear-mounted)"},
+    {"ammunition shots", [](MecFile &f) { f.slots[RT] = {{2, 5, 1, 44}}; },
+     "offset 76: status 44 of the ' Ammo AC/2' slot in RT cannot be expressed on a sheet (a sheet gives 45)"},
+    {"heat sink size with single heat sinks", [](MecFile &f) { f.slots[RT] = {{3, 0, 3, 0}}; },
+     "offset 75: size 3 of the 'Heat Sink' slot in RT cannot be expressed on a sheet (a sheet gives 1)"},
+    {"XL Engine size that no tonnage gives", [](MecFile &f) { f.types[9] = 1, f.slots[RT] = {{4, 14, 5, 0}}; },
+     "offset 75: size 5 of the 'XL Engine' slot in RT cannot be expressed on a sheet (no tons whose low byte is 50 "
+     "give it)"},
+    {"weapon slot without a list entry", [](MecFile &f) { f.slots[RT] = {{1, 2, 1, 0}}; },
+     "offset 73: the 'Medium Laser' slot in RT cannot be expressed on a sheet (the weapon list holds no entry for it)"},
+    {"list entry without a weapon slot", [](MecFile &f) { f.weapons = {{2, RT}}; },
+     "offset 70: weapon list entry 0 ('Medium Laser' at location 2) cannot be expressed on a sheet (RT holds no "
+     "further weapon slot for it)"},
+    {"slot order", [](MecFile &f) { f.slots[RT] = {{2, 5, 1, 45}, {4, 4, 1, 0}}; },
+     "offset 77: the actuator slot after ammunition in RT cannot be expressed on a sheet (a location lists "
+     "actuators, weapons, ammunition, equipment, empty slots and continuations in this order)"},
+    {"hatchet type 0 beside an XL Engine", [](MecFile &f) { f.slots[RT] = {{4, 14, 4, 0}}; },
+     "offset 60: hatchet type 0 cannot be expressed on a sheet (an XL Engine slot gives 1)"},
+    {"CASE type 0 beside a CASE slot", [](MecFile &f) { f.slots[RT] = {{3, 2, 1, 0}}; },
+     "offset 65: CASE type 0 cannot be expressed on a sheet (a CASE slot gives 1)"},
+    {"CASE locations the slots do not sum to", [](MecFile &f) { f.types[14] = 1, f.types[15] = 5, f.slots[RT] = {{3, 2, 1, 0}}; },
+     "offset 66: CASE locations 5 cannot be expressed on a sheet (the CASE slots give 4)"},
+    {"more slots than a sheet has lines", [](MecFile &f) { for (auto &loc : f.slots) loc.assign(12, {0, 0, 1, 0}); },
+     "offset 70: slots and weapon list entries needing 96 critical lines cannot be expressed on a sheet (a sheet has "
+     "78)"},
+    {"78 lines of one kind", [](MecFile &f) { for (int loc = 0; loc < 8; ++loc) f.slots[loc].assign(loc < 6 ? 12 : 3, {0, 0, 1, 0}); },
+     "offset 70: 78 empty lines cannot be expressed on a sheet (a sheet registers at most 77 of one kind)"},
+    {"two blanks in the name", [](MecFile &f) { f.name = "Al  pha"; },
+     "offset 15: two blanks in a row in the name cannot be expressed on a sheet (they end the name)"},
+    {"carriage return in the name", [](MecFile &f) { f.name = "Al\rpha"; },
+     "offset 15: name byte 13 cannot be expressed on a sheet (the sheet reader drops every carriage return)"},
+    {"blank in the code", [](MecFile &f) { f.code = "AB 1"; },
+     "offset 21: a blank in the code cannot be expressed on a sheet (a blank ends the code)"},
+    {"slash in the code", [](MecFile &f) { f.code = "A/B"; },
+     "offset 20: '/' in the code cannot be expressed on a sheet (mep2mec refuses a code holding '/')"},
+    {"name line too long", [](MecFile &f) { f.name = std::string(30, 'n'); },
+     "offset 13: a name of 30 and a code of 4 characters cannot be expressed on a sheet (the name line holds 39)"},
+};
+
+TEST(Reverse, FieldsNoSheetGives) {
+    ScratchDir dir;
+    ASSERT_EQ(MecFile().bytes(), readFile(Fixtures + "/alpha-minimal.mec"));
+    for (const Refusal &r : Refusals) {
+        MecFile f;
+        r.change(f);
+        ASSERT_EQ(mechFileProblem(f.bytes()), "") << r.what;
+        RunResult got = print(dir, f.bytes());
+        EXPECT_EQ(got.status, 1) << r.what;
+        EXPECT_EQ(got.out, "") << r.what;
+        EXPECT_EQ(got.err, "mec2mep: in.mec: " + std::string(r.message) + "\n") << r.what;
+    }
+}
+
 }  // namespace
