@@ -295,4 +295,125 @@ TEST(Reverse, FieldsNoSheetGives) {
     }
 }
 
+const Refusal *refusal(const char *what) {
+    for (const Refusal &r : Refusals)
+        if (std::string(r.what) == what) return &r;
+    return nullptr;
+}
+
+TEST(Reverse, NearestSheetDiffersOnlyInTheWarnedFields) {
+    ScratchDir dir;
+    struct {
+        const char *what;
+        size_t offset;
+        int sheetGives;
+    } cases[] = {{"gyro type", 52, 0}, {"weapon slot size", 77, 1}, {"ammunition shots", 76, 45}};
+    for (const auto &c : cases) {
+        const Refusal *r = refusal(c.what);
+        ASSERT_NE(r, nullptr) << c.what;
+        MecFile f;
+        r->change(f);
+        std::string file = f.bytes();
+        RunResult got = print(dir, file, "--nearest");
+        EXPECT_EQ(got.status, 2) << c.what;
+        EXPECT_EQ(got.err, "mec2mep: in.mec: " + std::string(r->message) + "\n") << c.what;
+        std::string expected = file;
+        expected[c.offset] = static_cast<char>(c.sheetGives);
+        EXPECT_EQ(convert(dir, got.out), expected) << c.what;
+    }
+}
+
+TEST(Reverse, WeaponOrderAcrossLocations) {
+    // The list runs RA, LA, RA, LA: the lines cannot all stand in their own
+    // location's block, and the sheet still gives the list in its order.
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.crits = {" 1 RA  Medium Laser", " 1 LA  Small Laser", " 2 RA  PPC", " 2 LA  Flamer"};
+    std::string file = convert(dir, sheet.text());
+    RunResult r = print(dir, file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(convert(dir, r.out), file);
+    std::vector<std::string> crits = critLines(r.out), weapons;
+    for (const std::string &line : crits)
+        for (const char *w : {"Medium Laser", "Small Laser", "PPC", "Flamer"})
+            if (line.find(w) != std::string::npos && line[1] != ' ') weapons.push_back(line);
+    EXPECT_EQ(weapons, (std::vector<std::string>{" 1 RA  Medium Laser", " 1 LA  Small Laser", " 2 RA  PPC", " 2 LA  Flamer"}));
+    // The right arm's block (sheet lines 43 to 51 here) keeps its first
+    // weapon; the PPC, keeping its location and number, follows the left
+    // arm's first weapon with its two further slots.
+    EXPECT_EQ(crits[42], " 1 RA  Medium Laser");
+    EXPECT_EQ(crits[43], " 5 RA");
+    EXPECT_EQ(std::vector<std::string>(crits.begin() + 51, crits.begin() + 56),
+              (std::vector<std::string>{" 1 LA  Small Laser", " 2 RA  PPC", "   RA  PPC", "   RA  PPC", " 2 LA  Flamer"}));
+}
+
+TEST(Reverse, TextBytesCarriedOver) {
+    ScratchDir dir;
+    MecFile f;
+    f.name = "Caf\x82 Walker";
+    f.code = "\xe9-1";
+    RunResult r = print(dir, f.bytes());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\r\nMech:\xe9-1 Caf\x82 Walker\r\n"), std::string::npos);
+    EXPECT_EQ(convert(dir, r.out), f.bytes());
+}
+
+TEST(Reverse, WholeRuns) {
+    ScratchDir dir;
+    std::string example = readFile(Examples + "/KTR-5S.mec");
+    writeFile(dir.file("KTR-5S.mec"), example);
+
+    RunResult help = run(dir, Mec2mep, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: mec2mep [--nearest] [-o NAME.mep] [--] FILE.mec\n", 0), 0u) << help.out;
+    EXPECT_EQ(run(dir, Mec2mep, "--version").out, "mec2mep 1.0\n");
+    for (const char *args : {"", "-x KTR-5S.mec", "a.mec b.mec", "-o"}) {
+        RunResult r = run(dir, Mec2mep, args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_EQ(r.err, "usage: mec2mep [--nearest] [-o NAME.mep] [--] FILE.mec\n") << args;
+    }
+    RunResult missing = run(dir, Mec2mep, "Atlas.mec");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "mec2mep: cannot open 'Atlas.mec': No such file or directory\n");
+
+    // A malformed file is refused with mecdump's reason and offset.
+    writeFile(dir.file("cut.mec"), example.substr(0, 60));
+    RunResult cut = run(dir, Mec2mep, "cut.mec"), dump = run(dir, Mecdump, "cut.mec");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.out, "");
+    ASSERT_EQ(dump.err.rfind("mecdump: ", 0), 0u);
+    EXPECT_EQ(cut.err, "mec2mep: " + dump.err.substr(9));
+
+    // Standard output, or -o, which replaces the sheet only once complete.
+    RunResult out = run(dir, Mec2mep, "KTR-5S.mec");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.err, "");
+    RunResult written = run(dir, Mec2mep, "-o kestrel.mep KTR-5S.mec");
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(readFile(dir.file("kestrel.mep")), out.out);
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "cut.mec", "kestrel.mep"}));
+    writeFile(dir.file("-dash.mec"), example);
+    EXPECT_EQ(run(dir, Mec2mep, "-- -dash.mec").out, out.out);
+
+    // A refused file writes nothing, not even with -o.
+    MecFile gyro;
+    gyro.types[1] = 2;
+    writeFile(dir.file("gyro.mec"), gyro.bytes());
+    EXPECT_EQ(run(dir, Mec2mep, "-o gyro.mep gyro.mec").status, 1);
+    EXPECT_FALSE(exists(dir.file("gyro.mep")));
+    EXPECT_EQ(run(dir, Mec2mep, "--nearest -o gyro.mep gyro.mec").status, 2);
+    EXPECT_TRUE(exists(dir.file("gyro.mep")));
+
+    RunResult full = run(dir, Mec2mep, "KTR-5S.mec >/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "mec2mep: cannot write standard output: No space left on device\n");
+    mkdir(dir.file("locked").c_str(), 0555);
+    RunResult locked = runIn(dir.path, unprivileged("'" + Mec2mep + "' -o locked/k.mep KTR-5S.mec"));
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.err, "mec2mep: cannot create 'locked/k.mep': Permission denied\n");
+    EXPECT_EQ(listDir(dir.file("locked")), std::vector<std::string>{});
+}
+
 }  // namespace
