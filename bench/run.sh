@@ -61,8 +61,10 @@ wall() {
   printf '   %-34s %8.3f s\n' "/bin/true x 1000" "$tt"
   printf '   %-34s %8.3f s   ratio %s\n' "mep2mec kestrel x 1000" "$tc" "$(ratio "$tc" "$tt")"
   printf '   %-34s %8.3f s   ratio %s\n' "mep2mec worst x 1000" "$tw" "$(ratio "$tw" "$tt")"
-  local cost; cost=$("$work/replace" "$dir")
-  printf '   %-34s %8s us, rename over the old file %s us\n' "file system: create and write" ${cost% *} ${cost#* }
+  local cost; cost=($("$work/replace" "$dir"))
+  printf '   %-34s %8s us, rename over the old file %s us\n' "file system: create and write" "${cost[0]}" "${cost[1]}"
+  printf '   %-34s %8s us (synced file, rename, synced folder)\n' "durable replace, as written" "${cost[2]}"
+  printf '   %-34s %8s us\n' "plain replace, for comparison" "$(awk -v a="${cost[0]}" -v b="${cost[1]}" 'BEGIN { printf "%.1f", a + b }')"
 }
 wall "$work" "$work"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
@@ -88,6 +90,8 @@ lines 100000 100000; grow skip100000 "count 100000 (skips none), 10^5 lines foll
 lines 16960 1000000; grow skip16960 "count 1000000 (skips 16960)"
 { head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' 'x'; printf '\n'; tail -n +2 kestrel.mep; } > huge.mep
 grow huge "one line of 100 MB, then the example"
+{ head -c $((10 * 1024 * 1024)) /dev/zero | tr '\0' '\r'; printf '\n'; tail -n +2 kestrel.mep; } > returns.mep
+grow returns "one line of 10 MB of CR, then the example"
 
 echo
 echo "4. mepbatch: sheets converted per second, in one process on one core"

@@ -1,17 +1,53 @@
-// Direct lookup of an item text in the catalogue: one compile-time hash index
-// over every searched text tells, for each table, the first row that holds
-// it. A critical line thus costs one hash and a probe or two instead of a
-// walk over every table, and finds the same rows a walk would.
+// The classifier's search: the ordered steps that look a critical line's
+// item text up in the catalogue, and their direct lookup. One compile-time
+// hash index over every searched text tells, for each step, the first row of
+// its table that holds the text, so a critical line costs one hash and a
+// probe or two instead of a walk over every table, and finds the same rows a
+// walk would.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/kinds.h"
 
-// Where one text stands in each searched table: its first row there, or -1.
+// One step of the search. The first step, in this order, whose table holds
+// the text decides what the line becomes. Steps marked `numbered` are taken
+// only for a line with a non-zero item number: item number 0 marks a slot
+// that only an actuator or a null entry may fill.
+struct SearchStep {
+    const char *name;                    // the table searched, for tests and tools
+    ItemKind kind;                       // what a match becomes
+    const char (*texts)[PaddedLen + 1];  // the table's rows; nullptr for the rear search
+    int16_t rows;
+    bool numbered;
+    bool rear;                           // the rear search, which has no table
+    int8_t result;                       // readCrit's result for a match
+};
+
+inline constexpr SearchStep SearchSteps[] = {
+    //  table             kind                    texts               rows       numbered rear  result
+    {"Weap",           ItemKind::Weapon,       Weap.row,           Weaps,     true,  false, 1},
+    {"ShortWeap",      ItemKind::Weapon,       ShortWeap.row,      Weaps,     true,  false, 2},
+    {"Continue",       ItemKind::Continuation, Continue.row,       Continues, true,  false, 2},
+    // The one marked step: "(R) " lines are compared row by row with their
+    // rear forms (RearWeap, RearText), each row printing a trace line.
+    {"rear search",    ItemKind::Weapon,       nullptr,            Weaps,     true,  true,  0},
+    {"Ammo",           ItemKind::Ammunition,   Ammo.row,           Ammos,     true,  false, 0},
+    {"ShortAmmo",      ItemKind::Ammunition,   ShortAmmo.row,      Ammos,     true,  false, 0},
+    {"Equipment",      ItemKind::Gear,         Equipment.row,      Equips,    true,  false, 0},
+    {"ShortEquipment", ItemKind::Gear,         ShortEquipment.row, Equips,    true,  false, 0},
+    {"Actuator",       ItemKind::Fixed,        Actuator.row,       Acts,      false, false, 0},
+    {"Null",           ItemKind::NullSlot,     Null.row,           Nulls,     false, false, 0},
+};
+constexpr int NumSteps = sizeof SearchSteps / sizeof SearchSteps[0];
+constexpr bool isRearStep(const SearchStep &step) { return step.rear; }
+
+// Where one text stands in each step's table: its first row there, or -1
+// (always -1 for the rear search, which the index does not hold).
 struct TextRows {
-    int8_t weap, shortWeap, cont, ammo, shortAmmo, equipment, shortEquipment, actuator, null;
+    int8_t row[NumSteps];
 };
 
 constexpr uint32_t hashText(const char *text, int *len) {
@@ -33,16 +69,16 @@ struct CatalogueIndex {
     int16_t slot[IndexSlots];  // entry + 1, 0 for an empty slot
 };
 
-// Enters row `row` of a table as the first row of its text there, unless the
-// text already has an earlier one.
-constexpr void enterText(CatalogueIndex &index, const char *text, int8_t TextRows::*table, int row) {
+// Enters row `row` of step `step`'s table as the first row of its text there,
+// unless the text already has an earlier one.
+constexpr void enterText(CatalogueIndex &index, const char *text, int step, int row) {
     int len = 0;
     uint32_t hash = hashText(text, &len);
     uint32_t at = hash % IndexSlots;
     while (index.slot[at] != 0) {
         int entry = index.slot[at] - 1;
         if (index.hash[entry] == hash && sameText(index.text[entry], text)) {
-            if (index.rows[entry].*table < 0) index.rows[entry].*table = static_cast<int8_t>(row);
+            if (index.rows[entry].row[step] < 0) index.rows[entry].row[step] = static_cast<int8_t>(row);
             return;
         }
         at = (at + 1) % IndexSlots;
@@ -50,41 +86,35 @@ constexpr void enterText(CatalogueIndex &index, const char *text, int8_t TextRow
     int entry = index.n++;
     index.text[entry] = text;
     index.hash[entry] = hash;
-    index.rows[entry] = TextRows{-1, -1, -1, -1, -1, -1, -1, -1, -1};
-    index.rows[entry].*table = static_cast<int8_t>(row);
+    for (int8_t &r : index.rows[entry].row) r = -1;
+    index.rows[entry].row[step] = static_cast<int8_t>(row);
     index.slot[at] = static_cast<int16_t>(entry + 1);
-}
-
-template <int N, int W>
-constexpr void enterTable(CatalogueIndex &index, const TextColumn<N, W> &column, int8_t TextRows::*table) {
-    for (int row = 0; row < N; ++row) enterText(index, column[row], table, row);
 }
 
 inline constexpr CatalogueIndex Index = [] {
     CatalogueIndex index{};
-    enterTable(index, Weap, &TextRows::weap);
-    enterTable(index, ShortWeap, &TextRows::shortWeap);
-    enterTable(index, Continue, &TextRows::cont);
-    enterTable(index, Ammo, &TextRows::ammo);
-    enterTable(index, ShortAmmo, &TextRows::shortAmmo);
-    enterTable(index, Equipment, &TextRows::equipment);
-    enterTable(index, ShortEquipment, &TextRows::shortEquipment);
-    enterTable(index, Actuator, &TextRows::actuator);
-    enterTable(index, Null, &TextRows::null);
+    for (int step = 0; step < NumSteps; ++step)
+        if (!isRearStep(SearchSteps[step]))
+            for (int row = 0; row < SearchSteps[step].rows; ++row) enterText(index, SearchSteps[step].texts[row], step, row);
     return index;
 }();
 static_assert(2 * Index.n <= IndexSlots && Index.n <= MaxTexts, "the index keeps at least half of its slots free");
 
+inline constexpr TextRows NoRows = [] {
+    TextRows none{};
+    for (int8_t &r : none.row) r = -1;
+    return none;
+}();
+
 // The rows of `text` in every searched table; all -1 for a text none holds.
 inline const TextRows &lookUp(const char *text) {
-    static constexpr TextRows None = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     int len = 0;
     uint32_t hash = hashText(text, &len);
-    if (len > PaddedLen) return None;
+    if (len > PaddedLen) return NoRows;
     for (uint32_t at = hash % IndexSlots; Index.slot[at] != 0; at = (at + 1) % IndexSlots) {
         int entry = Index.slot[at] - 1;
         if (Index.hash[entry] == hash && memcmp(Index.text[entry], text, static_cast<size_t>(len) + 1) == 0)
             return Index.rows[entry];
     }
-    return None;
+    return NoRows;
 }

@@ -1,24 +1,29 @@
 // mep2mec NAME: converts the design sheet NAME.mep into the mech file <Code>.mec.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
-#include "driver/console.h"
+#include "base/console.h"
+#include "base/program.h"
 #include "driver/run.h"
 
+namespace {
+
+const ProgramHelp Help = {
+    "Usage: mep2mec NAME",
+    "Converts the design sheet NAME.mep into the mech file <Code>.mec in the\n"
+    "current directory, named after the design code on the sheet's second line.\n"
+    "NAME is used unchanged. Status 0 when the file was written, else 1.\n"};
+
+}  // namespace
+
 int main(int argc, char **argv) {
+    startProgram("mep2mec");
+    if (argc == 2 && standardOption(argv[1], Help)) return finishProgram(0);
     if (argc != 2) {
         printf("Usage: MechName\n");
         report("expected one argument, the design name");
-        return 1;
+        return finishProgram(1);
     }
     consoleOpen(isatty(STDOUT_FILENO) == 1 ? ConsoleMode::Terminal : ConsoleMode::Plain);
-    int status = convertDesign(argv[1]);
-    // Lines that never reached standard output are a failure too.
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        report("cannot write standard output: %s", strerror(errno));
-        status = 1;
-    }
-    return status;
+    return finishProgram(convertDesign(argv[1]));
 }

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/console.h"
-#include "driver/mech.h"
+#include "base/console.h"
+#include "record/mech.h"
 #include "output/alloc.h"
 #include "output/writer.h"
 #include "sheet/classifier.h"
@@ -16,66 +16,46 @@
 
 namespace {
 
-constexpr int LineSize = 40;  // a header or location line, terminator included
-
-// The run's line buffers; each holds one sheet line.
-struct SheetLines {
-    char String[160];  // every line the run does not use
-    char Name[LineSize], Origin[LineSize], TechBase[LineSize], Type[LineSize], Tons[LineSize];
-    char EngineType[LineSize], HeatSinkType[LineSize], StructType[LineSize], ArmourType[LineSize];
-    char Walk[LineSize], Jump[LineSize], HS[LineSize];
-    char HD[LineSize], LA[LineSize], LT[LineSize], LTr[LineSize], CT[LineSize], CTr[LineSize];
-    char RT[LineSize], RTr[LineSize], RA[LineSize], LL[LineSize], RL[LineSize];
-    char M[20];  // the count line
-    char Crits[CritLines][30];
-    int nameLen;  // length of the name line as read
-};
-
-SheetLines Lines;
-SheetStream Sheet;
-
 template <int N>
-int readLine(char (&buffer)[N]) {
-    return readString(buffer, N, &Sheet);
+int readLine(Conversion *run, char (&buffer)[N]) {
+    return readString(buffer, N, &run->sheet);
 }
 
-void skipLines(int n) {
-    for (int i = 0; i < n; ++i) readLine(Lines.String);
+void skipLines(Conversion *run, int n) {
+    for (int i = 0; i < n; ++i) readLine(run, run->lines.String);
 }
 
 // Sheet lines 1 to 34: the header and the location lines.
-void readHeader() {
-    SheetLines &l = Lines;
-    readLine(l.String);
-    l.nameLen = readLine(l.Name) - 1;
-    skipLines(6);
-    readLine(l.Origin);
-    readLine(l.TechBase);
-    readLine(l.Type);
-    readLine(l.Tons);
-    readLine(l.EngineType);
-    readLine(l.HeatSinkType);
-    readLine(l.StructType);
-    readLine(l.ArmourType);
-    readLine(l.Walk);
-    readLine(l.Jump);
-    readLine(l.HS);
-    skipLines(4);
+void readHeader(Conversion *run) {
+    SheetLines &l = run->lines;
+    readLine(run, l.String);
+    l.nameLen = readLine(run, l.Name) - 1;
+    skipLines(run, 6);
+    readLine(run, l.Origin);
+    readLine(run, l.TechBase);
+    readLine(run, l.Type);
+    readLine(run, l.Tons);
+    readLine(run, l.EngineType);
+    readLine(run, l.HeatSinkType);
+    readLine(run, l.StructType);
+    readLine(run, l.ArmourType);
+    readLine(run, l.Walk);
+    readLine(run, l.Jump);
+    readLine(run, l.HS);
+    skipLines(run, 4);
     char *locations[] = {l.HD, l.LA, l.LT, l.LTr, l.CT, l.CTr, l.RT, l.RTr, l.RA, l.LL, l.RL};
-    for (char *line : locations) readString(line, LineSize, &Sheet);
+    for (char *line : locations) readString(line, LineSize, &run->sheet);
 }
 
-void decodeLocations() {
-    SheetLines &l = Lines;
+void decodeLocations(const SheetLines &l) {
     // Armour entries in armour index order, structure in location index order.
-    const char *armour[NumArmour] = {l.HD, l.CT, l.RT, l.LT, l.RA, l.LA, l.RL, l.LL, l.CTr, l.RTr, l.LTr};
+    const char *const armour[NumArmour] = {l.HD, l.CT, l.RT, l.LT, l.RA, l.LA, l.RL, l.LL, l.CTr, l.RTr, l.LTr};
     for (int i = 0; i < NumArmour; ++i) Mech.Armour[i] = getArmour(armour[i]);
     for (int i = 0; i < NumLocations; ++i) Mech.Struct[i] = getStruct(armour[i]);
 }
 
 // The header fields, in the order the record has always been completed.
-void decodeHeader() {
-    SheetLines &l = Lines;
+void decodeHeader(SheetLines &l) {
     Mech.TechBase = getTechBase(l.Origin, l.TechBase);
     // Both texts are cut from the name line, which holds what the record's texts hold.
     static_assert(sizeof l.Name == sizeof Mech.Code && sizeof l.Name == sizeof Mech.Name);
@@ -111,43 +91,69 @@ bool isRecognised(const CritLine &line) {
     return c.number == 0 && isItemText(item);
 }
 
-int readDesign(const char *sheetPath, SheetOutcome *outcome) {
+int openDesign(Conversion *run, const char *sheetPath) {
     resetConversion();
-    if (openSheet(&Sheet, sheetPath) != 0) {
+    if (openSheet(&run->sheet, sheetPath) != 0) {
         report("cannot open '%s': %s", sheetPath, strerror(errno));
         return 1;
     }
-    readHeader();
-    decodeLocations();
+    return 0;
+}
 
-    readLine(Lines.M);
-    int16_t count = static_cast<int16_t>(ConvertString(Lines.M));
+void openDesignBytes(Conversion *run, const char *name, const unsigned char *bytes, size_t len) {
+    resetConversion();
+    openSheetBytes(&run->sheet, name, bytes, len);
+}
+
+int readSheet(Conversion *run) {
+    SheetLines &l = run->lines;
+    readHeader(run);
+    readLine(run, l.M);
+    int16_t count = static_cast<int16_t>(ConvertString(l.M));
     consoleLine("%d\n", count);
-    skipLines(count > 0 ? count : 0);
-    skipLines(3);
-    long firstCrit = Sheet.line;
-    for (auto &crit : Lines.Crits) readLine(crit);
-    closeSheet(&Sheet);
-    if (Sheet.error != 0) {
-        report("cannot read '%s': %s", sheetPath, strerror(Sheet.error));
+    skipLines(run, count > 0 ? count : 0);
+    skipLines(run, 3);
+    l.firstCrit = run->sheet.line;
+    for (auto &crit : l.Crits) readLine(run, crit);
+    closeSheet(&run->sheet);
+    if (run->sheet.error != 0) {
+        report("cannot read '%s': %s", run->sheet.name, strerror(run->sheet.error));
         return 1;
     }
+    return 0;
+}
 
-    if (outcome != nullptr) outcome->unrecognised = 0;
+void classifySheet(Conversion *run) {
+    SheetOutcome &outcome = run->outcome;
+    outcome.unrecognised = 0;
     for (int row = 0; row < CritLines; ++row) {
-        CritLine line;
-        line.sheetLine = firstCrit + row;
-        memcpy(line.text, Lines.Crits[row], sizeof line.text);
-        readCrit(Lines.Crits[row], &line.what);
-        if (outcome != nullptr) {
-            outcome->crits[row] = line;
-            if (!isRecognised(line)) ++outcome->unrecognised;
-        }
+        CritLine &line = outcome.crits[row];
+        line.sheetLine = run->lines.firstCrit + row;
+        memcpy(line.text, run->lines.Crits[row], sizeof line.text);
+        readCrit(run->lines.Crits[row], &line.what);
+        if (!isRecognised(line)) ++outcome.unrecognised;
     }
-    decodeHeader();
+}
+
+void completeRecord(Conversion *run) {
+    decodeLocations(run->lines);
+    decodeHeader(run->lines);
     allocCrits();
     consoleLine("%d", Registry.Weapons);
     for (int loc = 0; loc < NumLocations; ++loc) consoleLine(">%d\n", Mech.CritSlot[loc]);
+}
+
+int readDesign(Conversion *run) {
+    if (readSheet(run) != 0) return 1;
+    classifySheet(run);
+    completeRecord(run);
+    return 0;
+}
+
+int mechFileBytes(MechFile *file) {
+    if (refusedCode(Mech.Code)) return 1;
+    prepareRecord();
+    layOut(file);
     return 0;
 }
 
@@ -162,7 +168,14 @@ int convertDesign(const char *name) {
     }
     memcpy(path, name, nameLen);
     memcpy(path + nameLen, ".mep", sizeof ".mep");
-    int status = readDesign(path);
+    static Conversion run;
+    int status = openDesign(&run, path) != 0 || readDesign(&run) != 0 ? 1 : 0;
     free(path);
     return status != 0 ? status : SaveMech();
+}
+
+int convertBytes(Conversion *run, const char *name, const unsigned char *sheet, size_t len, MechFile *file) {
+    consoleClear();
+    openDesignBytes(run, name, sheet, len);
+    return readDesign(run) != 0 ? 1 : mechFileBytes(file);
 }

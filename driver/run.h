@@ -1,10 +1,17 @@
-// The conversion run: reads <name>.mep by its fixed line layout, classifies
-// its 78 critical lines, fills the mech record and writes <Code>.mec.
+// The conversion run: reads a design sheet by its fixed line layout,
+// classifies its 78 critical lines, fills the mech record and writes the mech
+// file. The sheet comes from a file or from bytes in memory, and the mech file
+// goes to a file or to bytes in memory, through the same reader and writer.
 #pragma once
 
+#include <cstddef>
+
+#include "output/writer.h"
 #include "sheet/classifier.h"
+#include "sheet/reader.h"
 
 constexpr int CritLines = 78;
+constexpr int LineSize = 40;  // a header or location line, terminator included
 
 // One critical line as the run read it and what the classifier made of it.
 struct CritLine {
@@ -19,21 +26,68 @@ struct SheetOutcome {
     int unrecognised;  // lines that isRecognised rejects
 };
 
+// The run's line buffers; each holds one sheet line.
+struct SheetLines {
+    char String[160];  // every line the run does not use
+    char Name[LineSize], Origin[LineSize], TechBase[LineSize], Type[LineSize], Tons[LineSize];
+    char EngineType[LineSize], HeatSinkType[LineSize], StructType[LineSize], ArmourType[LineSize];
+    char Walk[LineSize], Jump[LineSize], HS[LineSize];
+    char HD[LineSize], LA[LineSize], LT[LineSize], LTr[LineSize], CT[LineSize], CTr[LineSize];
+    char RT[LineSize], RTr[LineSize], RA[LineSize], LL[LineSize], RL[LineSize];
+    char M[20];  // the count line
+    char Crits[CritLines][30];
+    int nameLen;    // length of the name line as read
+    long firstCrit; // sheet line of the first critical line
+};
+
+// One run's state, owned by its caller (it is large: keep it static or on
+// the heap). The mech record and the item registry it fills are the
+// process-wide Mech and Registry.
+struct Conversion {
+    SheetStream sheet;
+    SheetLines lines;
+    SheetOutcome outcome;  // each critical line and what it became
+};
+
 // Puts the mech record and the item registry back to their zero start state,
 // so that one process can convert several sheets.
 void resetConversion();
 
-// From the zero state, reads the sheet `sheetPath`, classifies its critical
-// lines, completes the mech record and allocates its slots, printing the
-// run's lines up to the slot counts; fills `outcome` when one is given.
-// Returns 0, or 1 after one line on standard error when the sheet cannot be
-// read. The mech file is then SaveMech's to write.
-int readDesign(const char *sheetPath, SheetOutcome *outcome = nullptr);
+// Opens the sheet `sheetPath` for `run`, from the zero state. Returns 0, or 1
+// after one line on standard error when it cannot be opened.
+int openDesign(Conversion *run, const char *sheetPath);
+
+// Takes the sheet from `len` bytes in memory, named `name` in warnings, from
+// the zero state; the bytes must outlive the run.
+void openDesignBytes(Conversion *run, const char *name, const unsigned char *bytes, size_t len);
+
+// The run's stages, in their order; each prints its console lines.
+// readSheet reads every line the run uses (printing the count) and closes
+// the sheet: 0, or 1 after one line on standard error when it cannot be read.
+// classifySheet classifies the critical lines into the registry and fills
+// run->outcome; completeRecord decodes the header into Mech (printing code
+// and name) and allocates the slots (printing the weapon and slot counts).
+int readSheet(Conversion *run);
+void classifySheet(Conversion *run);
+void completeRecord(Conversion *run);
+
+// The three stages in a row: 0, or 1 when the sheet cannot be read.
+int readDesign(Conversion *run);
+
+// Puts the mech file of the completed record into `file` in memory, exactly
+// as SaveMech would write it, with the same console lines. A code holding
+// '/' is refused as SaveMech refuses it. Returns 0, or 1 after one line on
+// standard error.
+int mechFileBytes(MechFile *file);
 
 // The whole conversion of the design `name`: clears the console, reads
 // `name`.mep (the name used unchanged) and writes <Code>.mec in the current
 // directory. Returns 0, or 1 after one line on standard error.
 int convertDesign(const char *name);
+
+// The same conversion from the sheet's bytes to the mech file's bytes, with
+// the same console lines and diagnostics; `name` names the sheet in warnings.
+int convertBytes(Conversion *run, const char *name, const unsigned char *sheet, size_t len, MechFile *file);
 
 // True when a critical line says what the converter made of it: it was
 // registered, its item text is blank, or it is a continuation slot (item

@@ -10,58 +10,47 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/console.h"
 #include "catalogue/catalogue.h"
-#include "driver/console.h"
-#include "driver/mech.h"
+#include "catalogue/kinds.h"
+#include "catalogue/locations.h"
 #include "driver/run.h"
 #include "output/alloc.h"
+#include "output/format.h"
 #include "output/writer.h"
+#include "record/mech.h"
 #include "sheet/classifier.h"
 #include "sheet/decoders.h"
 
 namespace {
 
-// Facts of the file and the sheet that this program alone reads, in one place.
+constexpr int NameLineLen = LineSize - 1;  // longest header line the run keeps
 
-// Slots per location as a design tool shows them: the sheet's 78 lines.
-constexpr int LocationSize[NumLocations] = {6, 12, 12, 12, 12, 12, 6, 6};
-constexpr int NameLineLen = 39;  // longest header line the run keeps
-constexpr int TypeCodes = 16;
-const char *const TypeName[TypeCodes] = {
-    "engine", "gyro", "cockpit", "sensors", "myomer", "structure", "armour", "heat sink",
-    "null signature", "hatchet", "BAP", "ECM", "targeting computer", "Artemis", "CASE", "CASE locations"};
-enum TypeCode { TypeEngine = 0, TypeStructure = 5, TypeArmour = 6, TypeHeatSink = 7, TypeHatchet = 9,
-                TypeCase = 14, TypeCaseLocations = 15 };
-const char *const ClassName[7] = {"empty", "weapon", "ammunition", "equipment", "actuator", "?", "continuation"};
-const char *const ClassPlural[7] = {"empty slots", "weapons", "ammunition", "equipment", "actuators", "?", "continuations"};
+// Index of a record field in the type section.
+constexpr int typeCode(int16_t rMech::*field) {
+    for (size_t i = 0; i < TypeCodes; ++i)
+        if (TypeFields[i].field == field) return static_cast<int>(i);
+    return -1;
+}
+constexpr int TypeEngine = typeCode(&rMech::EngineType), TypeStructure = typeCode(&rMech::StructType),
+              TypeArmour = typeCode(&rMech::ArmourType), TypeHeatSink = typeCode(&rMech::HeatSinkType),
+              TypeHatchet = typeCode(&rMech::HatchetType), TypeCase = typeCode(&rMech::CaseType);
+static_assert(typeCode(&rMech::CaseLoc) == CaseLocationsCode);
+
+// The type codes a sheet can make 1: the header's type lines and the
+// hatchet and CASE flags that allocation sets. Every other code stays 0.
+constexpr bool binaryType(int i) {
+    return i == TypeEngine || i == TypeStructure || i == TypeArmour || i == TypeHeatSink || i == TypeHatchet ||
+           i == TypeCase;
+}
+
 // Position of each crit class in a location's slot list, which allocation
 // fills kind by kind; -1 for a class that is never written.
 constexpr int ClassRank[7] = {4, 1, 2, 3, 0, -1, 5};
 
-int rowsOf(int cls) {
-    switch (cls) {
-        case ClassNull: return Nulls;
-        case ClassWeapon: return Weaps;
-        case ClassAmmo: return Ammos;
-        case ClassEquipment: return Equips;
-        case ClassActuator: return Acts;
-        case ClassContinue: return Continues;
-        default: return 0;
-    }
-}
-
-int classOf(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::Weapon: return ClassWeapon;
-        case ItemKind::Ammunition: return ClassAmmo;
-        case ItemKind::Gear: return ClassEquipment;
-        case ItemKind::Fixed: return ClassActuator;
-        case ItemKind::NullSlot: return ClassNull;
-        case ItemKind::Continuation: return ClassContinue;
-        case ItemKind::None: break;
-    }
-    return -1;
-}
+const char *className(int cls) { return classRow(cls)->name; }
+int rowsOf(int cls) { return classRow(cls) != nullptr ? classRow(cls)->rows : 0; }
+int classOf(ItemKind kind) { return kind == ItemKind::None ? -1 : kindRow(kind)->cls; }
 
 // The texts that give each catalogue row on a critical line.
 struct ItemLine {
@@ -151,7 +140,7 @@ constexpr int MaxWeaponLines = MaxWeapons + NumLocations * MaxSlots;
 struct Work {
     const MechFileView *v;
     SheetResult *result;
-    size_t V;                            // offset just after the code's 0 byte
+    FileLayout layout;                   // where the file's parts stand
     size_t slotAt[NumLocations];         // offset of each location's count byte
     bool keep[NumLocations][MaxSlots];   // slots the sheet gives (all of them when exact)
     int16_t tons;                        // the record's tons: the file's byte, or more for the XL size
@@ -176,9 +165,9 @@ void problem(Work &w, size_t offset, const char *format, ...) {
     va_end(args);
 }
 
-const char *slotName(const MechSlot &s) { return critText(s.Class, s.Type); }
+const char *slotName(const MechSlot &s) { return slotText(s); }
 
-size_t slotOffset(const Work &w, int loc, int j) { return w.slotAt[loc] + 1 + 4 * static_cast<size_t>(j); }
+size_t slotOffset(const Work &w, int loc, int j) { return w.slotAt[loc] + 1 + SlotEntry * static_cast<size_t>(j); }
 
 void addLine(std::string &sheet, const char *text) {
     sheet += text;
@@ -229,15 +218,15 @@ const char *unreadable(unsigned char c) {
 std::string nameAndCode(Work &w) {
     const MechFileView &v = *w.v;
     std::string code(v.code, v.codeLen), name(v.name, v.nameLen);
-    size_t codeAt = 14 + v.nameLen;
+    size_t codeAt = w.layout.code;
     // What no line can carry goes first, so that the nearest line holds the rest.
     std::string cleanName, cleanCode;
     for (size_t i = 0; i < name.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         if (const char *why = unreadable(c)) {
-            problem(w, 13 + i, "name byte %d cannot be expressed on a sheet (%s)", c, why);
+            problem(w, w.layout.name + i, "name byte %d cannot be expressed on a sheet (%s)", c, why);
         } else if (c == ' ' && i + 1 < name.size() && name[i + 1] == ' ') {
-            problem(w, 13 + i, "two blanks in a row in the name cannot be expressed on a sheet (they end the name)");
+            problem(w, w.layout.name + i, "two blanks in a row in the name cannot be expressed on a sheet (they end the name)");
         } else {
             cleanName += static_cast<char>(c);
         }
@@ -255,7 +244,7 @@ std::string nameAndCode(Work &w) {
     }
     std::string line;
     if (nameLine(cleanCode, cleanName, &line)) return line;
-    problem(w, 13, "a name of %zu and a code of %zu characters cannot be expressed on a sheet (the name line holds %d)",
+    problem(w, w.layout.name, "a name of %zu and a code of %zu characters cannot be expressed on a sheet (the name line holds %d)",
             cleanName.size(), cleanCode.size(), NameLineLen);
     // The nearest line: the name cut first, then the code.
     while (!nameLine(cleanCode, cleanName, &line)) {
@@ -269,16 +258,15 @@ std::string nameAndCode(Work &w) {
 
 void typeCodes(Work &w, bool xlSlot, bool caseSlot) {
     const MechFileView &v = *w.v;
-    for (int i = 0; i < TypeCodes; ++i) {
+    for (int i = 0; i < static_cast<int>(TypeCodes); ++i) {
         int t = v.types[i];
-        size_t at = w.V + 27 + i;
-        bool binary = i == TypeEngine || i == TypeStructure || i == TypeArmour || i == TypeHeatSink ||
-                      i == TypeHatchet || i == TypeCase;
-        if (i == TypeCaseLocations) continue;
+        size_t at = w.layout.types + i;
+        bool binary = binaryType(i);
+        if (i == CaseLocationsCode) continue;
         if (!binary && t != 0)
-            problem(w, at, "%s type %d cannot be expressed on a sheet (a sheet always gives 0)", TypeName[i], t);
+            problem(w, at, "%s type %d cannot be expressed on a sheet (a sheet always gives 0)", TypeFields[i].name, t);
         else if (t > 1)
-            problem(w, at, "%s type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", TypeName[i], t);
+            problem(w, at, "%s type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", TypeFields[i].name, t);
         else if (i == TypeHatchet && t == 0 && xlSlot)
             problem(w, at, "hatchet type 0 cannot be expressed on a sheet (an XL Engine slot gives 1)");
         else if (i == TypeCase && t == 0 && caseSlot)
@@ -288,7 +276,7 @@ void typeCodes(Work &w, bool xlSlot, bool caseSlot) {
 
 // Checks every slot against what a sheet line gives, and keeps those that
 // one does; finds the tons that give the XL Engine slots their size.
-void slots(Work &w) {
+void checkSlots(Work &w) {
     const MechFileView &v = *w.v;
     const ItemLines &items = itemLines();
     w.heatSinkType = v.types[TypeHeatSink] != 0 ? 1 : 0;
@@ -329,14 +317,14 @@ void slots(Work &w) {
             if (item.text == nullptr) {
                 const Classified &c = item.got;
                 problem(w, at + 1, "%s row %d ('%s') in %s cannot be expressed on a sheet (a line with its text becomes %s%s)",
-                        ClassName[s.Class], s.Type, slotName(s), locationCode(loc), kindName(c.kind),
+                        className(s.Class), s.Type, slotName(s), locationCode(loc), kindName(c.kind),
                         c.kind == ItemKind::None ? "" : (std::string(" row ") + std::to_string(c.row)).c_str());
                 continue;
             }
             if (ClassRank[s.Class] < ClassRank[latest])
-                problem(w, at, "the %s slot after %s in %s cannot be expressed on a sheet (a location lists actuators, "
-                        "weapons, ammunition, equipment, empty slots and continuations in this order)",
-                        ClassName[s.Class], ClassPlural[latest], locationCode(loc));
+                problem(w, at, "the %s slot after %s slots in %s cannot be expressed on a sheet (a location lists "
+                        "actuators, weapons, ammunition, equipment, empty slots and continuations in this order)",
+                        className(s.Class), className(latest), locationCode(loc));
             else
                 latest = s.Class;
             int size = 1, status = 0;
@@ -469,7 +457,7 @@ void weapons(Work &w) {
         }
         if (pick < 0) {
             int loc = option[0].loc;
-            problem(w, w.V + 46 + 2 * static_cast<size_t>(e),
+            problem(w, w.layout.weapons + 1 + WeaponEntry * static_cast<size_t>(e) + 1,
                     "weapon list entry %d ('%s' at location %d) cannot be expressed on a sheet (%s holds no further "
                     "weapon slot for it)", e, ShortWeap[entry.type], entry.loc, locationCode(loc));
             continue;
@@ -516,8 +504,8 @@ void extras(Work &w) {
     typeCodes(w, xlSlot, caseSlot);
     w.hatchetExtra = v.types[TypeHatchet] == 1 && !xlSlot;
 
-    int caseType = v.types[TypeCase], want = v.types[TypeCaseLocations];
-    size_t at = w.V + 27 + TypeCaseLocations;
+    int caseType = v.types[TypeCase], want = v.types[CaseLocationsCode];
+    size_t at = w.layout.types + CaseLocationsCode;
     if (caseType == 0) {
         if (want != 0)
             problem(w, at, "CASE locations %d cannot be expressed on a sheet (with CASE type 0 a sheet gives 0)", want);
@@ -583,9 +571,10 @@ void blocks(Work &w) {
     kinds[ClassActuator] += w.hatchetExtra ? 1 : 0;
     for (int c : w.caseExtra) kinds[ClassEquipment] += c;
     for (int cls = 0; cls < 7 && total <= CritLines; ++cls)
+        if (classRow(cls) != nullptr)
         if (kinds[cls] >= RegistrySize)
             problem(w, w.slotAt[0], "%d %s lines cannot be expressed on a sheet (a sheet registers at most %d of one kind)",
-                    kinds[cls], ClassName[cls], RegistrySize - 1);
+                    kinds[cls], className(cls), RegistrySize - 1);
 
     int spare = CritLines - total;
     int more[NumLocations][MaxSlots] = {};
@@ -597,7 +586,7 @@ void blocks(Work &w) {
             if (!w.keep[loc][j] || items.row[s.Class][s.Type][s.Status == 0xFF && s.Class == ClassWeapon].more == nullptr)
                 continue;
             int k = s.Size - 1;
-            if (k > LocationSize[loc] - lines[loc]) k = LocationSize[loc] - lines[loc];
+            if (k > Locations[loc].slots - lines[loc]) k = Locations[loc].slots - lines[loc];
             if (k > spare) k = spare;
             if (k <= 0) continue;
             more[loc][j] = k;
@@ -628,7 +617,7 @@ void blocks(Work &w) {
             append(b, loc, number++, items.row[ClassWeapon][wl.row][wl.rear].text, e);
         }
         for (int k = 0; k < w.caseExtra[loc]; ++k) append(b, loc, number++, items.row[ClassEquipment][EquipCASE][0].text, -1);
-        for (; lines[loc] < LocationSize[loc] && spare > 0; ++lines[loc], --spare) append(b, loc, number++, "", -1);
+        for (; lines[loc] < Locations[loc].slots && spare > 0; ++lines[loc], --spare) append(b, loc, number++, "", -1);
     }
     Block &tail = w.block[Tail];
     int number = 1;
@@ -727,9 +716,9 @@ void armCodes(Work &w) {
     int left = armCode(LA), right = armCode(RA);
     resetConversion();
     if (v.leftArm != left)
-        problem(w, w.V + 5, "left arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.leftArm, left);
+        problem(w, w.layout.header + 5, "left arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.leftArm, left);
     if (v.rightArm != right)
-        problem(w, w.V + 6, "right arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.rightArm, right);
+        problem(w, w.layout.header + 6, "right arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.rightArm, right);
 }
 
 }  // namespace
@@ -741,15 +730,17 @@ int sheetFromMechFile(const MechFileView &v, SheetResult *result) {
     w.result = result;
     result->problems = 0;
     result->sheet.clear();
-    w.V = 15 + v.nameLen + v.codeLen;
-    w.slotAt[0] = w.V + 46 + 2 * static_cast<size_t>(v.weapons);
+    size_t entries = 0;
+    for (int n : v.slots) entries += static_cast<size_t>(n);
+    w.layout = layoutOf(v.nameLen, v.codeLen, static_cast<size_t>(v.weapons), entries);
+    w.slotAt[0] = w.layout.slots;
     for (int loc = 1; loc < NumLocations; ++loc)
-        w.slotAt[loc] = w.slotAt[loc - 1] + 1 + 4 * static_cast<size_t>(v.slots[loc - 1]);
+        w.slotAt[loc] = w.slotAt[loc - 1] + 1 + SlotEntry * static_cast<size_t>(v.slots[loc - 1]);
 
     std::string name = nameAndCode(w);
-    if (v.type > 1) problem(w, w.V, "body type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", v.type);
+    if (v.type > 1) problem(w, w.layout.header, "body type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", v.type);
     armCodes(w);
-    slots(w);
+    checkSlots(w);
     weapons(w);
     extras(w);
     blocks(w);
@@ -788,12 +779,11 @@ int sheetFromMechFile(const MechFileView &v, SheetResult *result) {
         addLine(s, text);
     // Sheet order of the location lines, by armour index; 8..10 are rear lines.
     static const int Armour[11] = {HD, LA, LT, LTr, CT, CTr, RT, RTr, RA, LL, RL};
-    static const int RearOf[3] = {CT, RT, LT};
     for (int a : Armour) {
         // 10 * (a - 48) + (b - 48): characters after '9' give 100 and more.
         int value = v.armour[a];
         if (a >= NumLocations) {
-            snprintf(line, sizeof line, "%s%c%c rear", locationCode(RearOf[a - NumLocations]), '0' + value / 10,
+            snprintf(line, sizeof line, "%s%c%c rear", locationCode(a - 7), '0' + value / 10,
                      '0' + value % 10);
         } else {
             int st = v.structure[a];

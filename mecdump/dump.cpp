@@ -8,63 +8,21 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "driver/console.h"
-#include "driver/mech.h"
+#include "base/console.h"
+#include "base/text.h"
+#include "record/mech.h"
 #include "output/mecfile.h"
+#include "render/svg.h"
 
 namespace {
 
-const char *const ArmourNames[11] = {"HD", "CT", "RT", "LT", "RA", "LA", "RL", "LL", "CTr", "RTr", "LTr"};
-const char *const TypeNames[16] = {"engine",      "gyro",         "cockpit",    "sensors",  "myomer",   "structure",
-                                   "armour",      "heat sinks",   "null signature", "hatchet", "BAP", "ECM",
-                                   "targeting computer", "Artemis", "CASE",   "CASE locations"};
-const char *const TypeKeys[16] = {"engine", "gyro",    "cockpit", "sensors", "myomer",   "structure", "armour",
-                                  "heat_sinks", "null_signature", "hatchet", "bap", "ecm", "targeting_computer",
-                                  "artemis", "case", "case_locations"};
-const char *const ClassNames[7] = {"empty", "weapon", "ammunition", "equipment", "actuator", "?", "continuation"};
+// mecdump's name of a slot's class; the parser admits only real classes.
+const char *className(int cls) { return classRow(cls)->key; }
 
-const char *techBaseText(int code) {
-    static const char *const Texts[4] = {"other", "Inner Sphere 2750", "Inner Sphere 3050", "Inner Sphere 3055"};
-    return Texts[code];
-}
 
-const char *armText(int code) {
-    switch (code) {
-        case 2: return "no lower arm actuator";
-        case 3: return "lower arm actuator";
-        case 4: return "lower arm and hand actuators";
-        case 5: return "actuator 14 in slot 3";
-        default: return "not an arm code";
-    }
-}
-
-// Location of a weapon list entry: the location index, plus 7 when rear-mounted.
-std::string weaponLocation(int loc, bool *rear) {
-    *rear = loc >= 8 && loc != 255;
-    if (loc == 255) return "--";
-    if (loc < 8) return locationCode(loc);
-    static const int RearOf[7] = {CT, RT, LT, RA, LA, RL, LL};  // locations + 7 for 8..14
-    return locationCode(RearOf[loc - 8]);
-}
-
-// A text with every byte outside printable ASCII shown as \xNN.
-std::string visible(const char *text, size_t len) {
-    std::string s;
-    for (size_t i = 0; i < len; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        char buf[8];
-        if (c < 32 || c >= 127 || c == '\\') {
-            snprintf(buf, sizeof buf, c == '\\' ? "\\\\" : "\\x%02x", c);
-            s += buf;
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s;
-}
-
-// A text as UTF-8 for JSON, each byte taken as the code point of its value
-// (ISO-8859-1), so that any bytes give valid JSON and can be recovered.
+// A file name as UTF-8 for JSON, each byte taken as the code point of its
+// value (ISO-8859-1), so that any name gives valid JSON and can be recovered.
+// File names are the system's, not DOS text.
 std::string latin1(const char *text, size_t len) {
     std::string s;
     for (size_t i = 0; i < len; ++i) {
@@ -79,10 +37,16 @@ std::string latin1(const char *text, size_t len) {
     return s;
 }
 
-std::string caseLocations(int sum) {
+// The locations that hold CASE, from the slot lists, with a count where one
+// holds more than one: "RT LT", "LT (2)", "none".
+std::string caseLocations(const MechFileView &v) {
     std::string s;
-    for (int loc = 0; loc < 8; ++loc)
-        if (sum & (1 << loc)) s += std::string(s.empty() ? "" : " ") + locationCode(loc);
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        int n = caseItems(v, loc);
+        if (n == 0) continue;
+        s += std::string(s.empty() ? "" : " ") + locationCode(loc);
+        if (n > 1) s += " (" + std::to_string(n) + ")";
+    }
     return s.empty() ? "none" : s;
 }
 
@@ -95,34 +59,32 @@ std::string slotDetail(const MechSlot &s) {
 void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
     fprintf(out, "%s: mech file, %zu bytes\n", name, len);
     fprintf(out, "tech base       %d (%s)\n", v.techBase, techBaseText(v.techBase));
-    fprintf(out, "name            \"%s\"\n", visible(v.name, v.nameLen).c_str());
-    fprintf(out, "code            \"%s\"\n", visible(v.code, v.codeLen).c_str());
+    fprintf(out, "name            %s\n", quotedText(v.name, v.nameLen, false).c_str());
+    fprintf(out, "code            %s\n", quotedText(v.code, v.codeLen, false).c_str());
     fprintf(out, "body type       %d (%s)\n", v.type, v.type == 1 ? "quad" : "biped");
     fprintf(out, "tons            %d\n", v.tons);
     fprintf(out, "walk / jump     %d / %d\n", v.walk, v.jump);
     fprintf(out, "heat sinks      %d\n", v.heatSinks);
-    fprintf(out, "left arm        %d (%s)\n", v.leftArm, armText(v.leftArm));
-    fprintf(out, "right arm       %d (%s)\n", v.rightArm, armText(v.rightArm));
+    fprintf(out, "left arm        %d (%s)\n", v.leftArm, armCodeText(v.leftArm));
+    fprintf(out, "right arm       %d (%s)\n", v.rightArm, armCodeText(v.rightArm));
     fprintf(out, "armour         ");
-    for (int i = 0; i < 11; ++i) fprintf(out, " %s %d", ArmourNames[i], v.armour[i]);
+    for (int i = 0; i < 11; ++i) fprintf(out, " %s %d", armourCode(i), v.armour[i]);
     fprintf(out, "\nstructure      ");
-    for (int i = 0; i < 8; ++i) fprintf(out, " %s %d", ArmourNames[i], v.structure[i]);
+    for (int i = 0; i < 8; ++i) fprintf(out, " %s %d", armourCode(i), v.structure[i]);
     fprintf(out, "\ntypes\n");
-    for (int i = 0; i < 16; ++i) fprintf(out, "  %-19s %d\n", TypeNames[i], v.types[i]);
-    fprintf(out, "CASE in         %s\n", caseLocations(v.types[15]).c_str());
+    for (size_t i = 0; i < TypeCodes; ++i) fprintf(out, "  %-19s %d\n", TypeFields[i].name, v.types[i]);
+    fprintf(out, "CASE in         %s\n", caseLocations(v).c_str());
     fprintf(out, "weapons         %d\n", v.weapons);
     for (int i = 0; i < v.weapons; ++i) {
-        bool rear = false;
-        std::string where = weaponLocation(v.weapon[i].loc, &rear);
-        fprintf(out, "  %2d  %-17s  row %2d  %s%s (%d)\n", i, WeaponRows[v.weapon[i].type].weapon, v.weapon[i].type,
-                where.c_str(), rear ? " (rear)" : "", v.weapon[i].loc);
+        fprintf(out, "  %2d  %-17s  row %2d  %s (%d)\n", i, WeaponRows[v.weapon[i].type].weapon, v.weapon[i].type,
+                weaponPlaceText(v, i).c_str(), v.weapon[i].loc);
     }
     fprintf(out, "slots\n");
     for (int loc = 0; loc < 8; ++loc) {
         fprintf(out, "  %s  %d\n", locationCode(loc), v.slots[loc]);
         for (int j = 0; j < v.slots[loc]; ++j) {
             const MechSlot &s = v.slot[loc][j];
-            fprintf(out, "    %2d  %-12s %-17s  row %2d  size %d  %s\n", j, ClassNames[s.Class], slotText(s), s.Type,
+            fprintf(out, "    %2d  %-12s %-17s  row %2d  size %d  %s\n", j, className(s.Class), slotText(s), s.Type,
                     static_cast<int8_t>(s.Size), slotDetail(s).c_str());
         }
     }
@@ -134,8 +96,11 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
     j["file"] = latin1(name, strlen(name));
     j["size"] = len;
     j["tech_base"] = v.techBase;
-    j["name"] = latin1(v.name, v.nameLen);
-    j["code"] = latin1(v.code, v.codeLen);
+    // The texts as DOS shows them, and their exact bytes beside them.
+    j["name"] = dosText(v.name, v.nameLen);
+    j["name_hex"] = hexBytes(v.name, v.nameLen);
+    j["code"] = dosText(v.code, v.codeLen);
+    j["code_hex"] = hexBytes(v.code, v.codeLen);
     j["body_type"] = v.type;
     j["tons"] = v.tons;
     j["walk"] = v.walk;
@@ -143,27 +108,29 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
     j["heat_sinks"] = v.heatSinks;
     j["left_arm"] = v.leftArm;
     j["right_arm"] = v.rightArm;
-    for (int i = 0; i < 11; ++i) j["armour"][ArmourNames[i]] = v.armour[i];
-    for (int i = 0; i < 8; ++i) j["structure"][ArmourNames[i]] = v.structure[i];
-    for (int i = 0; i < 16; ++i) j["types"][TypeKeys[i]] = v.types[i];
+    for (int i = 0; i < 11; ++i) j["armour"][armourCode(i)] = v.armour[i];
+    for (int i = 0; i < 8; ++i) j["structure"][armourCode(i)] = v.structure[i];
+    for (size_t i = 0; i < TypeCodes; ++i) j["types"][TypeFields[i].key] = v.types[i];
     j["case_in"] = json::array();
-    for (int loc = 0; loc < 8; ++loc)
-        if (v.types[15] & (1 << loc)) j["case_in"].push_back(locationCode(loc));
+    for (int loc = 0; loc < NumLocations; ++loc)
+        if (caseItems(v, loc) > 0) j["case_in"].push_back(locationCode(loc));
     j["weapons"] = json::array();
     for (int i = 0; i < v.weapons; ++i) {
-        bool rear = false;
-        std::string where = weaponLocation(v.weapon[i].loc, &rear);
-        j["weapons"].push_back({{"row", v.weapon[i].type},
-                                {"name", WeaponRows[v.weapon[i].type].weapon},
-                                {"loc", v.weapon[i].loc},
-                                {"location", where},
-                                {"rear", rear}});
+        WeaponPlace place = weaponPlace(v, i);
+        json weapon = {{"row", v.weapon[i].type},
+                       {"name", WeaponRows[v.weapon[i].type].weapon},
+                       {"loc", v.weapon[i].loc},
+                       {"location", locationCode(place.loc)},
+                       {"rear", place.rear}};
+        // Where the file alone cannot tell, the other reading stands beside.
+        if (place.orHeadRear) weapon["or"] = {{"location", "HD"}, {"rear", true}};
+        j["weapons"].push_back(weapon);
     }
     for (int loc = 0; loc < 8; ++loc) {
         json &list = j["slots"][locationCode(loc)] = json::array();
         for (int k = 0; k < v.slots[loc]; ++k) {
             const MechSlot &s = v.slot[loc][k];
-            json slot = {{"class", s.Class}, {"kind", ClassNames[s.Class]}, {"row", s.Type},
+            json slot = {{"class", s.Class}, {"kind", className(s.Class)}, {"row", s.Type},
                          {"name", slotText(s)},  {"size", static_cast<int8_t>(s.Size)}, {"status", s.Status}};
             if (s.Class == ClassAmmo) slot["shots"] = s.Status == 255 ? -1 : s.Status;
             if (s.Class == ClassWeapon) slot["rear"] = s.Status == 255;
@@ -175,16 +142,17 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
 
 }  // namespace
 
-int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, bool json, FILE *out) {
+int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, DumpFormat format, FILE *out) {
     MechFileView view;
     MechFileError error{};
-    if (parseMechFile(bytes, len, &view, &error) != 0) {
+    if (parseMechFilePrefix(bytes, len, size, &view, &error) != 0) {
         report("%s: offset %zu: %s", name, error.offset, error.why);
         return 1;
     }
-    if (json)
-        printJson(name, len, view, out);
-    else
-        printText(name, len, view, out);
+    switch (format) {
+        case DumpFormat::Text: printText(name, size, view, out); break;
+        case DumpFormat::Json: printJson(name, size, view, out); break;
+        case DumpFormat::Svg: fputs(renderSvg(view).c_str(), out); break;
+    }
     return 0;
 }

@@ -1,10 +1,15 @@
-// mecdump's decoder: a mech file shown as readable text or as one JSON object.
+// mecdump's decoder: a mech file shown as readable text, as one JSON object or
+// as the record sheet picture (SVG).
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
-// Prints the mech file `bytes` (named `name` in messages) on `out`, as text or
-// as JSON. A file that is not well formed gets one line on standard error
-// naming the offset, nothing on `out`, and the result 1; otherwise 0.
-int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, bool json, FILE *out);
+enum class DumpFormat { Text, Json, Svg };
+
+// Prints the mech file named `name` in messages on `out` in `format`: a file
+// of `size` bytes, of which `bytes` holds the first `len` (all of them, or at
+// least MaxMechFile). A file that is not well formed gets one line on
+// standard error naming the offset, nothing on `out`, and the result 1;
+// otherwise 0.
+int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, DumpFormat format, FILE *out);

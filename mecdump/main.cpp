@@ -1,50 +1,53 @@
-// mecdump [--json] FILE.mec: shows what a mech file holds.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// mecdump [--json | --svg] FILE.mec: shows what a mech file holds.
 #include <cstdio>
 #include <cstring>
 
-#include "driver/console.h"
+#include "base/console.h"
+#include "base/program.h"
 #include "mecdump/dump.h"
+#include "output/mecfile.h"
+#include "output/writer.h"
+
+namespace {
+
+const ProgramHelp Help = {
+    "Usage: mecdump [--json | --svg] [--] FILE.mec",
+    "Shows what a mech file holds: header, armour and structure, type codes,\n"
+    "weapon list and slot lists; --json prints the same as one JSON object,\n"
+    "--svg the record sheet as one SVG picture.\n"
+    "A file that is not well formed is refused with its byte offset (status 1).\n"};
+
+int usage() {
+    fprintf(stderr, "%s\n", Help.usage);
+    return finishProgram(1);
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
-    ProgramName = "mecdump";
-    bool json = argc == 3 && strcmp(argv[1], "--json") == 0;
-    if (argc != 2 + (json ? 1 : 0) || argv[argc - 1][0] == '-') {
-        fprintf(stderr, "usage: mecdump [--json] FILE.mec\n");
-        return 1;
-    }
-    const char *name = argv[argc - 1];
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        report("cannot open '%s': %s", name, strerror(errno));
-        return 1;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        report("cannot read '%s': %s", name, strerror(EISDIR));
-        return 1;
-    }
-    // No mech file is larger than a few hundred bytes; what follows its last
-    // section marker is reported as such.
-    static unsigned char bytes[1 << 16];
-    size_t len = 0;
-    for (ssize_t got; len < sizeof bytes && (got = read(fd, bytes + len, sizeof bytes - len)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            report("cannot read '%s': %s", name, strerror(errno));
-            return 1;
+    startProgram("mecdump");
+    DumpFormat format = DumpFormat::Text;
+    const char *name = nullptr;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (options && strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && standardOption(arg, Help)) {
+            return finishProgram(0);
+        } else if (options && format == DumpFormat::Text && strcmp(arg, "--json") == 0) {
+            format = DumpFormat::Json;
+        } else if (options && format == DumpFormat::Text && strcmp(arg, "--svg") == 0) {
+            format = DumpFormat::Svg;
+        } else if ((options && arg[0] == '-') || name != nullptr) {
+            return usage();
+        } else {
+            name = arg;
         }
-        len += static_cast<size_t>(got);
     }
-    close(fd);
-    int status = dumpMechFile(name, bytes, len, json, stdout);
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        report("cannot write standard output: %s", strerror(errno));
-        status = 1;
-    }
-    return status;
+    if (name == nullptr) return usage();
+    static unsigned char bytes[1 << 16];
+    size_t len = 0, size = 0;
+    if (loadMechFile(name, bytes, sizeof bytes, &len, &size) != 0) return finishProgram(1);
+    return finishProgram(dumpMechFile(name, bytes, len, size, format, stdout));
 }

@@ -1,4 +1,4 @@
-// mepbatch [-o OUTDIR] SHEET|DIR ...: converts many design sheets in one
+// mepbatch [-o OUTDIR] [--] SHEET|DIR ...: converts many design sheets in one
 // process, each from the zero state and with the converter's own code, so
 // every <Code>.mec is byte for byte what mep2mec writes for that sheet.
 #include <dirent.h>
@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/mech.h"
+#include "base/console.h"
+#include "base/program.h"
+#include "record/mech.h"
+#include "driver/batch.h"
 #include "driver/run.h"
 #include "output/writer.h"
 
@@ -53,77 +55,62 @@ bool collect(const std::string &arg, std::vector<std::string> &sheets) {
     return true;
 }
 
+const ProgramHelp Help = {
+    "Usage: mepbatch [-o OUTDIR] [--] SHEET|DIR ...",
+    "Converts many design sheets in one process, writing each <Code>.mec byte\n"
+    "for byte as mep2mec would, into OUTDIR or the current directory. A folder\n"
+    "means every .mep directly in it, in name order. A sheet whose code an\n"
+    "earlier sheet of the batch gave is not written. Status 1 when any failed.\n"};
+
 int usage() {
-    fprintf(stderr, "usage: mepbatch [-o OUTDIR] SHEET|DIR ...\n");
-    return 1;
+    fprintf(stderr, "%s\n", Help.usage);
+    return finishProgram(1);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    ProgramName = "mepbatch";
+    startProgram("mepbatch");
     consoleOpen(ConsoleMode::Silent);
     std::string outDir;
-    int first = 1;
-    for (; first < argc && argv[first][0] == '-'; ++first) {
-        std::string opt = argv[first];
-        if (opt == "--") {
-            ++first;
-            break;
+    std::vector<const char *> args;
+    bool options = true;
+    // Options may stand anywhere before "--"; after it every word is a sheet.
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (options && strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && standardOption(arg, Help)) {
+            return finishProgram(0);
+        } else if (options && strcmp(arg, "-o") == 0) {
+            if (i + 1 >= argc) return usage();
+            outDir = argv[++i];
+        } else if (options && arg[0] == '-') {
+            return usage();
+        } else {
+            args.push_back(arg);
         }
-        if (opt != "-o" || first + 1 >= argc) return usage();
-        outDir = argv[++first];
     }
-    if (first >= argc) return usage();
+    if (args.empty()) return usage();
 
     int out = AT_FDCWD;
     if (!outDir.empty() && (out = open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
         report("cannot open the output folder '%s': %s", outDir.c_str(), strerror(errno));
         return 1;
     }
-    const std::string prefix = outDir.empty() ? "" : endsWith(outDir, "/") ? outDir : outDir + "/";
+    static Batch batch;
+    batch.prefix = outDir.empty() ? "" : endsWith(outDir, "/") ? outDir : outDir + "/";
 
     std::vector<std::string> sheets;
     bool argsOk = true;
-    for (int i = first; i < argc; ++i) argsOk = collect(argv[i], sheets) && argsOk;
+    for (const char *arg : args) argsOk = collect(arg, sheets) && argsOk;
 
-    std::map<std::string, std::string> written;  // code -> the sheet it came from
-    std::vector<std::string> failed;
-    static SheetOutcome outcome;
+    static Conversion run;
     for (const std::string &sheet : sheets) {
-        bool ok = readDesign(sheet.c_str(), &outcome) == 0;
-        std::string target = std::string(Mech.Code) + ".mec";
-        if (ok) {
-            auto earlier = written.find(Mech.Code);
-            if (earlier != written.end()) {
-                report("'%s' gives the code '%s' of '%s'; not written over it", sheet.c_str(), Mech.Code,
-                       earlier->second.c_str());
-                ok = false;
-            } else {
-                ok = SaveMech(out) == 0;
-                if (ok) written[Mech.Code] = sheet;
-            }
-        }
-        if (!ok) {
-            failed.push_back(sheet);
-            printf("%s: failed\n", sheet.c_str());
-            continue;
-        }
-        int slots = 0;
-        for (int loc = 0; loc < NumLocations; ++loc) slots += Mech.CritSlot[loc];
-        printf("%s -> %s%s: %d weapons, %d slots, %d critical lines not recognised\n", sheet.c_str(), prefix.c_str(),
-               target.c_str(), Mech.Weapons, slots, outcome.unrecognised);
+        int read = openDesign(&run, sheet.c_str()) != 0 || readDesign(&run) != 0;
+        bool written = batchMayWrite(&batch, sheet.c_str(), read) && SaveMech(out) == 0;
+        printf("%s\n", batchRecord(&batch, sheet.c_str(), written, run.outcome).c_str());
     }
-
-    printf("Converted %zu of %zu sheets\n", sheets.size() - failed.size(), sheets.size());
-    if (!failed.empty()) {
-        printf("Failed:");
-        for (const std::string &f : failed) printf(" %s", f.c_str());
-        printf("\n");
-    }
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        report("cannot write standard output: %s", strerror(errno));
-        return 1;
-    }
-    return failed.empty() && argsOk ? 0 : 1;
+    for (const std::string &line : batchSummary(batch)) printf("%s\n", line.c_str());
+    return finishProgram(batch.failed.empty() && argsOk ? 0 : 1);
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
-#include "driver/console.h"
-#include "driver/mech.h"
+#include "base/console.h"
+#include "record/mech.h"
 #include "sheet/classifier.h"
 
 namespace {

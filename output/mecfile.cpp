@@ -1,12 +1,21 @@
 // Mech file reader.
 #include "output/mecfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "base/console.h"
+
 #include "catalogue/catalogue.h"
-#include "driver/mech.h"
-#include "output/writer.h"
+#include "catalogue/locations.h"
+#include "record/mech.h"
+#include "output/format.h"
 
 namespace {
 
@@ -28,6 +37,7 @@ struct Cursor {
     bool byte(uint8_t *out) {
         if (failed) return false;
         if (pos >= len) return fail(pos, "file ends early");
+        assert(pos < MaxMechFile);
         *out = bytes[pos++];
         return true;
     }
@@ -41,7 +51,8 @@ struct Cursor {
     const char *text(size_t *textLen) {
         if (failed) return "";
         size_t start = pos;
-        while (pos < len && bytes[pos] != 0 && pos - start < 39) ++pos;
+        while (pos < len && bytes[pos] != 0 && pos - start < MaxTextLen) ++pos;
+        assert(pos < MaxMechFile || pos >= len);
         if (pos >= len) {
             fail(pos, "file ends early");
             return "";
@@ -56,29 +67,28 @@ struct Cursor {
     }
 };
 
+// Rows of the table of crit class `cls`; 0 for a number that is no class.
 int tableSize(int cls) {
-    switch (cls) {
-        case ClassNull: return Nulls;
-        case ClassWeapon: return Weaps;
-        case ClassAmmo: return Ammos;
-        case ClassEquipment: return Equips;
-        case ClassActuator: return Acts;
-        case ClassContinue: return Continues;
-        default: return 0;
-    }
+    const KindRow *k = classRow(cls);
+    return k != nullptr ? k->rows : 0;
 }
 
 }  // namespace
 
 int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, MechFileError *error) {
+    return parseMechFilePrefix(bytes, len, len, view, error);
+}
+
+int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, MechFileView *view,
+                        MechFileError *error) {
+    assert(len == size || (len < size && len >= MaxMechFile));
     Cursor c = {bytes, len, 0, error, false};
     MechFileView &v = *view;
     v = MechFileView{};
     c.expect(0, "expected %d, found %d");
     size_t at = c.pos;
     if (c.byte(&v.techBase) && v.techBase > 3) c.fail(at, "tech base %d is not 0 to 3", v.techBase);
-    static const unsigned char Mark[] = {'K', 'O', 'R', '0', '.', '1', 'a', 0, 0x31, 0x39, 0x41};
-    for (unsigned char m : Mark) c.expect(m, "expected %d of the file mark, found %d");
+    for (unsigned char m : FileMark) c.expect(m, "expected %d of the file mark, found %d");
     v.name = c.text(&v.nameLen);
     v.code = c.text(&v.codeLen);
     uint8_t *header[] = {&v.type, &v.tons, &v.walk, &v.jump, &v.heatSinks, &v.leftArm, &v.rightArm};
@@ -104,9 +114,9 @@ int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, Me
     }
     c.marker();
 
-    for (int loc = 0; loc < 8; ++loc) {
+    for (int loc = 0; loc < NumLocations; ++loc) {
         at = c.pos;
-        if (c.byte(&n) && n > 12) c.fail(at, "slot count %d is more than 12", n);
+        if (c.byte(&n) && n > MaxSlots) c.fail(at, "slot count %d is more than %d", n, MaxSlots);
         v.slots[loc] = c.failed ? 0 : n;
         for (int j = 0; j < v.slots[loc]; ++j) {
             MechSlot &s = v.slot[loc][j];
@@ -120,18 +130,92 @@ int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, Me
         }
     }
     c.marker();
-    if (!c.failed && c.pos != len) c.fail(c.pos, "%d bytes after the last section marker", static_cast<int>(len - c.pos));
+    if (!c.failed && c.pos != size) {
+        c.fail(c.pos, "");
+        snprintf(error->why, sizeof error->why, "%zu bytes after the last section marker", size - c.pos);
+    }
     return c.failed ? 1 : 0;
 }
 
 void sectionMarkers(const MechFileView &v, size_t marker[4]) {
-    size_t start = 15 + v.nameLen + v.codeLen;  // just after the code's 0 byte
-    marker[0] = start + 26;
-    marker[1] = start + 43;
-    marker[2] = start + 45 + 2 * static_cast<size_t>(v.weapons);
     size_t slots = 0;
     for (int n : v.slots) slots += static_cast<size_t>(n);
-    marker[3] = 69 + v.nameLen + v.codeLen + 2 * static_cast<size_t>(v.weapons) + 4 * slots;
+    FileLayout l = layoutOf(v.nameLen, v.codeLen, static_cast<size_t>(v.weapons), slots);
+    for (int i = 0; i < 4; ++i) marker[i] = l.marker[i];
 }
 
-const char *slotText(const MechSlot &s) { return s.Type < tableSize(s.Class) ? critText(s.Class, s.Type) : nullptr; }
+const char *slotText(const MechSlot &s) { return critText(s.Class, s.Type); }
+
+int caseItems(const MechFileView &v, int loc) {
+    int n = 0;
+    for (int j = 0; j < v.slots[loc]; ++j)
+        if (v.slot[loc][j].Class == ClassEquipment && v.slot[loc][j].Type == EquipCASE) ++n;
+    return n;
+}
+
+namespace {
+
+bool hasWeaponSlot(const MechFileView &v, int loc, int row, bool rear) {
+    for (int j = 0; j < v.slots[loc]; ++j) {
+        const MechSlot &s = v.slot[loc][j];
+        if (s.Class == ClassWeapon && s.Type == row && (s.Status == 255) == rear) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+WeaponPlace weaponPlace(const MechFileView &v, int i) {
+    int loc = v.weapon[i].loc, row = v.weapon[i].type;
+    if (loc == 255) return {-1, false, false};
+    if (loc > LL) return {loc - 7, true, false};
+    if (loc == LL) {
+        bool headRear = hasWeaponSlot(v, HD, row, true), legForward = hasWeaponSlot(v, LL, row, false);
+        if (headRear && !legForward) return {HD, true, false};
+        if (!legForward) return {LL, false, true};
+        return {LL, false, headRear};
+    }
+    return {loc, false, false};
+}
+
+std::string weaponPlaceText(const MechFileView &v, int i) {
+    WeaponPlace p = weaponPlace(v, i);
+    if (p.loc < 0) return "--";
+    std::string s = std::string(locationCode(p.loc)) + (p.rear ? " (rear)" : "");
+    return p.orHeadRear ? s + " or HD (rear)" : s;
+}
+
+int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size) {
+    assert(capacity >= MaxMechFile);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        report("cannot open '%s': %s", path, strerror(errno));
+        if (fd >= 0) close(fd);
+        return 1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        report("cannot read '%s': %s", path, strerror(EISDIR));
+        close(fd);
+        return 1;
+    }
+    // The first bytes decide whether the file is a mech file; the rest is
+    // only counted, to say how many bytes follow its last section marker.
+    static unsigned char rest[1 << 16];
+    *len = *size = 0;
+    for (ssize_t got;;) {
+        unsigned char *to = *len < capacity ? bytes + *len : rest;
+        size_t room = *len < capacity ? capacity - *len : sizeof rest;
+        if ((got = read(fd, to, room)) == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            report("cannot read '%s': %s", path, strerror(errno));
+            close(fd);
+            return 1;
+        }
+        if (*len < capacity) *len += static_cast<size_t>(got);
+        *size += static_cast<size_t>(got);
+    }
+    close(fd);
+    return 0;
+}

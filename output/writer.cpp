@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include "catalogue/catalogue.h"
-#include "driver/console.h"
-#include "driver/mech.h"
+#include "base/console.h"
+#include "base/replace.h"
+#include "record/mech.h"
 #include "output/alloc.h"
 
 namespace {
@@ -17,46 +18,32 @@ namespace {
 void put(MechFile *fout, int value) {
     // Every record field goes out as its low 8 bits; the size bound holds by
     // the record's limits (39-character texts, 40 weapons, 12 slots a location).
-    if (fout->len < MaxMechFile) fout->bytes[fout->len++] = static_cast<unsigned char>(value);
+    if (fout->len < static_cast<int>(MaxMechFile)) fout->bytes[fout->len++] = static_cast<unsigned char>(value);
 }
 
 bool slotIs(const MechCriticals &slot, int actuator) {
     return slot.Class == ClassActuator && slot.Type == actuator;
 }
 
-// Lays out the whole file. genWeaponTable runs between the type section and
-// the weapon section, so its console lines come at that point of the write.
+}  // namespace
+
 void layOut(MechFile *fout) {
     fout->len = 0;
     put(fout, 0);
     put(fout, Mech.TechBase);
-    writeString("KOR0.1a", fout);
-    put(fout, 0x31);
-    put(fout, 0x39);
-    put(fout, 0x41);
+    for (unsigned char m : FileMark) put(fout, m);
     writeString(Mech.Name, fout);
     writeString(Mech.Code, fout);
-    put(fout, Mech.Type);
-    put(fout, Mech.Tons);
-    put(fout, Mech.Walk);
-    put(fout, Mech.Jump);
-    put(fout, Mech.HeatSinks);
-    Mech.RightArm = armCode(RA);
-    Mech.LeftArm = armCode(LA);
-    put(fout, Mech.LeftArm);
-    put(fout, Mech.RightArm);
+    const int16_t header[HeaderFields] = {Mech.Type,      Mech.Tons,    Mech.Walk,   Mech.Jump,
+                                          Mech.HeatSinks, Mech.LeftArm, Mech.RightArm};
+    for (int16_t field : header) put(fout, field);
     for (int i = 0; i < NumArmour; ++i) put(fout, Mech.Armour[i]);
     for (int i = 0; i < NumLocations; ++i) put(fout, Mech.Struct[i]);
     put(fout, SectionMarker);
 
-    const int16_t types[] = {Mech.EngineType, Mech.GyroType,    Mech.CockPitType, Mech.SensorType,
-                             Mech.MyomerType, Mech.StructType,  Mech.ArmourType,  Mech.HeatSinkType,
-                             Mech.NullSigType, Mech.HatchetType, Mech.BAPType,    Mech.ECMType,
-                             Mech.CompType,   Mech.ARTType,     Mech.CaseType,    Mech.CaseLoc};
-    for (int16_t type : types) put(fout, type);
+    for (const TypeField &type : TypeFields) put(fout, Mech.*type.field);
     put(fout, SectionMarker);
 
-    genWeaponTable();
     put(fout, Mech.Weapons);
     for (int i = 0; i < Mech.Weapons; ++i) {
         put(fout, Mech.Weapon[i].Type);
@@ -77,20 +64,6 @@ void layOut(MechFile *fout) {
     put(fout, SectionMarker);
 }
 
-// Creates a new, unused temporary file beside `target` in `dir`, with the
-// permissions a plain create would give. Returns its descriptor, or -1 with
-// errno set.
-int createTemporary(int dir, const char *target, char *name, size_t size) {
-    unsigned seed = static_cast<unsigned>(getpid());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        snprintf(name, size, ".%s.%u.%d.tmp", target, seed, attempt);
-        int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-}  // namespace
 
 int16_t writeString(const char *String, MechFile *fout) {
     int16_t n = 0;
@@ -107,52 +80,27 @@ int16_t armCode(int loc) {
     return 2;
 }
 
+void prepareRecord() {
+    Mech.RightArm = armCode(RA);
+    Mech.LeftArm = armCode(LA);
+    genWeaponTable();
+}
+
+bool refusedCode(const char *code) {
+    if (strchr(code, '/') == nullptr) return false;
+    report("design code '%s' holds '/'; no file written outside the output directory", code);
+    return true;
+}
+
 int16_t SaveMech(int dir) {
-    if (strchr(Mech.Code, '/') != nullptr) {
-        report("design code '%s' holds '/'; no file written outside the output directory", Mech.Code);
-        return 1;
-    }
+    if (refusedCode(Mech.Code)) return 1;
     char target[TextLen + 8];
     snprintf(target, sizeof target, "%s.mec", Mech.Code);
-    char temporary[sizeof target + 32];
-
-    int fd = createTemporary(dir, target, temporary, sizeof temporary);
-    if (fd < 0) {
-        report("cannot create '%s': %s", target, strerror(errno));
-        return 1;
-    }
-    // From here the temporary file exists; every failure ends on one path
-    // that removes it.
-    const char *failed = nullptr;
-    int err = 0;
-    FILE *out = fdopen(fd, "wb");
-    if (out == nullptr) {
-        failed = "create";
-        err = errno;
-        close(fd);
-    } else {
-        static MechFile file;
-        layOut(&file);
-        if (fwrite(file.bytes, 1, static_cast<size_t>(file.len), out) != static_cast<size_t>(file.len) ||
-            fflush(out) != 0) {
-            failed = "write";
-            err = errno;
-        }
-        if (fclose(out) != 0 && failed == nullptr) {
-            failed = "write";
-            err = errno;
-        }
-    }
-    // The file takes its name only once it is complete, so a failure never
-    // leaves a half-written <Code>.mec and an earlier one stays as it was.
-    if (failed == nullptr && renameat(dir, temporary, dir, target) != 0) {
-        failed = "replace";
-        err = errno;
-    }
-    if (failed != nullptr) {
-        unlinkat(dir, temporary, 0);
-        report("cannot %s '%s': %s", failed, target, strerror(err != 0 ? err : EIO));
-        return 1;
-    }
-    return 0;
+    Replacement replacement;
+    if (beginReplace(&replacement, dir, target) != 0) return 1;
+    // The weapon list's lines come once the file is begun, as they always have.
+    prepareRecord();
+    static MechFile file;
+    layOut(&file);
+    return finishReplace(&replacement, file.bytes, static_cast<size_t>(file.len)) == 0 ? 0 : 1;
 }

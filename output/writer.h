@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <fcntl.h>
 
-constexpr int SectionMarker = 127;
-// Largest mech file: both texts at 39 characters, 40 weapons, 96 slots.
-constexpr int MaxMechFile = 70 + 39 + 39 + 2 * 40 + 4 * 8 * 12;
+#include "output/format.h"
 
 // The bytes of a mech file as they are put together.
 struct MechFile {
@@ -23,10 +21,21 @@ int16_t writeString(const char *String, MechFile *fout);
 // Arm actuator code 2..5 of the slot list of location `loc` (slots 2 and 3).
 int16_t armCode(int loc);
 
+// Lays the file out from Mech, which prepareRecord has completed; prints nothing.
+void layOut(MechFile *fout);
+
+// Completes the record for its file: the arm codes from the arm slots, and
+// the weapon list from the registry (genWeaponTable prints its lines).
+void prepareRecord();
+
+// True, after one line on standard error, when a design code cannot name a
+// file of the output directory: it holds '/'.
+bool refusedCode(const char *code);
+
 // Writes <Code>.mec from Mech into the directory `dir` (a descriptor, or
-// AT_FDCWD for the current directory): derives the arm codes, has
-// genWeaponTable build the weapon list, and puts every section. The file is
-// written under a temporary name and renamed over <Code>.mec when complete, so
-// a failure leaves any earlier file as it was. A code holding '/' is refused.
-// Returns 0, or 1 after one line on standard error.
+// AT_FDCWD for the current directory): begins the safe replace of the file,
+// completes the record with prepareRecord and puts every section. The file
+// is written under a temporary name, synced and renamed over <Code>.mec when
+// complete, so a failure or a crash leaves any earlier file as it was. A code
+// holding '/' is refused. Returns 0, or 1 after one line on standard error.
 int16_t SaveMech(int dir = AT_FDCWD);

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/locations.h"
 #include "catalogue/lookup.h"
-#include "driver/console.h"
+#include "base/console.h"
 #include "sheet/decoders.h"
 
 ItemRegistry Registry;
@@ -15,23 +16,18 @@ namespace {
 constexpr int ItemColumn = 7;   // the item text starts here
 constexpr int TraceAttribute = 2;
 
-// Appends (row, loc) to one kind's lists. A 78th entry has no place: it is
+// Appends (row, loc) to the lists of `kind`. A 78th entry has no place: it is
 // dropped with a warning and the counter stays at 77.
-bool enter(ItemKind kind, int16_t &counter, int16_t *dex, int16_t *locs, int row, int loc, const char *text) {
+bool enter(ItemKind kind, int row, int loc, const char *text) {
+    const RegistryList &list = RegistryLists[static_cast<int>(kind) - 1];
+    int16_t &counter = Registry.*list.count;
     if (counter + 1 >= RegistrySize) {
         report("more than %d %s lines; '%s' is dropped", RegistrySize - 1, kindName(kind), text);
         return false;
     }
     ++counter;
-    dex[counter] = static_cast<int16_t>(row);
-    locs[counter] = static_cast<int16_t>(loc);
-    return true;
-}
-
-bool enterWeapon(int row, int loc, int16_t rear, const char *text) {
-    ItemRegistry &r = Registry;
-    if (!enter(ItemKind::Weapon, r.Weapons, r.Weapdex, r.Weaploc, row, loc, text)) return false;
-    r.Weaprear[r.Weapons] = rear;
+    (Registry.*list.dex)[counter] = static_cast<int16_t>(row);
+    (Registry.*list.loc)[counter] = static_cast<int16_t>(loc);
     return true;
 }
 
@@ -60,32 +56,16 @@ int rearSearch(int number, const char *text) {
 
 bool isItemText(const char *text) {
     const TextRows &at = lookUp(text);
-    if (at.weap >= 0 || at.shortWeap >= 0 || at.cont >= 0 || at.ammo >= 0 || at.shortAmmo >= 0 ||
-        at.equipment >= 0 || at.shortEquipment >= 0)
-        return true;
-    for (int row = 0; row < Weaps; ++row)
-        if (isRearText(row, text)) return true;
-    return false;
-}
-
-const char *kindName(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::Weapon: return "weapon";
-        case ItemKind::Ammunition: return "ammunition";
-        case ItemKind::Gear: return "equipment";
-        case ItemKind::Fixed: return "actuator";
-        case ItemKind::NullSlot: return "empty or structural";
-        case ItemKind::Continuation: return "continuation";
-        case ItemKind::None: break;
+    for (int step = 0; step < NumSteps; ++step) {
+        if (!kindRow(SearchSteps[step].kind)->continued) continue;
+        if (isRearStep(SearchSteps[step])) {
+            for (int row = 0; row < Weaps; ++row)
+                if (isRearText(row, text)) return true;
+        } else if (at.row[step] >= 0) {
+            return true;
+        }
     }
-    return "unrecognised";
-}
-
-int16_t locationOf(char first, char second) {
-    static const char Codes[8][3] = {"HD", "CT", "RT", "LT", "RA", "LA", "RL", "LL"};
-    for (int16_t loc = 0; loc < 8; ++loc)
-        if (first == Codes[loc][0] && second == Codes[loc][1]) return loc;
-    return -1;
+    return false;
 }
 
 int16_t readCrit(char *line, Classified *what) {
@@ -105,45 +85,21 @@ int16_t readCrit(char *line, Classified *what) {
 
     Classified c = {ItemKind::None, -1, loc, false, number, false};
     int16_t result = 0;
-    ItemRegistry &r = Registry;
-    int row = -1;
-    // Item number 0 marks a line that only an actuator or a null entry may fill.
-    if (number != 0) {
-        if ((row = at.weap) >= 0) {
-            c.kind = ItemKind::Weapon;
-            c.registered = enterWeapon(row, loc, 0, text);
-            result = 1;
-        } else if ((row = at.shortWeap) >= 0) {
-            c.kind = ItemKind::Weapon;
-            c.registered = enterWeapon(row, loc, 0, text);
-            result = 2;
-        } else if ((row = at.cont) >= 0) {
-            c.kind = ItemKind::Continuation;
-            c.registered = enter(c.kind, r.Conts, r.Contdex, r.Contloc, row, loc, text);
-            consoleLine("%2d <%s>\n", 0, Continue[row]);
-            result = 2;
-        } else if (hasRearMark(text) && (row = rearSearch(number, text)) >= 0) {
-            c.kind = ItemKind::Weapon;
-            c.rear = true;
-            c.registered = enterWeapon(row, loc, -1, text);
-        } else if ((row = at.ammo) >= 0 || (row = at.shortAmmo) >= 0) {
-            c.kind = ItemKind::Ammunition;
-            c.registered = enter(c.kind, r.Ammunitions, r.Ammodex, r.Ammoloc, row, loc, text);
-        } else if ((row = at.equipment) >= 0 || (row = at.shortEquipment) >= 0) {
-            c.kind = ItemKind::Gear;
-            c.registered = enter(c.kind, r.Equipments, r.Equipdex, r.Equiploc, row, loc, text);
-        }
+    for (int i = 0; i < NumSteps; ++i) {
+        const SearchStep &step = SearchSteps[i];
+        if (step.numbered && number == 0) continue;
+        bool rear = isRearStep(step);
+        int row = !rear ? at.row[i] : hasRearMark(text) ? rearSearch(number, text) : -1;
+        if (row < 0) continue;
+        c.kind = step.kind;
+        c.row = static_cast<int16_t>(row);
+        c.rear = rear;
+        c.registered = enter(step.kind, row, loc, text);
+        if (c.registered && step.kind == ItemKind::Weapon) Registry.Weaprear[Registry.Weapons] = rear ? -1 : 0;
+        if (step.kind == ItemKind::Continuation) consoleLine("%2d <%s>\n", 0, Continue[row]);
+        result = step.result;
+        break;
     }
-    if (c.kind == ItemKind::None) {
-        if ((row = at.actuator) >= 0) {
-            c.kind = ItemKind::Fixed;
-            c.registered = enter(c.kind, r.Actuators, r.Actdex, r.Actloc, row, loc, text);
-        } else if ((row = at.null) >= 0) {
-            c.kind = ItemKind::NullSlot;
-            c.registered = enter(c.kind, r.NullSlots, r.Nulldex, r.Nullloc, row, loc, text);
-        }
-    }
-    c.row = static_cast<int16_t>(row);
     if (what != nullptr) *what = c;
     return result;
 }

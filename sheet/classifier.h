@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "catalogue/kinds.h"
+
 constexpr int RegistrySize = 78;  // entries 1..77 are used; entry 0 never is
 
 struct ItemRegistry {
@@ -20,10 +22,24 @@ struct ItemRegistry {
 // The process-wide registry; empty at start.
 extern ItemRegistry Registry;
 
+// The registry's lists of one kind: its counter and its row and location lists.
+struct RegistryList {
+    int16_t ItemRegistry::*count;
+    int16_t (ItemRegistry::*dex)[RegistrySize];
+    int16_t (ItemRegistry::*loc)[RegistrySize];
+};
+// In ItemKind order, as the kind table: entry kind - 1 is a kind's lists.
+inline constexpr RegistryList RegistryLists[NumKinds] = {
+    {&ItemRegistry::Weapons, &ItemRegistry::Weapdex, &ItemRegistry::Weaploc},
+    {&ItemRegistry::Ammunitions, &ItemRegistry::Ammodex, &ItemRegistry::Ammoloc},
+    {&ItemRegistry::Equipments, &ItemRegistry::Equipdex, &ItemRegistry::Equiploc},
+    {&ItemRegistry::Actuators, &ItemRegistry::Actdex, &ItemRegistry::Actloc},
+    {&ItemRegistry::NullSlots, &ItemRegistry::Nulldex, &ItemRegistry::Nullloc},
+    {&ItemRegistry::Conts, &ItemRegistry::Contdex, &ItemRegistry::Contloc},
+};
+
 // What a critical line became, for callers that want to know (readCrit's
 // result only tells which weapon form matched).
-enum class ItemKind { None, Weapon, Ammunition, Gear, Fixed, NullSlot, Continuation };
-// Gear is the equipment kind, Fixed the actuators and fixed systems.
 struct Classified {
     ItemKind kind;
     int16_t row;       // catalogue row, or -1
@@ -37,12 +53,6 @@ struct Classified {
 // ammunition, equipment or a continuation row: the items whose further slots
 // a sheet marks with item number 0.
 bool isItemText(const char *text);
-
-// The kind's name in messages: "weapon", "ammunition", ... "unrecognised".
-const char *kindName(ItemKind kind);
-
-// Location index of a two-letter sheet code, or -1.
-int16_t locationOf(char first, char second);
 
 // Classifies one critical line (columns 0..2 item number, 3..4 location code,
 // 7 on the item text) against the catalogue and registers the first match.

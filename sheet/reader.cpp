@@ -2,12 +2,13 @@
 #include "sheet/reader.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/console.h"
+#include "base/console.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ constexpr unsigned char CtrlZ = 26;
 
 // Refills the buffer; returns false at the end of the input or on an error.
 bool refill(SheetStream *in) {
-    if (in->ended) return false;
+    if (in->ended || in->fd < 0) return false;
+    in->data = in->buf;
     for (;;) {
         ssize_t got = read(in->fd, in->buf, sizeof in->buf);
         if (got > 0) {
@@ -32,10 +34,45 @@ bool refill(SheetStream *in) {
 }
 
 
+// A block of carriage returns to compare a sheet's bytes with.
+struct ReturnBlock {
+    unsigned char bytes[1024];
+};
+constexpr ReturnBlock returnBlock() {
+    ReturnBlock block{};
+    for (unsigned char &c : block.bytes) c = CarriageReturn;
+    return block;
+}
+constexpr ReturnBlock Returns = returnBlock();
+
+// Length of the run of carriage returns that `seg` starts with. A sheet may
+// hold millions of them in a row, so they are passed over a block at a time
+// (memcmp compares as fast as memchr searches), then a machine word at a time.
+size_t carriageReturns(const unsigned char *seg, size_t len) {
+    constexpr uint64_t Word = 0x0d0d0d0d0d0d0d0dull;
+    static_assert(CarriageReturn == 0x0d, "the word holds eight carriage returns");
+    size_t i = 0;
+    if (len == 0 || seg[0] != CarriageReturn) return 0;
+    while (len - i >= sizeof Returns.bytes && memcmp(seg + i, Returns.bytes, sizeof Returns.bytes) == 0)
+        i += sizeof Returns.bytes;
+    for (uint64_t w; len - i >= sizeof w && (memcpy(&w, seg + i, sizeof w), w == Word);) i += sizeof w;
+    while (i < len && seg[i] == CarriageReturn) ++i;
+    return i;
+}
+
 // Appends the bytes of `seg` to the text, carriage returns dropped, while
-// there is room; sets `tooLong` when a byte found no room.
+// there is room; sets `tooLong` when a byte found no room. Once the text is
+// full, only the first byte that is not a carriage return matters.
 int appendText(char *text, int n, int room, const unsigned char *seg, size_t len, bool *tooLong) {
-    while (len > 0) {
+    for (;;) {
+        size_t skip = carriageReturns(seg, len);
+        seg += skip;
+        len -= skip;
+        if (len == 0) break;
+        if (n == room) {
+            *tooLong = true;
+            break;
+        }
         const void *cr = memchr(seg, CarriageReturn, len);
         size_t run = cr != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(cr) - seg) : len;
         size_t take = run < static_cast<size_t>(room - n) ? run : static_cast<size_t>(room - n);
@@ -45,9 +82,8 @@ int appendText(char *text, int n, int room, const unsigned char *seg, size_t len
             *tooLong = true;
             break;
         }
-        if (cr == nullptr) break;
-        seg += run + 1;
-        len -= run + 1;
+        seg += run;
+        len -= run;
     }
     return n;
 }
@@ -68,8 +104,20 @@ int openSheet(SheetStream *in, const char *path) {
     in->line = 1;
     in->error = 0;
     in->ended = false;
+    in->data = in->buf;
     in->pos = in->len = 0;
     return 0;
+}
+
+void openSheetBytes(SheetStream *in, const char *name, const unsigned char *bytes, size_t len) {
+    in->fd = -1;
+    in->name = name;
+    in->line = 1;
+    in->error = 0;
+    in->ended = false;
+    in->data = bytes;
+    in->pos = 0;
+    in->len = len;
 }
 
 void closeSheet(SheetStream *in) {
@@ -85,7 +133,7 @@ int readString(char *String, int size, SheetStream *ReadFile) {
     // The line is taken in runs of buffered bytes, each up to the line feed or
     // the end of the buffer, so a long line costs no more than its bytes.
     while (in->pos < in->len || refill(in)) {
-        const unsigned char *seg = in->buf + in->pos;
+        const unsigned char *seg = in->data + in->pos;
         size_t avail = in->len - in->pos;
         const void *lf = memchr(seg, '\n', avail);
         size_t len = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - seg) : avail;

@@ -6,18 +6,23 @@
 #include <cstddef>
 
 struct SheetStream {
-    int fd;
-    const char *name;  // the sheet's file name, for warnings
-    long line;         // number of the sheet line the next read takes, from 1
-    int error;         // errno of a failed read, else 0
-    bool ended;        // end of file, Ctrl-Z or a read error reached
-    size_t pos, len;   // unread bytes are buf[pos .. len-1]
+    int fd;                     // -1 for a sheet in memory
+    const char *name;           // the sheet's file name, for warnings
+    long line;                  // number of the sheet line the next read takes, from 1
+    int error;                  // errno of a failed read, else 0
+    bool ended;                 // end of file, Ctrl-Z or a read error reached
+    const unsigned char *data;  // buf, or the sheet's bytes in memory
+    size_t pos, len;            // unread bytes are data[pos .. len-1]
     unsigned char buf[1 << 16];
 };
 
 // Opens the sheet `path` for reading only. Returns 0, or 1 with errno set;
 // a directory is refused with EISDIR.
 int openSheet(SheetStream *in, const char *path);
+
+// Reads the sheet from `len` bytes in memory instead, named `name` in
+// warnings; the same rules apply to them as to a file's bytes.
+void openSheetBytes(SheetStream *in, const char *name, const unsigned char *bytes, size_t len);
 
 // Closes the sheet; its read error, if any, stays in `in->error`.
 void closeSheet(SheetStream *in);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -18,9 +19,11 @@ int __real_fflush(FILE *f);
 int __real_fclose(FILE *f);
 int __real_renameat(int fromDir, const char *from, int toDir, const char *to);
 ssize_t __real_read(int fd, void *buf, size_t n);
+int __real_fsync(int fd);
 }
 
 Fault ArmedFault = {nullptr, 0};
+std::vector<std::string> CallLog;
 
 namespace {
 
@@ -46,6 +49,7 @@ int __wrap_openat(int dir, const char *path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
+    if (flags & O_CREAT) CallLog.push_back(std::string("create ") + path);
     if ((flags & O_CREAT) && trip("create")) return -1;
     return __real_openat(dir, path, flags, mode);
 }
@@ -68,7 +72,15 @@ int __wrap_fclose(FILE *f) {
 }
 
 int __wrap_renameat(int fromDir, const char *from, int toDir, const char *to) {
+    CallLog.push_back("rename");
     return trip("rename") ? -1 : __real_renameat(fromDir, from, toDir, to);
+}
+
+int __wrap_fsync(int fd) {
+    struct stat st {};
+    fstat(fd, &st);
+    CallLog.push_back(S_ISDIR(st.st_mode) ? "fsync folder" : "fsync file");
+    return trip("fsync") ? -1 : __real_fsync(fd);
 }
 
 ssize_t __wrap_read(int fd, void *buf, size_t n) { return fd > 2 && trip("read") ? -1 : __real_read(fd, buf, n); }

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/run.h"
 #include "faults_shim.h"
@@ -26,6 +28,7 @@ TEST(Faults, EachFailingCallFailsTheRunAndKeepsTheEarlierFile) {
         {"fwrite", ENOSPC, "mep2mec: cannot write 'KTR-5S.mec': No space left on device\n", true},
         {"fflush", EDQUOT, "mep2mec: cannot write 'KTR-5S.mec': Disk quota exceeded\n", true},
         {"fclose", EIO, "mep2mec: cannot write 'KTR-5S.mec': Input/output error\n", true},
+        {"fsync", EIO, "mep2mec: cannot write 'KTR-5S.mec': Input/output error\n", true},
         {"rename", EXDEV, "mep2mec: cannot replace 'KTR-5S.mec': Invalid cross-device link\n", true},
         {"read", EIO, "mep2mec: cannot read 'kestrel.mep': Input/output error\n", false},
     };
@@ -58,6 +61,37 @@ TEST(Faults, EachFailingCallFailsTheRunAndKeepsTheEarlierFile) {
         EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), "an earlier file") << c.call;
         EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"})) << c.call;
     }
+}
+
+// The durable replace: the file is synced before it takes the name, the folder
+// after; the temporary names are hidden, end in .tmp and cannot be foretold.
+TEST(Faults, SyncOrderAndUnpredictableTemporaryNames) {
+    ScratchDir dir;
+    writeFile(dir.file("kestrel.mep"), readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep"));
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    std::vector<std::string> names;
+    for (int run = 0; run < 2; ++run) {
+        CallLog.clear();
+        {
+            CapturedStdout quiet;
+            EXPECT_EQ(convertDesign("kestrel"), 0);
+        }
+        ASSERT_EQ(CallLog.size(), 4u);
+        EXPECT_EQ(CallLog[0].rfind("create .KTR-5S.mec.", 0), 0u) << CallLog[0];
+        EXPECT_EQ(std::vector<std::string>(CallLog.begin() + 1, CallLog.end()),
+                  (std::vector<std::string>{"fsync file", "rename", "fsync folder"}));
+        std::string name = CallLog[0].substr(strlen("create "));
+        std::string suffix = name.substr(strlen(".KTR-5S.mec."));
+        EXPECT_EQ(suffix.size(), 12u) << name;
+        EXPECT_EQ(suffix.substr(8), ".tmp");
+        EXPECT_EQ(suffix.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), 8u);
+        EXPECT_EQ(suffix.find(std::to_string(getpid())), std::string::npos);
+        names.push_back(name);
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_NE(names[0], names[1]);
 }
 
 TEST(Faults, NothingArmedConverts) {

@@ -77,6 +77,56 @@ TEST(Hostile, HugeLineAndLongSkip) {
     EXPECT_EQ(readFile(dir.file("AB-1.mec")), base);
 }
 
+// Carriage returns are dropped wherever they stand and however many there are.
+TEST(Hostile, RunsOfCarriageReturns) {
+    ScratchDir dir;
+    const std::string examples = EXAMPLES_DIR;
+    const std::string example = readFile(examples + "/kestrel.mep");
+    // A first line of 10 MB of carriage returns reads as an empty line.
+    writeFile(dir.file("kestrel.mep"), std::string(10 << 20, '\r') + example.substr(example.find('\n')));
+    RunResult r = runIn(dir.path, "'" + Binary + "' kestrel");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, readFile(examples + "/kestrel.out"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(examples + "/KTR-5S.mec"));
+
+    // A name line longer than its 39 characters, once plain and once with runs
+    // of carriage returns of every length around a word, a block and the read
+    // buffer between its characters: both keep the same 39 characters.
+    const std::string line = "Mech AB-1 Alpha Bravo Charlie Delta Echo Foxtrot";
+    const size_t runs[] = {1, 7, 8, 9, 31, 32, 33, 1023, 1024, 1025, 70000};
+    std::string interleaved;
+    for (size_t i = 0; i < line.size(); ++i) interleaved += std::string(runs[i % 11], '\r') + line[i];
+    interleaved += std::string(5000, '\r');
+    Sheet sheet = exampleLike();
+    sheet.name = line;
+    writeFile(dir.file("plain.mep"), sheet.text());
+    sheet.name = interleaved;
+    writeFile(dir.file("returns.mep"), sheet.text());
+    RunResult plain = runIn(dir.path, "'" + Binary + "' plain");
+    RunResult returns = runIn(dir.path, "'" + Binary + "' returns");
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_NE(plain.out.find("\nAB-1 Alpha Bravo Charlie Delta Ech\n"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.err, "mep2mec: plain.mep: line 2 is too long; kept the first 39 characters\n");
+    EXPECT_EQ(returns.status, 0);
+    EXPECT_EQ(returns.out, plain.out);
+    EXPECT_EQ(returns.err, "mep2mec: returns.mep: line 2 is too long; kept the first 39 characters\n");
+    const std::string file = readFile(dir.file("AB-1.mec"));
+    EXPECT_EQ(mechFileProblem(file), "");
+    EXPECT_NE(file.find("Alpha Bravo Charlie Delta Ech"), std::string::npos);
+
+    // The same line cut exactly after its 39th character, then only carriage
+    // returns: nothing is cut, so nothing is said.
+    std::string exactly;
+    for (size_t i = 0; i < 39; ++i) exactly += std::string(runs[i % 11], '\r') + line[i];
+    sheet.name = exactly + std::string(100000, '\r');
+    writeFile(dir.file("exact.mep"), sheet.text());
+    RunResult exact = runIn(dir.path, "'" + Binary + "' exact");
+    EXPECT_EQ(exact.status, 0);
+    EXPECT_EQ(exact.out, plain.out);
+    EXPECT_EQ(exact.err, "");
+}
+
 TEST(Hostile, StrayBytesInEveryField) {
     const std::string bytesToTry[] = {std::string(1, '\0'), "\x1a", "\x80", "\xb5", "\xff", "\r"};
     Sheet sheet = exampleLike();

@@ -6,32 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "driver/mech.h"
+#include "record/mech.h"
 #include "driver/run.h"
 #include "output/alloc.h"
+#include "output/format.h"
 #include "output/writer.h"
 #include "sheet/classifier.h"
 #include "support.h"
 
 namespace {
-
-// Bytes from hexadecimal pairs, with "quoted" texts taken literally.
-std::string bytes(const std::string &hex) {
-    std::string out;
-    for (size_t i = 0; i < hex.size();) {
-        if (hex[i] == '"') {
-            size_t end = hex.find('"', i + 1);
-            out += hex.substr(i + 1, end - i - 1);
-            i = end + 1;
-        } else if (isxdigit(static_cast<unsigned char>(hex[i]))) {
-            out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    return out;
-}
 
 // The record of the writer's worked files: "Alpha", AB-1, 50 tons.
 void alphaRecord() {
@@ -69,16 +52,11 @@ Saved save() {
     return s;
 }
 
-const char *const AlphaHead = "00 01 \"KOR0.1a\" 00 31 39 41 \"Alpha\" 00 \"AB-1\" 00 00 32 05 03 0A";
-const char *const AlphaBody =
-    "09 14 0F 0F 0A 0A 0C 0C 06 05 05 03 10 0C 0C 08 08 0C 0C 7F "
-    "01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 7F";
-
 TEST(Writer, MinimalFile) {
     alphaRecord();
     Saved s = save();
     EXPECT_EQ(s.result, 0);
-    std::string expected = bytes(std::string(AlphaHead) + " 02 02 " + AlphaBody + " 00 7F 00 00 00 00 00 00 00 00 7F");
+    std::string expected = readFile(std::string(FIXTURES_DIR) + "/alpha-minimal.mec");
     ASSERT_EQ(expected.size(), 79u);
     EXPECT_EQ(s.file, expected);
     EXPECT_EQ(s.out, "");
@@ -93,9 +71,7 @@ TEST(Writer, OneWeaponInTheRightArm) {
     Registry.Weapdex[1] = 2;
     Registry.Weaploc[1] = RA;
     Saved s = save();
-    std::string expected = bytes(std::string(AlphaHead) + " 02 04 " + AlphaBody +
-                                 " 01 02 04 7F 00 00 00 00 05 04 00 01 00 04 01 01 00 04 02 01 00 04 03 01 00"
-                                 " 01 02 01 00 00 00 00 7F");
+    std::string expected = readFile(std::string(FIXTURES_DIR) + "/alpha-one-weapon.mec");
     ASSERT_EQ(expected.size(), 101u);
     EXPECT_EQ(s.file, expected);
     EXPECT_EQ(s.out, "0 : T 2  L 4 \n");
@@ -111,9 +87,11 @@ TEST(Writer, LengthFollowsTheTextsAndCounts) {
         strcpy(Mech.Code, c.code);
         Saved s = save();
         size_t n = strlen(c.name), k = strlen(c.code);
-        ASSERT_EQ(s.file.size(), 70 + n + k) << c.code;
-        EXPECT_EQ(s.file.substr(13, n + 1), std::string(c.name) + '\0');
-        EXPECT_EQ(s.file[static_cast<size_t>(15 + n + k + 26)], '\x7f') << c.code;
+        FileLayout l = layoutOf(n, k, 0, 0);
+        ASSERT_EQ(s.file.size(), l.size) << c.code;
+        EXPECT_EQ(s.file.substr(l.name, n + 1), std::string(c.name) + '\0');
+        EXPECT_EQ(s.file.substr(l.code, k + 1), std::string(c.code) + '\0');
+        for (size_t m : l.marker) EXPECT_EQ(s.file[m], '\x7f') << c.code << " " << m;
     }
 }
 

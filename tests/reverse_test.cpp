@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
 #include "support.h"
 
 namespace {
@@ -256,7 +257,7 @@ const Refusal Refusals[] = {
      "offset 70: weapon list entry 0 ('Medium Laser' at location 2) cannot be expressed on a sheet (RT holds no "
      "further weapon slot for it)"},
     {"slot order", [](MecFile &f) { f.slots[RT] = {{2, 5, 1, 45}, {4, 4, 1, 0}}; },
-     "offset 77: the actuator slot after ammunition in RT cannot be expressed on a sheet (a location lists "
+     "offset 77: the actuator slot after ammunition slots in RT cannot be expressed on a sheet (a location lists "
      "actuators, weapons, ammunition, equipment, empty slots and continuations in this order)"},
     {"hatchet type 0 beside an XL Engine", [](MecFile &f) { f.slots[RT] = {{4, 14, 4, 0}}; },
      "offset 60: hatchet type 0 cannot be expressed on a sheet (an XL Engine slot gives 1)"},
@@ -268,7 +269,7 @@ const Refusal Refusals[] = {
      "offset 70: slots and weapon list entries needing 96 critical lines cannot be expressed on a sheet (a sheet has "
      "78)"},
     {"78 lines of one kind", [](MecFile &f) { for (int loc = 0; loc < 8; ++loc) f.slots[loc].assign(loc < 6 ? 12 : 3, {0, 0, 1, 0}); },
-     "offset 70: 78 empty lines cannot be expressed on a sheet (a sheet registers at most 77 of one kind)"},
+     "offset 70: 78 empty or structural lines cannot be expressed on a sheet (a sheet registers at most 77 of one kind)"},
     {"two blanks in the name", [](MecFile &f) { f.name = "Al  pha"; },
      "offset 15: two blanks in a row in the name cannot be expressed on a sheet (they end the name)"},
     {"carriage return in the name", [](MecFile &f) { f.name = "Al\rpha"; },
@@ -365,13 +366,13 @@ TEST(Reverse, WholeRuns) {
 
     RunResult help = run(dir, Mec2mep, "--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: mec2mep [--nearest] [-o NAME.mep] [--] FILE.mec\n", 0), 0u) << help.out;
-    EXPECT_EQ(run(dir, Mec2mep, "--version").out, "mec2mep 1.0\n");
+    EXPECT_EQ(help.out.rfind("Usage: mec2mep [--nearest] [-o NAME.mep] [--] FILE.mec\n", 0), 0u) << help.out;
+    EXPECT_EQ(run(dir, Mec2mep, "--version").out, std::string("mec2mep ") + ProgramVersion + "\n");
     for (const char *args : {"", "-x KTR-5S.mec", "a.mec b.mec", "-o"}) {
         RunResult r = run(dir, Mec2mep, args);
         EXPECT_EQ(r.status, 1) << args;
         EXPECT_EQ(r.out, "") << args;
-        EXPECT_EQ(r.err, "usage: mec2mep [--nearest] [-o NAME.mep] [--] FILE.mec\n") << args;
+        EXPECT_EQ(r.err, "Usage: mec2mep [--nearest] [-o NAME.mep] [--] FILE.mec\n") << args;
     }
     RunResult missing = run(dir, Mec2mep, "Atlas.mec");
     EXPECT_EQ(missing.status, 1);
@@ -412,7 +413,7 @@ TEST(Reverse, WholeRuns) {
     mkdir(dir.file("locked").c_str(), 0555);
     RunResult locked = runIn(dir.path, unprivileged("'" + Mec2mep + "' -o locked/k.mep KTR-5S.mec"));
     EXPECT_EQ(locked.status, 1);
-    EXPECT_EQ(locked.err, "mec2mep: cannot create 'locked/k.mep': Permission denied\n");
+    EXPECT_EQ(locked.err, "mec2mep: cannot create 'k.mep': Permission denied\n");
     EXPECT_EQ(listDir(dir.file("locked")), std::vector<std::string>{});
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "base/console.h"
+#include "driver/run.h"
 #include "support.h"
 
 namespace {
@@ -206,6 +208,113 @@ TEST(Run, StandardOutputThatCannotBeWrittenFails) {
     RunResult r = runIn(dir.path, "'" + Binary + "' kestrel >/dev/full");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("mep2mec: cannot write standard output"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// What one conversion gave: status, console text, diagnostics, mech file.
+struct Converted {
+    int status;
+    std::string out, err, file;
+};
+
+void collectLine(void *context, int, const char *text, size_t len) {
+    static_cast<Converted *>(context)->out.append(text, len);
+}
+void collectReport(void *context, const char *text, size_t len) {
+    static_cast<Converted *>(context)->err.append(text, len).append("\n");
+}
+
+// The sheet `bytes` converted the way mep2mec does it, from a file in a
+// scratch folder, with the console redirected as the program's would be.
+Converted fromFile(const std::string &bytes) {
+    ScratchDir dir;
+    writeFile(dir.file("s.mep"), bytes);
+    char cwd[4096];
+    EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(chdir(dir.path.c_str()), 0);
+    Converted c;
+    testing::internal::CaptureStderr();
+    {
+        CapturedStdout captured;
+        consoleOpen(ConsoleMode::Plain);
+        c.status = convertDesign("s");
+        c.out = captured.text();
+    }
+    c.err = testing::internal::GetCapturedStderr();
+    for (const std::string &name : listDir(dir.path))
+        if (name != "s.mep") c.file = readFile(dir.file(name));
+    EXPECT_EQ(chdir(cwd), 0);
+    return c;
+}
+
+// The same sheet converted from memory into memory, lines and diagnostics
+// handed to a sink.
+Converted fromBytes(const std::string &bytes) {
+    Converted c;
+    ConsoleSink sink = {collectLine, collectReport, &c};
+    consoleCapture(&sink);
+    consoleOpen(ConsoleMode::Captured);
+    static Conversion run;
+    static MechFile file;
+    c.status = convertBytes(&run, "s.mep", reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &file);
+    consoleCapture(nullptr);
+    consoleOpen(ConsoleMode::Plain);
+    if (c.status == 0) c.file.assign(reinterpret_cast<const char *>(file.bytes), static_cast<size_t>(file.len));
+    return c;
+}
+
+// Warnings of every stage: a name line too long, a critical line holding a
+// NUL byte, and 41 weapon lines, the last of which is not listed.
+Sheet loadedSheetForMemory() {
+    Sheet sheet;
+    sheet.name = "Mech AB-1 " + std::string(60, 'x');
+    sheet.crits.push_back(std::string(" 3 LT  Heat\0Sink", 16));
+    const char *locations[] = {"RA", "LA", "RT", "LT", "CT", "RL", "LL", "HD"};
+    for (int i = 0; i < 41; ++i) sheet.crits.push_back(" 1 " + std::string(locations[i % 8]) + "  Small Laser");
+    sheet.crits.push_back(" 2 CT  (R) Zzz");
+    return sheet;
+}
+
+TEST(Run, FromMemoryAsFromAFile) {
+    Sheet warned = loadedSheetForMemory();
+    Sheet refused;
+    refused.name = "Mech ../x Escape";
+    refused.crits = {" 1 RA  Medium Laser"};
+    std::string example = readFile(Examples + "/kestrel.mep");
+    struct Case {
+        const char *what;
+        std::string sheet;
+    } cases[] = {
+        {"the example", example},
+        {"the example with LF line ends", [&] {
+             std::string s = example;
+             for (size_t p; (p = s.find("\r\n")) != std::string::npos;) s.erase(p, 1);
+             return s;
+         }()},
+        {"the typos fixture", readFile(std::string(FIXTURES_DIR) + "/typos.mep")},
+        {"warnings: a long line, a NUL, 41 weapons", warned.text()},
+        {"Ctrl-Z ends the input", example.substr(0, 900) + "\x1a" + example.substr(900)},
+        {"a refused code", refused.text()},
+        {"nothing at all", ""},
+    };
+    for (const Case &c : cases) {
+        Converted file = fromFile(c.sheet), memory = fromBytes(c.sheet);
+        EXPECT_EQ(memory.status, file.status) << c.what;
+        EXPECT_EQ(memory.out, file.out) << c.what;
+        EXPECT_EQ(memory.err, file.err) << c.what;
+        EXPECT_EQ(memory.file, file.file) << c.what;
+    }
+    // The warnings and the refusal are there to be compared.
+    std::string err = fromBytes(warned.text()).err;
+    EXPECT_NE(err.find("mep2mec: s.mep: line 2 is too long"), std::string::npos) << err;
+    EXPECT_NE(err.find("holds a NUL byte"), std::string::npos) << err;
+    EXPECT_NE(err.find("more than 40 weapons"), std::string::npos) << err;
+    EXPECT_EQ(fromBytes(refused.text()).status, 1);
+    EXPECT_EQ(fromBytes(example).file, readFile(Examples + "/KTR-5S.mec"));
+    EXPECT_EQ(fromBytes(example).out, readFile(Examples + "/kestrel.out"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/kinds.h"
 #include "catalogue/lookup.h"
 #include "driver/run.h"
 #include "sheet/classifier.h"
@@ -295,15 +296,17 @@ TEST(Classifier, LeavesOnlyTheItemText) {
 namespace {
 
 // Every text that any table holds, and near misses of them, gives the same
-// row of a table through the index as a walk of that table from row 0 upward.
-template <int N, int W>
-void expectIndexAgreesWithWalk(const char *name, int8_t TextRows::*field, const TextColumn<N, W> &table,
-                               const std::vector<std::string> &texts) {
-    for (const std::string &text : texts) {
-        int walked = -1;
-        for (int row = 0; row < N && walked < 0; ++row)
-            if (text == table[row]) walked = row;
-        EXPECT_EQ(lookUp(text.c_str()).*field, walked) << name << " '" << text << "'";
+// row of each search step's table through the index as a walk of that table
+// from row 0 upward.
+void expectIndexAgreesWithWalk(const std::vector<std::string> &texts) {
+    for (int step = 0; step < NumSteps; ++step) {
+        const SearchStep &s = SearchSteps[step];
+        for (const std::string &text : texts) {
+            int walked = -1;
+            for (int row = 0; !isRearStep(s) && row < s.rows && walked < 0; ++row)
+                if (text == s.texts[row]) walked = row;
+            EXPECT_EQ(lookUp(text.c_str()).row[step], walked) << s.name << " '" << text << "'";
+        }
     }
 }
 
@@ -322,16 +325,54 @@ TEST(Catalogue, IndexGivesTheFirstRowOfAWalk) {
     addTexts(texts, Weap), addTexts(texts, ShortWeap), addTexts(texts, Continue), addTexts(texts, Ammo);
     addTexts(texts, ShortAmmo), addTexts(texts, Equipment), addTexts(texts, ShortEquipment);
     addTexts(texts, Actuator), addTexts(texts, Null);
-    expectIndexAgreesWithWalk("Weap", &TextRows::weap, Weap, texts);
-    expectIndexAgreesWithWalk("ShortWeap", &TextRows::shortWeap, ShortWeap, texts);
-    expectIndexAgreesWithWalk("Continue", &TextRows::cont, Continue, texts);
-    expectIndexAgreesWithWalk("Ammo", &TextRows::ammo, Ammo, texts);
-    expectIndexAgreesWithWalk("ShortAmmo", &TextRows::shortAmmo, ShortAmmo, texts);
-    expectIndexAgreesWithWalk("Equipment", &TextRows::equipment, Equipment, texts);
-    expectIndexAgreesWithWalk("ShortEquipment", &TextRows::shortEquipment, ShortEquipment, texts);
-    expectIndexAgreesWithWalk("Actuator", &TextRows::actuator, Actuator, texts);
-    expectIndexAgreesWithWalk("Null", &TextRows::null, Null, texts);
-    EXPECT_EQ(lookUp(Continue[9]).cont, 0);  // rows 9..11 repeat rows 0..2
+    expectIndexAgreesWithWalk(texts);
+    const int continueStep = 2;
+    ASSERT_STREQ(SearchSteps[continueStep].name, "Continue");
+    EXPECT_EQ(lookUp(Continue[9]).row[continueStep], 0);  // rows 9..11 repeat rows 0..2
+}
+
+}  // namespace
+
+namespace {
+
+// The whole catalogue as a listing: every row of every kind with its bare
+// text (and for weapons the slots, ammunition text and shots), then every
+// text each search step and the rear search look for, as the classifier
+// holds them. Compared with the checked-in listing, so a slip in any row,
+// padding or derived form fails.
+std::string catalogueListing() {
+    std::string out;
+    char line[160];
+    for (const KindRow &k : Kinds) {
+        for (int row = 0; row < k.rows; ++row) {
+            int n = snprintf(line, sizeof line, "%-19s %2d  \"%s\"", k.key, row, k.text(row));
+            if (k.kind == ItemKind::Weapon)
+                snprintf(line + n, sizeof line - n, "  slots %d  ammunition \"%s\"  shots %d", WeaponRows[row].size,
+                         WeaponRows[row].ammo, WeaponRows[row].shots);
+            out += std::string(line) + "\n";
+        }
+    }
+    for (const SearchStep &step : SearchSteps) {
+        if (isRearStep(step)) {
+            for (int row = 0; row < Weaps; ++row) {
+                snprintf(line, sizeof line, "%-15s %2d  \"%s\"  \"%s\"", "rear search", row, RearWeap[row], RearText[row]);
+                out += std::string(line) + "\n";
+            }
+            continue;
+        }
+        for (int row = 0; row < step.rows; ++row) {
+            snprintf(line, sizeof line, "%-15s %2d  \"%s\"", step.name, row, step.texts[row]);
+            out += std::string(line) + "\n";
+        }
+    }
+    return out;
+}
+
+TEST(Catalogue, EveryRowAsListed) {
+    const std::string listed = readFile(std::string(FIXTURES_DIR) + "/catalogue.txt");
+    const std::string now = catalogueListing();
+    EXPECT_EQ(now, listed) << "the catalogue differs from tests/fixtures/catalogue.txt";
+    if (getenv("MEP2MEC_WRITE_LISTING") != nullptr) writeFile(std::string(FIXTURES_DIR) + "/catalogue.txt", now);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ std::string mechFileProblem(const std::string &bytes) {
         return "offset " + std::to_string(error.offset) + ": " + error.why;
     size_t slots = 0;
     for (int n : view.slots) slots += static_cast<size_t>(n);
-    if (bytes.size() != 70 + view.nameLen + view.codeLen + 2 * static_cast<size_t>(view.weapons) + 4 * slots)
+    if (bytes.size() != layoutOf(view.nameLen, view.codeLen, static_cast<size_t>(view.weapons), slots).size)
         return "length " + std::to_string(bytes.size()) + " does not follow the counts";
     size_t marker[4];
     sectionMarkers(view, marker);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -24,6 +25,52 @@ json dumpJson(const ScratchDir &dir, const std::string &file) {
     RunResult r = tool(dir, MECDUMP_BINARY, "--json '" + file + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     return json::parse(r.out, nullptr, false);
+}
+
+// CASE and weapon locations come from the slot lists: the stored CASE sum of
+// two CASE in the left torso (16) reads as the right arm as bits, and a rear
+// weapon in the head is listed at 7, the left leg's number.
+TEST(Mecdump, CaseAndRearHeadWeaponFromTheSlotLists) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> crits;
+        const char *caseIn, *place;
+        json caseJson, placeJson;
+        bool both;
+    } cases[] = {
+        {"two CASE in LT, rear head weapon", {" 1 LT  CASE", " 2 LT  CASE", " 1 HD  (R) Medium Laser"}, "LT (2)",
+         "HD (rear) (7)", json::array({"LT"}), {{"location", "HD"}, {"rear", true}}, false},
+        {"forward left leg weapon", {" 1 RT  CASE", " 1 LL  Medium Laser"}, "RT", "LL (7)", json::array({"RT"}),
+         {{"location", "LL"}, {"rear", false}}, false},
+        {"both readings", {" 1 HD  (R) Medium Laser", " 1 LL  Medium Laser"}, "none", "LL or HD (rear) (7)",
+         json::array(), {{"location", "LL"}, {"rear", false}}, true},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        Sheet sheet;
+        sheet.crits = c.crits;
+        writeFile(dir.file("s.mep"), sheet.text());
+        ASSERT_EQ(runQuiet(dir.path, MEP2MEC_BINARY, "s"), 0) << c.what;
+        RunResult text = tool(dir, MECDUMP_BINARY, "AB-1.mec");
+        EXPECT_NE(text.out.find(std::string("CASE in         ") + c.caseIn + "\n"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find(std::string("Medium Laser       row  2  ") + c.place + "\n"), std::string::npos)
+            << c.what << "\n" << text.out;
+        json j = dumpJson(dir, "AB-1.mec");
+        EXPECT_EQ(j["case_in"], c.caseJson) << c.what;
+        const json &weapon = j["weapons"][0];
+        EXPECT_EQ(weapon["location"], c.placeJson["location"]) << c.what;
+        EXPECT_EQ(weapon["rear"], c.placeJson["rear"]) << c.what;
+        EXPECT_EQ(weapon.contains("or"), c.both) << c.what;
+        EXPECT_EQ(weapon["loc"], 7) << c.what;
+    }
+    // The stored sum stays as the file holds it.
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.crits = cases[0].crits;
+    writeFile(dir.file("s.mep"), sheet.text());
+    ASSERT_EQ(runQuiet(dir.path, MEP2MEC_BINARY, "s"), 0);
+    EXPECT_EQ(dumpJson(dir, "AB-1.mec")["types"]["case_locations"], 16);
+    EXPECT_NE(tool(dir, MECDUMP_BINARY, "AB-1.mec").out.find("  CASE locations      16\n"), std::string::npos);
 }
 
 TEST(Mecdump, ExampleAsJsonAndText) {
@@ -70,16 +117,32 @@ TEST(Mecdump, WorkedFiles) {
     EXPECT_EQ(one["slots"]["RA"][3]["name"], "Hand");
 }
 
-TEST(Mecdump, AnyBytesInTextsGiveValidJson) {
+// The bytes of a text back from its hex form.
+std::string fromHex(const std::string &hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+TEST(Mecdump, TextsAsDosWroteThem) {
     ScratchDir dir;
     std::string file = readFile(Fixtures + "/alpha-minimal.mec");
-    file.replace(13, 5, std::string("A\x01\"\xe9\xff", 5));  // "Alpha" becomes A, ^A, quote, 0xe9, 0xff
+    // "Alpha" becomes é, ^A, quote, backslash, ß; the code "AB-1" becomes "ü\x7f-1".
+    const std::string name("\x82\x01\"\\\xe1", 5), code("\x81\x7f-1", 4);
+    file.replace(13, 5, name);
+    file.replace(19, 4, code);
     writeFile(dir.file("odd.mec"), file);
     json j = dumpJson(dir, dir.file("odd.mec"));
     ASSERT_FALSE(j.is_discarded());
-    EXPECT_EQ(j["name"], "A\x01\"\xc3\xa9\xc3\xbf");  // bytes from 128 on as U+0080..U+00FF
+    EXPECT_EQ(j["name"], "é\x01\"\\ß");
+    EXPECT_EQ(j["name_hex"], "8201225ce1");
+    EXPECT_EQ(fromHex(j["name_hex"]), name);
+    EXPECT_EQ(j["code"], "ü\x7f-1");
+    EXPECT_EQ(fromHex(j["code_hex"]), code);
+    EXPECT_EQ(j["size"], file.size());
     RunResult text = tool(dir, MECDUMP_BINARY, "odd.mec");
-    EXPECT_NE(text.out.find("name            \"A\\x01\"\\xe9\\xff\"\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("name            \"é\\x01\\\"\\\\ß\"\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("code            \"ü\\x7f-1\"\n"), std::string::npos) << text.out;
 }
 
 TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
@@ -105,6 +168,16 @@ TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_EQ(r.err, "mecdump: bad.mec: " + c.error + "\n") << c.what;
+    }
+    // Bytes after the last marker are counted to the end of the file, however
+    // far it goes past what any mech file holds.
+    for (size_t size : {good.size() + 1, size_t{65536}, size_t{65537}, size_t{1000000}}) {
+        writeFile(dir.file("long.mec"), good + std::string(size - good.size(), '\x7f'));
+        RunResult r = tool(dir, MECDUMP_BINARY, "long.mec");
+        EXPECT_EQ(r.status, 1) << size;
+        EXPECT_EQ(r.err, "mecdump: long.mec: offset " + std::to_string(good.size()) + ": " +
+                             std::to_string(size - good.size()) + " bytes after the last section marker\n")
+            << size;
     }
     // Every prefix of a good file ends early somewhere.
     const std::string example = readFile(Examples + "/KTR-5S.mec");
@@ -141,6 +214,24 @@ TEST(Mepcheck, TypicalSlipsGetTheirSuggestion) {
     };
     for (const char *line : expected) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"typos.mep"});
+}
+
+TEST(Mepcheck, TextsAsDosWroteThem) {
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.crits = {" 1 RA  Medium L\x82ser", " 2 LA  \"Hand\\\xfa\x01", " 3 LT  \xe1\xb0 \xff"};
+    writeFile(dir.file("dos.mep"), sheet.text());
+    RunResult r = tool(dir, MEPCHECK_BINARY, "dos");
+    EXPECT_EQ(r.status, 2) << r.err;
+    // Characters of code page 437 take one column each; a quote and a
+    // backslash are escaped, and byte 0xFA is told apart from a blank's dot.
+    const char *expected[] = {
+        "   39  \"RA\"  \"Medium·Léser\"            not recognised: nearest is the weapon text \"Medium·Laser\" "
+        "(1 character differs)\n",
+        "   40  \"LA\"  \"\\\"Hand\\\\\\xfa\\x01\"        not recognised: no catalogue text is close\n",
+        "   41  \"LT\"  \"ß░·\u00a0\"                    not recognised: no catalogue text is close\n",
+    };
+    for (const char *line : expected) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
 TEST(Mepcheck, ExampleIsAllRecognised) {
@@ -180,7 +271,8 @@ TEST(Mepbatch, FolderWithAFailureAndADuplicateInTheMiddle) {
               "in/c.mep: failed\n"
               "in/d.mep -> out/AB-1.mec: 1 weapons, 2 slots, 1 critical lines not recognised\n"
               "Converted 2 of 4 sheets\n"
-              "Failed: in/b.mep in/c.mep\n");
+              "Failed: in/b.mep\n"
+              "Failed: in/c.mep\n");
     EXPECT_NE(r.err.find("mepbatch: 'in/c.mep' gives the code 'KTR-5S' of 'in/a.mep'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("mepbatch: design code '../x' holds '/'"), std::string::npos) << r.err;
     EXPECT_EQ(listDir(dir.file("out")), (std::vector<std::string>{"AB-1.mec", "KTR-5S.mec"}));

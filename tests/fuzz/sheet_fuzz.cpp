@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/mech.h"
+#include "record/mech.h"
 #include "driver/run.h"
 #include "output/mecfile.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "convert.h"
+#include "record/mech.h"
 #include "mec2mep/sheet.h"
 #include "output/mecfile.h"
 

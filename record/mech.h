@@ -1,26 +1,13 @@
-// The one in-memory description of the design being converted, and the small
-// numbering schemes (locations, armour entries, crit classes) that the sheet
-// reader, the allocation and the writer share.
+// The one in-memory description of the design being converted: the record
+// that the sheet's decoders and classifier fill, allocation completes and the
+// writer lays out. Data only; its numbering schemes (locations, armour
+// entries, crit classes) are the catalogue's.
 #pragma once
 
 #include <cstdint>
 
-// Location index: the order of the slot lists and of armour entries 0..7.
-enum Location : int16_t { HD = 0, CT, RT, LT, RA, LA, RL, LL, NumLocations };
-
-// Armour entries 8..10 are the rear armour of the three torso locations,
-// numbered location + 7 so a rear-mounted weapon can share the numbers.
-enum RearArmour : int16_t { CTr = 8, RTr = 9, LTr = 10, NumArmour = 11 };
-
-// MechCriticals.Class: which catalogue table Type indexes. Class 5 is unused.
-enum CritClass : int8_t {
-    ClassNull = 0,
-    ClassWeapon = 1,
-    ClassAmmo = 2,
-    ClassEquipment = 3,
-    ClassActuator = 4,
-    ClassContinue = 6,
-};
+#include "catalogue/kinds.h"
+#include "catalogue/locations.h"
 
 constexpr int MaxWeapons = 40;  // entries of the weapon list
 constexpr int MaxSlots = 12;    // slot entries per location
@@ -83,10 +70,3 @@ struct rMech {
 
 // The process-wide record; zero at start.
 extern rMech Mech;
-
-// The bare catalogue text of row `row` of the table that crit class `cls`
-// indexes; the row must lie in that table.
-const char *critText(int cls, int row);
-
-// Two-letter sheet code of a location index, or "--" for -1 and anything else.
-const char *locationCode(int loc);

@@ -1,0 +1,29 @@
+// What every program of the project does at its start and at its end, as
+// careful Unix tools do, so that no program has a copy of its own.
+#pragma once
+
+constexpr const char *ProgramVersion = "1.1";
+
+// Names the program in diagnostics, then makes the process safe to run in any
+// surroundings: descriptors 0, 1 and 2 are made open (a closed one is opened
+// onto /dev/null, read-only for 0 and 1, so a closed standard output still
+// fails to take output; write-only for 2), so no file the program opens can
+// take their place; SIGPIPE is ignored, so a reader that went away is a write
+// error like any other; and SIGTERM, SIGINT and SIGHUP first remove the
+// temporary file being written, then end the program by the same signal.
+void startProgram(const char *name);
+
+// The program's help text: its usage line and a short description.
+struct ProgramHelp {
+    const char *usage;        // "Usage: mecdump [--json] [--] FILE.mec"
+    const char *description;  // one or more lines, each ended by '\n'
+};
+
+// For `--help` prints the usage and the description on standard output, for
+// `--version` the program's name and version; gives true when `arg` was one
+// of the two words (the caller then ends with finishProgram(0)).
+bool standardOption(const char *arg, const ProgramHelp &help);
+
+// Ends a program: the lines that never reached standard output are a failure
+// too, reported on one line, and make the status 1. Returns the status.
+int finishProgram(int status);

@@ -1,0 +1,38 @@
+// Replacing a file safely: the new content is written under a hidden,
+// unpredictable temporary name beside the target, made durable, and renamed
+// over the target only when complete, so the target is at every moment either
+// the earlier file or the whole new one, even across a crash or power loss.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// One replacement in progress. At most one exists at a time in a process: a
+// signal that ends the program removes its temporary file.
+struct Replacement {
+    int dir;              // the folder's descriptor, or AT_FDCWD
+    char target[64];      // the file's name in that folder
+    char temporary[96];   // ".<target>.<random>.tmp"
+    FILE *out;            // the temporary file, open for writing
+};
+
+// Installs the handlers of SIGTERM, SIGINT and SIGHUP that remove a pending
+// temporary file and then end the program by the same signal.
+void removeTemporaryOnSignals();
+
+// Starts replacing `target` (a plain name, no '/') in `dir`. An existing
+// regular file of that name that the user may not write is refused, as a plain
+// open for writing would refuse it; otherwise the new file takes its permission
+// bits (and, for root, its owner and group). A new file, or one that replaces a
+// symbolic link, gets 0666 less the umask; a link's target is never consulted.
+// Returns 0, or 1 after one line on standard error.
+int beginReplace(Replacement *r, int dir, const char *target);
+
+// Writes `len` bytes to the temporary file, syncs it, renames it over the
+// target and syncs the folder: the usual order of a durable replace. Returns
+// 0, or 1 after one line on standard error with the temporary file removed
+// and the target as it was.
+int finishReplace(Replacement *r, const unsigned char *bytes, size_t len);
+
+// Gives up a replacement begun: the temporary file is removed.
+void abandonReplace(Replacement *r);

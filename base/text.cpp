@@ -1,0 +1,89 @@
+// Text as the DOS tool wrote it: bytes from 128 on are characters of code
+// page 437. Every program and the page show texts through these functions, so
+// a name reads the same everywhere; the bytes stored in files never change.
+#include "base/text.h"
+
+#include <cstdio>
+
+namespace {
+
+// Unicode code points of bytes 0x80 to 0xFF in code page 437.
+constexpr char16_t UpperHalf[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 80 ÇüéâäàåçêëèïîìÄÅ
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 90 ÉæÆôöòûùÿÖÜ¢£¥₧ƒ
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A0 áíóúñÑªº¿⌐¬½¼¡«»
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B0 ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C0 └┴┬├─┼╞╟╚╔╩╦╠═╬╧
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D0 ╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E0 αßΓπΣσµτΦΘΩδ∞φε∩
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F0 ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■nbsp
+};
+
+}  // namespace
+
+unsigned dosCodePoint(unsigned char byte) { return byte < 0x80 ? byte : UpperHalf[byte - 0x80]; }
+
+size_t putUtf8(unsigned cp, char out[4]) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+}
+
+std::string dosText(const char *bytes, size_t len) {
+    std::string s;
+    s.reserve(len);
+    for (size_t i = 0; i < len; ++i) {
+        char utf8[4];
+        s.append(utf8, putUtf8(dosCodePoint(static_cast<unsigned char>(bytes[i])), utf8));
+    }
+    return s;
+}
+
+std::string hexBytes(const char *bytes, size_t len) {
+    static const char Digits[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(2 * len);
+    for (size_t i = 0; i < len; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        s += Digits[c >> 4];
+        s += Digits[c & 15];
+    }
+    return s;
+}
+
+std::string quotedText(const char *bytes, size_t len, bool blanksAsDots) {
+    constexpr unsigned char MiddleDot = 0xFA;  // code page 437's U+00B7
+    std::string s = "\"";
+    for (size_t i = 0; i < len; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        char utf8[8];
+        if (c == ' ' && blanksAsDots) {
+            s += "\xc2\xb7";
+        } else if (c < 32 || c == 127 || (c == MiddleDot && blanksAsDots)) {
+            snprintf(utf8, sizeof utf8, "\\x%02x", c);
+            s += utf8;
+        } else if (c == '\\' || c == '"') {
+            s += '\\';
+            s += static_cast<char>(c);
+        } else {
+            s.append(utf8, putUtf8(dosCodePoint(c), utf8));
+        }
+    }
+    return s + "\"";
+}
+
+size_t utf8Length(const std::string &s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}

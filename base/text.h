@@ -1,0 +1,32 @@
+// Text bytes of sheets and mech files as people read them: the DOS tool wrote
+// code page 437, so bytes from 128 on are its characters (0x82 "é", 0xE1 "ß").
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The Unicode code point of one DOS byte; bytes below 128 are themselves.
+unsigned dosCodePoint(unsigned char byte);
+
+// Puts the UTF-8 form of code point `cp` (below U+10000) into `out`; returns
+// its length, 1 to 3.
+size_t putUtf8(unsigned cp, char out[4]);
+
+// The UTF-8 text of `len` DOS bytes, each byte one character; control bytes
+// are kept as they are, for the caller to escape as its output needs.
+std::string dosText(const char *bytes, size_t len);
+
+// The bytes as lower-case hex digits, two a byte: the exact text beside its
+// decoded form.
+std::string hexBytes(const char *bytes, size_t len);
+
+// The text of `len` DOS bytes in double quotes, as the tools show it on one
+// line: control bytes (0 to 31 and 127) as \xNN, a backslash as \\, a double
+// quote as \", bytes from 128 on as their characters in UTF-8. With
+// `blanksAsDots` each blank is shown as a middle dot (U+00B7), so blanks can be
+// counted; byte 0xFA, whose character is that same dot, is then shown as \xfa.
+std::string quotedText(const char *bytes, size_t len, bool blanksAsDots);
+
+// The number of characters of the UTF-8 text `s`: the columns it takes on a
+// screen, for the characters quotedText gives.
+size_t utf8Length(const std::string &s);

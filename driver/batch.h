@@ -1,0 +1,31 @@
+// A batch of conversions in one process, for mepbatch and the page: each
+// sheet from the zero state, the rule that a code an earlier sheet of the
+// batch gave is not written again, and the batch's report lines.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+
+struct Batch {
+    std::string prefix;                          // shown before each file written: "out/" or ""
+    std::map<std::string, std::string> written;  // code -> the sheet it came from
+    std::vector<std::string> failed;             // sheets, in batch order
+    size_t sheets;                               // sheets taken so far
+};
+
+// After a sheet of the batch was read (`read` is readDesign's status, the
+// record in Mech), tells whether its file may be written: not when the sheet
+// failed, nor when an earlier sheet gave its code (with one line on standard
+// error).
+bool batchMayWrite(Batch *batch, const char *sheet, int read);
+
+// Records how the sheet ended (`written` when its file was written) and
+// gives its report line: "SHEET -> CODE.mec: ..." or "SHEET: failed".
+std::string batchRecord(Batch *batch, const char *sheet, bool written, const SheetOutcome &outcome);
+
+// The batch's closing lines: "Converted N of M sheets", then one
+// "Failed: SHEET" per failed sheet.
+std::vector<std::string> batchSummary(const Batch &batch);

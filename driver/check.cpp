@@ -1,0 +1,154 @@
+// mepcheck's report: what the converter made of every critical line, with
+// the nearest catalogue text for a line that became nothing.
+#include "driver/check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "base/text.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/kinds.h"
+#include "catalogue/lookup.h"
+
+namespace {
+
+struct Candidate {
+    std::string text;
+    const char *kind;
+    int row;
+};
+
+// Every text a critical line may carry, in the classifier's search order;
+// the rear search stands for the two rear forms of every weapon row.
+const std::vector<Candidate> &catalogueTexts() {
+    static std::vector<Candidate> all;
+    if (all.empty()) {
+        for (const SearchStep &step : SearchSteps) {
+            if (isRearStep(step)) {
+                for (int row = 0; row < Weaps; ++row) all.push_back({RearWeap[row], "rear weapon", row});
+                for (int row = 0; row < Weaps; ++row) all.push_back({RearText[row], "rear weapon", row});
+            } else {
+                for (int row = 0; row < step.rows; ++row) all.push_back({step.texts[row], kindName(step.kind), row});
+            }
+        }
+    }
+    return all;
+}
+
+// The text as mepcheck shows it: in double quotes, each blank a middle dot.
+std::string shown(const std::string &text) { return quotedText(text.data(), text.size(), true); }
+
+// `text` filled with blanks to `width` characters on the screen.
+std::string padded(const std::string &text, size_t width) {
+    size_t columns = utf8Length(text);
+    return columns >= width ? text : text + std::string(width - columns, ' ');
+}
+
+std::string trimmed(const std::string &text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string lower(std::string text) {
+    for (char &c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+size_t editDistance(const std::string &a, const std::string &b) {
+    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        prev.swap(cur);
+    }
+    return prev[b.size()];
+}
+
+// What differs between an unrecognised item text and the nearest catalogue text.
+std::string suggestion(const std::string &text) {
+    const std::string core = trimmed(text);
+    std::vector<std::string> forms;
+    for (const Candidate &c : catalogueTexts())
+        if (trimmed(c.text) == core && std::find(forms.begin(), forms.end(), c.text) == forms.end())
+            forms.push_back(c.text);
+    if (!forms.empty()) {
+        std::string s = "only blanks differ; the catalogue holds";
+        for (size_t i = 0; i < forms.size(); ++i) s += (i ? " or " : " ") + shown(forms[i]);
+        return s;
+    }
+    for (const Candidate &c : catalogueTexts())
+        if (lower(trimmed(c.text)) == lower(core)) return "only letter case differs from " + shown(trimmed(c.text));
+    const Candidate *best = nullptr;
+    size_t bestDistance = 3;  // more than two edits is not close
+    for (const Candidate &c : catalogueTexts()) {
+        size_t d = editDistance(core, trimmed(c.text));
+        if (d < bestDistance) best = &c, bestDistance = d;
+    }
+    if (best != nullptr)
+        return "nearest is the " + std::string(best->kind) + " text " + shown(trimmed(best->text)) + " (" +
+               std::to_string(bestDistance) + (bestDistance == 1 ? " character differs)" : " characters differ)");
+    return "no catalogue text is close";
+}
+
+// Bare catalogue text of what a line became.
+const char *rowText(const Classified &c) { return critText(kindRow(c.kind)->cls, c.row); }
+
+}  // namespace
+
+std::string nearestText(const std::string &item) { return suggestion(item); }
+
+void checkDesign(const SheetOutcome &outcome, CheckReport *report) {
+    CheckReport &r = *report;
+    r = CheckReport{};
+    int counts[NumKinds + 1] = {};
+    std::vector<long> unrecognised;
+    for (const CritLine &line : outcome.crits) {
+        const Classified &c = line.what;
+        std::string raw = line.text;
+        std::string item = raw.size() > 7 ? raw.substr(7) : "";
+        std::string loc = raw.size() >= 5 ? raw.substr(3, 2) : raw.size() > 3 ? raw.substr(3) : "";
+        CheckLine out;
+        out.sheetLine = line.sheetLine;
+        out.unrecognised = false;
+        std::string &became = out.became;
+        if (c.kind != ItemKind::None) {
+            ++counts[static_cast<int>(c.kind)];
+            became = std::string(kindName(c.kind)) + " row " + std::to_string(c.row) + " (" + rowText(c) + ")";
+            if (c.rear) became += ", rear-mounted";
+            if (c.loc < 0) became += "; no such location: not placed";
+            if (!c.registered) became += "; the list is full: dropped";
+        } else if (isRecognised(line)) {
+            became = trimmed(item).empty() ? "blank" : "continuation slot (item number 0): not registered";
+        } else {
+            unrecognised.push_back(line.sheetLine);
+            out.unrecognised = true;
+            out.suggestion = suggestion(item);
+            became = "not recognised: " + out.suggestion;
+        }
+        out.loc = shown(loc);
+        out.item = shown(item);
+        char number[24];
+        snprintf(number, sizeof number, "%5ld", line.sheetLine);
+        out.text = std::string(number) + "  " + padded(out.loc, 4) + "  " + padded(out.item, 24) + "  " + became;
+        r.lines.push_back(out);
+    }
+    char counted[160];
+    snprintf(counted, sizeof counted,
+             "weapons %d, ammunition %d, equipment %d, actuators %d, empty or structural %d, continuations %d",
+             counts[static_cast<int>(ItemKind::Weapon)], counts[static_cast<int>(ItemKind::Ammunition)],
+             counts[static_cast<int>(ItemKind::Gear)], counts[static_cast<int>(ItemKind::Fixed)],
+             counts[static_cast<int>(ItemKind::NullSlot)], counts[static_cast<int>(ItemKind::Continuation)]);
+    r.summary.push_back(counted);
+    if (unrecognised.empty()) {
+        r.summary.push_back("every critical line was recognised");
+    } else {
+        std::string s = std::to_string(unrecognised.size()) + " critical lines not recognised, at sheet lines";
+        for (long n : unrecognised) s += " " + std::to_string(n);
+        r.summary.push_back(s);
+    }
+    r.unrecognised = static_cast<int>(unrecognised.size());
+}

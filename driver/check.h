@@ -1,0 +1,32 @@
+// mepcheck's report on a sheet as data, for the program and for the page:
+// every critical line with what it became, a line that became nothing with
+// the nearest catalogue text and what differs, then the counts by kind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+
+struct CheckLine {
+    long sheetLine;
+    std::string loc, item;   // shown quoted, blanks as middle dots
+    std::string became;      // what it became, or "not recognised: ..."
+    bool unrecognised;
+    std::string suggestion;  // for an unrecognised line: the nearest text and what differs
+    std::string text;        // the whole line as mepcheck prints it, without its line feed
+};
+
+struct CheckReport {
+    std::vector<CheckLine> lines;      // one per critical line, in sheet order
+    std::vector<std::string> summary;  // the closing lines: counts, then the verdict
+    int unrecognised;                  // lines not recognised; mepcheck's status is 2 when any
+};
+
+// Reports on the critical lines of a read sheet.
+void checkDesign(const SheetOutcome &outcome, CheckReport *report);
+
+// For an item text that no table holds: what differs from the nearest
+// catalogue text ("only blanks differ; ...", "only letter case ...", "nearest
+// is ...", or "no catalogue text is close").
+std::string nearestText(const std::string &item);

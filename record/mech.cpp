@@ -1,0 +1,4 @@
+// The process-wide mech record.
+#include "record/mech.h"
+
+rMech Mech;

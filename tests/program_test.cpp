@@ -1,0 +1,328 @@
+// What every program does in unfriendly surroundings: closed standard
+// streams, signals while the temporary file exists, a reader that went away,
+// files it replaces that are protected or that it may not write, and the
+// words --help, --version and --.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+const std::string Converter = MEP2MEC_BINARY;
+const std::string Examples = EXAMPLES_DIR;
+
+std::string quoted(const std::string &s) { return "'" + s + "'"; }
+
+// A sheet with `weapons` weapon lines, spread over the arms and torsos, and
+// `rearMisses` rear-marked lines that match no weapon: each of those prints
+// 52 trace lines. Forty weapons and two misses put just under 4 KiB on
+// standard output before the weapon list, so a buffered standard output is
+// first written while the weapon list is printed, with the file begun.
+Sheet loadedSheet(int weapons, int rearMisses) {
+    Sheet sheet;
+    const char *locations[] = {"RA", "LA", "RT", "LT", "CT", "RL", "LL", "HD"};
+    for (int i = 0; i < weapons; ++i)
+        sheet.crits.push_back(" 1 " + std::string(locations[i % 8]) + "  Small Laser");
+    for (int i = 0; i < rearMisses; ++i) sheet.crits.push_back(" 1 CT  (R) Zzz");
+    return sheet;
+}
+
+// The mech file a plain run writes for `sheet`.
+std::string referenceFile(const Sheet &sheet) {
+    ScratchDir dir;
+    writeFile(dir.file("s.mep"), sheet.text());
+    EXPECT_EQ(runQuiet(dir.path, Converter, "s"), 0);
+    return readFile(dir.file("AB-1.mec"));
+}
+
+// Starts `argv` in `dir` with standard output on `out` and the other two on
+// /dev/null; gives the child's process id.
+pid_t start(const std::string &dir, const std::vector<std::string> &argv, int out) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(null, 2);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        std::vector<char *> args;
+        for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool holdsTemporary(const std::string &dir) {
+    for (const std::string &name : listDir(dir))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
+    return false;
+}
+
+// Waits up to five seconds for a temporary file to appear in `dir`.
+bool awaitTemporary(const std::string &dir) {
+    for (int i = 0; i < 500; ++i) {
+        if (holdsTemporary(dir)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(ClosedStreams, NoFileTakesTheirPlace) {
+    // 41 weapon lines warn on standard error; 40 and two misses flush standard
+    // output while the file is being written.
+    for (const Sheet &sheet : {loadedSheet(41, 0), loadedSheet(40, 2)}) {
+        const std::string expected = referenceFile(sheet);
+        struct Case {
+            const char *redirect;
+            int status;
+            const char *err;
+        } cases[] = {
+            {"<&-", 0, ""},
+            {"2>&-", 0, nullptr},
+            {">&-", 1, "mep2mec: cannot write standard output: Bad file descriptor\n"},
+        };
+        for (const Case &c : cases) {
+            ScratchDir dir;
+            writeFile(dir.file("s.mep"), sheet.text());
+            writeFile(dir.file("AB-1.mec"), "an earlier file");
+            RunResult r = runIn(dir.path, quoted(Converter) + " s " + c.redirect);
+            EXPECT_EQ(r.status, c.status) << c.redirect;
+            if (c.err != nullptr && sheet.crits.size() == 42) {
+                EXPECT_EQ(r.err, c.err) << c.redirect;
+            }
+            EXPECT_EQ(readFile(dir.file("AB-1.mec")), expected) << c.redirect << " " << sheet.crits.size();
+            EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"AB-1.mec", "s.mep"})) << c.redirect;
+        }
+    }
+    // The batch converter writes into the current folder the same way.
+    Sheet sheet = loadedSheet(41, 0);
+    ScratchDir dir;
+    writeFile(dir.file("s.mep"), sheet.text());
+    EXPECT_EQ(runIn(dir.path, quoted(MEPBATCH_BINARY) + " s.mep 2>&-").status, 0);
+    EXPECT_EQ(readFile(dir.file("AB-1.mec")), referenceFile(sheet));
+}
+
+TEST(Signals, TemporaryFileIsRemovedAndTheSignalEndsTheRun) {
+    const Sheet sheet = loadedSheet(40, 2);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        ScratchDir dir;
+        writeFile(dir.file("s.mep"), sheet.text());
+        writeFile(dir.file("AB-1.mec"), "an earlier file");
+        // A full pipe that nobody reads holds the run at its first write.
+        int p[2];
+        ASSERT_EQ(pipe(p), 0);
+        fcntl(p[1], F_SETPIPE_SZ, 4096);
+        fcntl(p[1], F_SETFL, O_NONBLOCK);
+        std::string filler(4096, 'x');
+        while (write(p[1], filler.data(), filler.size()) > 0) {
+        }
+        fcntl(p[1], F_SETFL, 0);
+        pid_t pid = start(dir.path, {Converter, "s"}, p[1]);
+        close(p[1]);
+        EXPECT_TRUE(awaitTemporary(dir.path)) << "signal " << sig;
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(p[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << " status " << status;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"AB-1.mec", "s.mep"})) << "signal " << sig;
+        EXPECT_EQ(readFile(dir.file("AB-1.mec")), "an earlier file");
+    }
+}
+
+TEST(Signals, BatchRemovesTheFileItIsWriting) {
+    // strace holds each fsync for a second, while the temporary file exists.
+    ScratchDir dir;
+    writeFile(dir.file("a.mep"), readFile(Examples + "/kestrel.mep"));
+    int null = open("/dev/null", O_WRONLY);
+    pid_t pid = start(dir.path, {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+                                 "-e", "inject=fsync:delay_enter=1000000", MEPBATCH_BINARY, "a.mep"},
+                      null);
+    close(null);
+    EXPECT_TRUE(awaitTemporary(dir.path));
+    // The signal goes to the batch itself; strace then ends as it ended.
+    std::string children = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t batch = static_cast<pid_t>(atoi(children.c_str()));
+    ASSERT_GT(batch, 0) << children;
+    kill(batch, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"a.mep"});
+}
+
+TEST(BrokenPipe, TheFileIsWrittenAndTheRunFails) {
+    ScratchDir dir;
+    writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    for (const std::vector<std::string> &argv :
+         {std::vector<std::string>{Converter, "kestrel"}, {MEPBATCH_BINARY, "kestrel.mep"}}) {
+        unlink(dir.file("KTR-5S.mec").c_str());
+        int p[2];
+        ASSERT_EQ(pipe(p), 0);
+        close(p[0]);  // the reader is gone before the first line
+        // Standard error goes to a file here, to read the message.
+        int err = open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(p[1], 1);
+            dup2(err, 2);
+            if (chdir(dir.path.c_str()) != 0) _exit(126);
+            std::vector<char *> args;
+            for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(p[1]);
+        close(err);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << argv[0] << " status " << status;
+        std::string message = readFile(dir.file("err"));
+        EXPECT_NE(message.find("cannot write standard output: Broken pipe\n"), std::string::npos) << message;
+        EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec")) << argv[0];
+        unlink(dir.file("err").c_str());
+    }
+}
+
+mode_t modeOf(const std::string &path) {
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST(Replace, TheNewFileKeepsTheProtectionOfTheOldOne) {
+    ScratchDir dir;
+    writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    writeFile(dir.file("KTR-5S.mec"), "private");
+    chmod(dir.file("KTR-5S.mec").c_str(), 0600);
+    EXPECT_EQ(runIn(dir.path, "umask 022; " + quoted(Converter) + " kestrel").status, 0);
+    EXPECT_EQ(modeOf(dir.file("KTR-5S.mec")), 0600u);
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
+
+    if (geteuid() == 0) {
+        // Root replacing another user's file leaves it that user's.
+        ASSERT_EQ(chown(dir.file("KTR-5S.mec").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(runIn(dir.path, quoted(Converter) + " kestrel").status, 0);
+        struct stat st {};
+        ASSERT_EQ(stat(dir.file("KTR-5S.mec").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+
+    // A link is replaced by a new file of the umask's mode; its target stays.
+    unlink(dir.file("KTR-5S.mec").c_str());
+    writeFile(dir.file("target"), "keep me");
+    chmod(dir.file("target").c_str(), 0600);
+    ASSERT_EQ(symlink("target", dir.file("KTR-5S.mec").c_str()), 0);
+    EXPECT_EQ(runIn(dir.path, "umask 022; " + quoted(Converter) + " kestrel").status, 0);
+    EXPECT_EQ(modeOf(dir.file("KTR-5S.mec")), 0644u);
+    EXPECT_EQ(modeOf(dir.file("target")), 0600u);
+    EXPECT_EQ(readFile(dir.file("target")), "keep me");
+}
+
+TEST(Replace, AFileTheUserMayNotWriteIsRefused) {
+    ScratchDir dir;
+    chmod(dir.path.c_str(), 0777);  // the folder is anyone's to write
+    writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    chmod(dir.file("kestrel.mep").c_str(), 0644);
+    writeFile(dir.file("KTR-5S.mec"), "write-protected");
+    chmod(dir.file("KTR-5S.mec").c_str(), 0444);
+    for (const std::string &prog : {Converter, std::string(MEPBATCH_BINARY)}) {
+        std::string arg = prog == Converter ? " kestrel" : " kestrel.mep";
+        RunResult r = runIn(dir.path, unprivileged(quoted(prog) + arg));
+        EXPECT_EQ(r.status, 1) << prog;
+        EXPECT_NE(r.err.find("cannot write 'KTR-5S.mec': Permission denied\n"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), "write-protected");
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"}));
+    }
+}
+
+TEST(Terminal, ControlBytesFromTheSheetAreShownNotObeyed) {
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.name = "Mech AB-1 Evil\033]0;title\007Name";
+    writeFile(dir.file("s.mep"), sheet.text());
+    RunResult tty = runIn(dir.path, "script -qefc \"" + quoted(Converter) + " s\" /dev/null");
+    ASSERT_EQ(tty.status, 0) << tty.err;
+    EXPECT_NE(tty.out.find("AB-1 Evil^[]0;title^GName\r\n"), std::string::npos) << tty.out;
+    EXPECT_EQ(tty.out.find("\033]"), std::string::npos);
+    // Redirected, the line holds the sheet's bytes as they are.
+    RunResult piped = runIn(dir.path, quoted(Converter) + " s");
+    EXPECT_NE(piped.out.find("AB-1 Evil\033]0;title\007Name\n"), std::string::npos);
+}
+
+TEST(Messages, AlwaysOneLineWithTheReasonAtTheEnd) {
+    ScratchDir dir;
+    RunResult newline = runIn(dir.path, quoted(Converter) + " 'a\nb'");
+    EXPECT_EQ(newline.err, "mep2mec: cannot open 'a\\x0ab.mep': No such file or directory\n");
+
+    RunResult longName = runIn(dir.path, quoted(Converter) + " " + std::string(5000, 'n'));
+    EXPECT_EQ(longName.status, 1);
+    EXPECT_EQ(longName.err.find('\n'), longName.err.size() - 1);
+    EXPECT_LT(longName.err.size(), 500u);
+    EXPECT_EQ(longName.err.rfind("mep2mec: cannot open 'nnn", 0), 0u) << longName.err;
+    EXPECT_NE(longName.err.find("n...n"), std::string::npos);
+    EXPECT_NE(longName.err.find("nnn.mep': File name too long\n"), std::string::npos) << longName.err;
+}
+
+TEST(Options, HelpAndVersionInEveryProgram) {
+    ScratchDir dir;
+    for (const char *prog : {MEP2MEC_BINARY, MECDUMP_BINARY, MEPCHECK_BINARY, MEPBATCH_BINARY}) {
+        std::string name = std::string(prog).substr(std::string(prog).rfind('/') + 1);
+        RunResult help = runIn(dir.path, quoted(prog) + " --help");
+        EXPECT_EQ(help.status, 0) << name;
+        EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0u) << help.out;
+        EXPECT_GT(std::count(help.out.begin(), help.out.end(), '\n'), 1) << name;
+        EXPECT_EQ(help.err, "") << name;
+        RunResult version = runIn(dir.path, quoted(prog) + " --version");
+        EXPECT_EQ(version.status, 0) << name;
+        EXPECT_EQ(version.out.rfind(name + " ", 0), 0u) << version.out;
+        EXPECT_EQ(version.out.back(), '\n');
+    }
+    // Only the exact words are options: anything else is a design name.
+    RunResult other = runIn(dir.path, quoted(Converter) + " --helpme");
+    EXPECT_EQ(other.err, "mep2mec: cannot open '--helpme.mep': No such file or directory\n");
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{});
+}
+
+TEST(Options, DoubleDashEndsOptions) {
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.name = "Mech -x Dash";
+    writeFile(dir.file("-x.mep"), sheet.text());
+    ASSERT_EQ(runIn(dir.path, quoted(Converter) + " -x").status, 0);
+    ASSERT_TRUE(exists(dir.file("-x.mec")));
+
+    RunResult dump = runIn(dir.path, quoted(MECDUMP_BINARY) + " -- -x.mec");
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("code            \"-x\""), std::string::npos);
+    EXPECT_EQ(runIn(dir.path, quoted(MECDUMP_BINARY) + " -x.mec").status, 1);  // an unknown option
+    EXPECT_EQ(runIn(dir.path, quoted(MECDUMP_BINARY) + " --json -- -x.mec").out[0], '{');
+
+    EXPECT_EQ(runIn(dir.path, quoted(MEPCHECK_BINARY) + " -- -x").status, 0);
+    EXPECT_EQ(runIn(dir.path, quoted(MEPCHECK_BINARY) + " -x").status, 1);
+
+    // mepbatch takes its options anywhere before "--".
+    mkdir(dir.file("out").c_str(), 0755);
+    writeFile(dir.file("k.mep"), readFile(Examples + "/kestrel.mep"));
+    RunResult batch = runIn(dir.path, quoted(MEPBATCH_BINARY) + " k.mep -o out -- -x.mep");
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(listDir(dir.file("out")), (std::vector<std::string>{"-x.mec", "KTR-5S.mec"}));
+}
+
+}  // namespace
