@@ -439,7 +439,8 @@ void weapons(Work &w) {
         }
         m.roomless[loc] = actuators + m.n[loc] >= MaxSlots;
     }
-    memset(Memo, 0xFF, sizeof Memo);
+    // Only the planes of entries 0..W are ever read.
+    memset(Memo, 0xFF, sizeof Memo[0] * static_cast<size_t>(v.weapons + 1));
     bool exact = leastLeft(m, 0) < Never;
     for (int e = 0; e < v.weapons; ++e) {
         const auto &entry = v.weapon[e];

@@ -2,6 +2,7 @@
 // with a reason (malformed, or holding fields no sheet can give), or the
 // sheet mec2mep prints for it converts back to exactly these bytes; the
 // nearest sheet of a refused file still converts.
+#include <cstring>
 #include <string>
 
 #include "convert.h"

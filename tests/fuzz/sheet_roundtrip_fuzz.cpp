@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as a design sheet. Whatever mech file the
 // converter makes of them, mec2mep must give it back as a sheet without a
 // problem, and that sheet must convert to the identical file.
+#include <cstring>
 #include <string>
 
 #include "convert.h"
