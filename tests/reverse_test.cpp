@@ -75,6 +75,10 @@ TEST(Reverse, ExampleAndFixturesRoundTrip) {
     EXPECT_EQ(crits[16], "11 CT  (R) Medium Laser");
     EXPECT_EQ(crits[22], "   RT  LRM-10");  // the launcher's second slot
     EXPECT_EQ(crits[77], " 6 LL  Empty");
+    // Every line of it is one the checker recognises, free slots included.
+    writeFile(dir.file("back.mep"), r.out);
+    RunResult check = run(dir, MEPCHECK_BINARY, "back");
+    EXPECT_EQ(check.status, 0) << check.out;
 }
 
 // Sheets that take the converter's rules to their edges; each must come back
