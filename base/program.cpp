@@ -35,6 +35,38 @@ bool standardOption(const char *arg, const ProgramHelp &help) {
     return false;
 }
 
+Parsed parseArguments(int argc, char **argv, const ProgramHelp &help, const Option *options, size_t nOptions,
+                      size_t minOperands, size_t maxOperands, const char **operands) {
+    size_t n = 0;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (!optionsEnded && arg[0] == '-' && arg[1] != 0) {
+            if (strcmp(arg, "--") == 0) {
+                optionsEnded = true;
+                continue;
+            }
+            if (standardOption(arg, help)) return Parsed::Done;
+            const Option *option = nullptr;
+            for (size_t k = 0; k < nOptions; ++k)
+                if (strcmp(arg, options[k].word) == 0) option = &options[k];
+            if (option == nullptr || (option->value != nullptr && i + 1 >= argc)) n = maxOperands + 1;
+            if (n > maxOperands) break;
+            if (option->flag != nullptr) *option->flag = true;
+            if (option->value != nullptr) *option->value = argv[++i];
+            continue;
+        }
+        if (n == maxOperands) {
+            n = maxOperands + 1;
+            break;
+        }
+        operands[n++] = arg;
+    }
+    if (n >= minOperands && n <= maxOperands) return Parsed::Ok;
+    fprintf(stderr, "%s\n", help.usage);
+    return Parsed::Usage;
+}
+
 int finishProgram(int status) {
     errno = 0;
     if (fflush(stdout) != 0 || ferror(stdout)) {

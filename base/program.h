@@ -2,6 +2,8 @@
 // careful Unix tools do, so that no program has a copy of its own.
 #pragma once
 
+#include <cstddef>
+
 constexpr const char *ProgramVersion = "1.1";
 
 // Names the program in diagnostics, then makes the process safe to run in any
@@ -23,6 +25,25 @@ struct ProgramHelp {
 // `--version` the program's name and version; gives true when `arg` was one
 // of the two words (the caller then ends with finishProgram(0)).
 bool standardOption(const char *arg, const ProgramHelp &help);
+
+// One option of a companion program: its word, and either a flag it sets or
+// a value (the next word) it takes.
+struct Option {
+    const char *word;
+    bool *flag;
+    const char **value;
+};
+
+// How a command line was taken.
+enum class Parsed { Ok, Done, Usage };
+
+// Sorts the command line into the options of `options` (which may stand
+// anywhere before "--") and the operands, at least `minOperands` and at most
+// `maxOperands` of them, into `operands`. --help and --version are
+// answered on standard output (Done); an unknown option, a missing value or
+// a wrong number of operands prints the usage line on standard error (Usage).
+Parsed parseArguments(int argc, char **argv, const ProgramHelp &help, const Option *options, size_t nOptions,
+                      size_t minOperands, size_t maxOperands, const char **operands);
 
 // Ends a program: the lines that never reached standard output are a failure
 // too, reported on one line, and make the status 1. Returns the status.

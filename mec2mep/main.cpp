@@ -23,11 +23,6 @@ const ProgramHelp Help = {
     "such field (status 1); --nearest writes the nearest sheet anyway, with the\n"
     "same lines as warnings (status 2).\n"};
 
-int usage() {
-    fprintf(stderr, "%s\n", Help.usage);
-    return finishProgram(1);
-}
-
 // Writes the sheet into `path` by the safe replace: a temporary file in the
 // same folder, renamed over `path` once complete.
 int writeSheet(const char *path, const std::string &sheet) {
@@ -55,25 +50,11 @@ int writeSheet(const char *path, const std::string &sheet) {
 
 int main(int argc, char **argv) {
     startProgram("mec2mep");
-    bool nearest = false, options = true;
+    bool nearest = false;
     const char *output = nullptr, *input = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (options && strcmp(arg, "--") == 0) {
-            options = false;
-        } else if (options && standardOption(arg, Help)) {
-            return finishProgram(0);
-        } else if (options && strcmp(arg, "--nearest") == 0) {
-            nearest = true;
-        } else if (options && strcmp(arg, "-o") == 0 && i + 1 < argc && output == nullptr) {
-            output = argv[++i];
-        } else if ((options && arg[0] == '-') || input != nullptr) {
-            return usage();
-        } else {
-            input = arg;
-        }
-    }
-    if (input == nullptr) return usage();
+    const Option options[] = {{"--nearest", &nearest, nullptr}, {"-o", nullptr, &output}};
+    Parsed parsed = parseArguments(argc, argv, Help, options, 2, 1, 1, &input);
+    if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
 
     static unsigned char bytes[1 << 16];
     size_t len = 0, size = 0;

@@ -17,35 +17,20 @@ const ProgramHelp Help = {
     "--svg the record sheet as one SVG picture.\n"
     "A file that is not well formed is refused with its byte offset (status 1).\n"};
 
-int usage() {
-    fprintf(stderr, "%s\n", Help.usage);
-    return finishProgram(1);
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
     startProgram("mecdump");
-    DumpFormat format = DumpFormat::Text;
+    bool json = false, svg = false;
+    const Option options[] = {{"--json", &json, nullptr}, {"--svg", &svg, nullptr}};
     const char *name = nullptr;
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (options && strcmp(arg, "--") == 0) {
-            options = false;
-        } else if (options && standardOption(arg, Help)) {
-            return finishProgram(0);
-        } else if (options && format == DumpFormat::Text && strcmp(arg, "--json") == 0) {
-            format = DumpFormat::Json;
-        } else if (options && format == DumpFormat::Text && strcmp(arg, "--svg") == 0) {
-            format = DumpFormat::Svg;
-        } else if ((options && arg[0] == '-') || name != nullptr) {
-            return usage();
-        } else {
-            name = arg;
-        }
+    Parsed parsed = parseArguments(argc, argv, Help, options, 2, 1, 1, &name);
+    if (parsed == Parsed::Ok && json && svg) {
+        fprintf(stderr, "%s\n", Help.usage);
+        parsed = Parsed::Usage;
     }
-    if (name == nullptr) return usage();
+    if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
+    DumpFormat format = json ? DumpFormat::Json : svg ? DumpFormat::Svg : DumpFormat::Text;
     static unsigned char bytes[1 << 16];
     size_t len = 0, size = 0;
     if (loadMechFile(name, bytes, sizeof bytes, &len, &size) != 0) return finishProgram(1);

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -62,36 +61,18 @@ const ProgramHelp Help = {
     "means every .mep directly in it, in name order. A sheet whose code an\n"
     "earlier sheet of the batch gave is not written. Status 1 when any failed.\n"};
 
-int usage() {
-    fprintf(stderr, "%s\n", Help.usage);
-    return finishProgram(1);
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
     startProgram("mepbatch");
     consoleOpen(ConsoleMode::Silent);
-    std::string outDir;
-    std::vector<const char *> args;
-    bool options = true;
-    // Options may stand anywhere before "--"; after it every word is a sheet.
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (options && strcmp(arg, "--") == 0) {
-            options = false;
-        } else if (options && standardOption(arg, Help)) {
-            return finishProgram(0);
-        } else if (options && strcmp(arg, "-o") == 0) {
-            if (i + 1 >= argc) return usage();
-            outDir = argv[++i];
-        } else if (options && arg[0] == '-') {
-            return usage();
-        } else {
-            args.push_back(arg);
-        }
-    }
-    if (args.empty()) return usage();
+    const char *outValue = nullptr;
+    const Option options[] = {{"-o", nullptr, &outValue}};
+    std::vector<const char *> args(static_cast<size_t>(argc));
+    Parsed parsed = parseArguments(argc, argv, Help, options, 1, 1, args.size(), args.data());
+    if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
+    args.erase(std::find(args.begin(), args.end(), nullptr), args.end());
+    const std::string outDir = outValue != nullptr ? outValue : "";
 
     int out = AT_FDCWD;
     if (!outDir.empty() && (out = open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {

@@ -24,24 +24,8 @@ const ProgramHelp Help = {
 int main(int argc, char **argv) {
     startProgram("mepcheck");
     const char *name = nullptr;
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (options && strcmp(arg, "--") == 0) {
-            options = false;
-        } else if (options && standardOption(arg, Help)) {
-            return finishProgram(0);
-        } else if ((options && arg[0] == '-') || name != nullptr) {
-            name = nullptr;
-            break;
-        } else {
-            name = arg;
-        }
-    }
-    if (name == nullptr) {
-        fprintf(stderr, "%s   (reads NAME.mep)\n", Help.usage);
-        return finishProgram(1);
-    }
+    Parsed parsed = parseArguments(argc, argv, Help, nullptr, 0, 1, 1, &name);
+    if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
     consoleOpen(ConsoleMode::Silent);
     std::string path = std::string(name) + ".mep";
     static Conversion run;

@@ -6,7 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "base/console.h"
 #include "record/mech.h"
-#include "sheet/classifier.h"
+#include "record/registry.h"
 
 namespace {
 

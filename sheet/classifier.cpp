@@ -9,8 +9,6 @@
 #include "base/console.h"
 #include "sheet/decoders.h"
 
-ItemRegistry Registry;
-
 namespace {
 
 constexpr int ItemColumn = 7;   // the item text starts here
