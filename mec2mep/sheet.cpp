@@ -165,8 +165,6 @@ void problem(Work &w, size_t offset, const char *format, ...) {
     va_end(args);
 }
 
-const char *slotName(const MechSlot &s) { return slotText(s); }
-
 size_t slotOffset(const Work &w, int loc, int j) { return w.slotAt[loc] + 1 + SlotEntry * static_cast<size_t>(j); }
 
 void addLine(std::string &sheet, const char *text) {
@@ -316,9 +314,10 @@ void checkSlots(Work &w) {
             w.keep[loc][j] = item.text != nullptr;
             if (item.text == nullptr) {
                 const Classified &c = item.got;
-                problem(w, at + 1, "%s row %d ('%s') in %s cannot be expressed on a sheet (a line with its text becomes %s%s)",
-                        className(s.Class), s.Type, slotName(s), locationCode(loc), kindName(c.kind),
-                        c.kind == ItemKind::None ? "" : (std::string(" row ") + std::to_string(c.row)).c_str());
+                char becomes[48];
+                snprintf(becomes, sizeof becomes, c.kind == ItemKind::None ? "%s" : "%s row %d", kindName(c.kind), c.row);
+                problem(w, at + 1, "%s row %d ('%s') in %s cannot be expressed on a sheet (a line with its text becomes %s)",
+                        className(s.Class), s.Type, slotText(s), locationCode(loc), becomes);
                 continue;
             }
             if (ClassRank[s.Class] < ClassRank[latest])
@@ -334,13 +333,13 @@ void checkSlots(Work &w) {
             if (s.Class == ClassActuator && s.Type == ActXLEngine) size = xlEngineSlots(w.tons) & 0xFF;
             if (s.Size != size && !(s.Class == ClassActuator && s.Type == ActXLEngine && xlSize == -2))
                 problem(w, at + 2, "size %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
-                        s.Size, slotName(s), locationCode(loc), size);
+                        s.Size, slotText(s), locationCode(loc), size);
             if (s.Status != status && s.Class != ClassWeapon)
                 problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
-                        s.Status, slotName(s), locationCode(loc), status);
+                        s.Status, slotText(s), locationCode(loc), status);
             if (s.Class == ClassWeapon && s.Status != 0 && s.Status != 0xFF)
                 problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives 0, or "
-                        "255 when rear-mounted)", s.Status, slotName(s), locationCode(loc));
+                        "255 when rear-mounted)", s.Status, slotText(s), locationCode(loc));
         }
     }
 }
@@ -475,7 +474,7 @@ void weapons(Work &w) {
             int j = m.slot[loc][p];
             if (v.weapons < MaxWeapons)
                 problem(w, slotOffset(w, loc, j), "the '%s' slot in %s cannot be expressed on a sheet (the weapon list "
-                        "holds no entry for it)", slotName(v.slot[loc][j]), locationCode(loc));
+                        "holds no entry for it)", slotText(v.slot[loc][j]), locationCode(loc));
             addWeaponLine(w, m.row[loc][p], loc, m.rear[loc][p], j);
         }
 }
