@@ -2,12 +2,15 @@
 # every test (normal build, sanitizer build, bounded fuzzing).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build demo test fuzz bench clean
+.PHONY: all deps deps-web build demo test fuzz bench clean web test-web npm
 
 all: build
 
 deps:
 	@bash scripts/deps.sh
+
+deps-web:
+	@bash scripts/deps.sh web
 
 build: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -27,6 +30,7 @@ test: build
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_ARGS="-seed=1 -runs=$(FUZZ_RUNS)"
+	@$(MAKE) --no-print-directory test-web
 
 # Fuzzing, bounded by FUZZ_ARGS; new inputs go to build-fuzz/corpus, seeds
 # stay in tests/fuzz/corpus.
@@ -49,8 +53,29 @@ fuzz: deps
 	  >build-fuzz/mec_roundtrip.log 2>&1 || { tail -n 40 build-fuzz/mec_roundtrip.log; exit 1; }
 	@tail -n 1 build-fuzz/mec_roundtrip.log
 
-bench: build
+bench: build web
 	@bash bench/run.sh
 
 clean:
 	rm -rf build build-*
+
+# The page: the core compiled to WebAssembly by Debian's em++, put together
+# into one file, build-web/index.html, that opens from the file system.
+WEB_JOBS ?= 4
+export NODE_PATH := /usr/share/nodejs
+
+node_modules/.package-lock.json: package.json package-lock.json
+	@npm ci --no-audit --no-fund --loglevel=error
+
+npm: node_modules/.package-lock.json
+
+web: deps-web npm
+	@emcmake cmake -S . -B build-web/obj -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_CXX_FLAGS=-fno-exceptions -DMEP2MEC_TESTS=OFF >/dev/null
+	@cmake --build build-web/obj --target page -j $(WEB_JOBS)
+	@node web/assemble.js build-web/obj/web/core.js build-web/index.html
+	@echo "web: build-web/index.html, $$(stat -c %s build-web/index.html) bytes"
+
+# The page's tests in headless Chromium; they also use the native mepbatch.
+test-web: build web
+	@echo "== the page in a real browser"
+	@node --test web/test/

@@ -20,6 +20,8 @@ void startProgram(const char *name) {
         if (null != fd) _exit(1);  // nothing can be said without a descriptor
     }
     signal(SIGPIPE, SIG_IGN);
+    // A file size limit makes the write fail, which every writer handles.
+    signal(SIGXFSZ, SIG_IGN);
     removeTemporaryOnSignals();
 }
 
@@ -68,7 +70,8 @@ Parsed parseArguments(int argc, char **argv, const ProgramHelp &help, const Opti
 }
 
 int finishProgram(int status) {
-    errno = 0;
+    // A failed write of an earlier flush left its errno, which nothing
+    // since has reason to change; a flush that fails now sets its own.
     if (fflush(stdout) != 0 || ferror(stdout)) {
         report("cannot write standard output: %s", strerror(errno != 0 ? errno : EIO));
         status = 1;

@@ -10,9 +10,10 @@ constexpr const char *ProgramVersion = "1.1";
 // surroundings: descriptors 0, 1 and 2 are made open (a closed one is opened
 // onto /dev/null, read-only for 0 and 1, so a closed standard output still
 // fails to take output; write-only for 2), so no file the program opens can
-// take their place; SIGPIPE is ignored, so a reader that went away is a write
-// error like any other; and SIGTERM, SIGINT and SIGHUP first remove the
-// temporary file being written, then end the program by the same signal.
+// take their place; SIGPIPE and SIGXFSZ are ignored, so a reader that went
+// away or a file size limit is a write error like any other; and SIGTERM,
+// SIGINT, SIGHUP and SIGQUIT first remove the temporary files being written,
+// then end the program by the same signal.
 void startProgram(const char *name);
 
 // The program's help text: its usage line and a short description.

@@ -13,16 +13,15 @@
 
 namespace {
 
-// The temporary file a signal must remove. Set and cleared with the signals
-// blocked, so the handler sees either no file or a complete name.
-volatile sig_atomic_t Pending = 0;
-int PendingDir = AT_FDCWD;
-char PendingName[sizeof Replacement::temporary];
+// The temporary files a signal must remove. Entries are added and removed
+// with the signals blocked, so the handler sees only complete ones.
+const Replacement *Pending[MaxPending];
+volatile sig_atomic_t PendingCount = 0;
 
-constexpr int CleanedSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int CleanedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 void onSignal(int sig) {
-    if (Pending) unlinkat(PendingDir, PendingName, 0);
+    for (int i = 0; i < PendingCount; ++i) unlinkat(Pending[i]->dir, Pending[i]->temporary, 0);
     // End as the signal would have ended the program, so its caller sees it.
     signal(sig, SIG_DFL);
     raise(sig);
@@ -64,10 +63,45 @@ int createTemporary(Replacement *r) {
     return -1;
 }
 
-void holdPending(const Replacement *r) {
-    PendingDir = r->dir;
-    memcpy(PendingName, r->temporary, sizeof PendingName);
-    Pending = 1;
+// Both with the signals blocked.
+void holdPending(const Replacement *r) { Pending[PendingCount++] = r; }
+
+bool releasePending(const Replacement *r) {
+    for (int i = 0; i < PendingCount; ++i) {
+        if (Pending[i] != r) continue;
+        Pending[i] = Pending[PendingCount - 1];
+        PendingCount = PendingCount - 1;
+        return true;
+    }
+    return false;
+}
+
+// Writes and closes the temporary file, synced when `sync`; on failure says
+// which step failed and why.
+bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, bool sync, const char **failed,
+                    int *err) {
+    *failed = nullptr;
+    if (fwrite(bytes, 1, len, r->out) != len || fflush(r->out) != 0 || (sync && fsync(fileno(r->out)) != 0)) {
+        *failed = "write";
+        *err = errno;
+    }
+    if (fclose(r->out) != 0 && *failed == nullptr) {
+        *failed = "write";
+        *err = errno;
+    }
+    r->out = nullptr;
+    return *failed == nullptr;
+}
+
+// Renames the temporary file over the target, taking it off the pending list.
+bool renameTemporary(Replacement *r, int *err) {
+    sigset_t mask;
+    blockSignals(&mask);
+    bool renamed = renameat(r->dir, r->temporary, r->dir, r->target) == 0;
+    *err = errno;
+    if (renamed) releasePending(r);
+    restoreSignals(&mask);
+    return renamed;
 }
 
 // Syncs the folder `dir`, so the rename itself survives a crash. A file
@@ -81,6 +115,17 @@ int syncFolder(int dir) {
     if (fd != dir) close(fd);
     errno = err;
     return status;
+}
+
+// Syncs the whole file system that holds `fd`: all the files written to it.
+int syncFileSystem(int fd) {
+#ifdef __linux__
+    return syncfs(fd);
+#else
+    (void)fd;
+    sync();
+    return 0;
+#endif
 }
 
 }  // namespace
@@ -104,26 +149,35 @@ int beginReplace(Replacement *r, int dir, const char *target) {
     snprintf(r->target, sizeof r->target, "%s", target);
     r->temporary[0] = 0;
 
-    struct stat old;
+    struct stat old, folder;
     bool replacing = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     if (replacing && faccessat(dir, target, W_OK, AT_EACCESS) != 0) {
         report("cannot write '%s': %s", target, strerror(errno));
         return 1;
     }
+    // In a sticky folder only the owner of a file (or of the folder) may
+    // rename over it: say so now rather than after the file is written.
+    uid_t me = geteuid();
+    if (replacing && me != 0 && old.st_uid != me && fstatat(dir, ".", &folder, 0) == 0 &&
+        (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != me) {
+        report("cannot replace '%s': %s", target, strerror(EPERM));
+        return 1;
+    }
 
     sigset_t mask;
     blockSignals(&mask);
-    int fd = createTemporary(r);
+    int fd = PendingCount < MaxPending ? createTemporary(r) : (errno = EMFILE, -1);
     if (fd >= 0) holdPending(r);
+    int err = errno;
     restoreSignals(&mask);
     if (fd < 0) {
-        report("cannot create '%s': %s", target, strerror(errno));
+        report("cannot create '%s': %s", target, strerror(err));
         return 1;
     }
     // The new file keeps the protection of the one it replaces.
     bool protectedOk = !replacing || ((geteuid() != 0 || fchown(fd, old.st_uid, old.st_gid) == 0) &&
                                       fchmod(fd, old.st_mode & 07777) == 0);
-    int err = errno;
+    err = errno;
     if (protectedOk) r->out = fdopen(fd, "wb");
     if (r->out == nullptr) {
         if (protectedOk) err = errno;
@@ -138,26 +192,9 @@ int beginReplace(Replacement *r, int dir, const char *target) {
 int finishReplace(Replacement *r, const unsigned char *bytes, size_t len) {
     const char *failed = nullptr;
     int err = 0;
-    if (fwrite(bytes, 1, len, r->out) != len || fflush(r->out) != 0 || fsync(fileno(r->out)) != 0) {
-        failed = "write";
-        err = errno;
-    }
-    if (fclose(r->out) != 0 && failed == nullptr) {
-        failed = "write";
-        err = errno;
-    }
-    r->out = nullptr;
     // The file takes its name only once it is complete and on the disk, so a
     // failure or a crash never leaves a half-written target.
-    if (failed == nullptr) {
-        sigset_t mask;
-        blockSignals(&mask);
-        if (renameat(r->dir, r->temporary, r->dir, r->target) == 0)
-            Pending = 0;
-        else
-            failed = "replace", err = errno;
-        restoreSignals(&mask);
-    }
+    if (writeTemporary(r, bytes, len, true, &failed, &err) && !renameTemporary(r, &err)) failed = "replace";
     if (failed != nullptr) {
         abandonReplace(r);
         report("cannot %s '%s': %s", failed, r->target, strerror(err != 0 ? err : EIO));
@@ -170,12 +207,50 @@ int finishReplace(Replacement *r, const unsigned char *bytes, size_t len) {
     return 0;
 }
 
+int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
+    const char *failed = nullptr;
+    int err = 0;
+    if (writeTemporary(r, bytes, len, false, &failed, &err)) return 0;
+    abandonReplace(r);
+    report("cannot %s '%s': %s", failed, r->target, strerror(err != 0 ? err : EIO));
+    return 1;
+}
+
+int finishGroup(Replacement *const *group, size_t n, int dir, bool *done) {
+    for (size_t i = 0; i < n; ++i) done[i] = false;
+    if (n == 0) return 0;
+    // One sync for the whole group's files before any of them takes a name.
+    int fd = dir == AT_FDCWD ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : dir;
+    int synced = fd >= 0 ? syncFileSystem(fd) : -1;
+    int err = errno;
+    if (fd >= 0 && fd != dir) close(fd);
+    if (synced != 0) {
+        for (size_t i = 0; i < n; ++i) {
+            abandonReplace(group[i]);
+            report("cannot write '%s': %s", group[i]->target, strerror(err));
+        }
+        return 1;
+    }
+    int status = 0;
+    for (size_t i = 0; i < n; ++i) {
+        done[i] = renameTemporary(group[i], &err);
+        if (done[i]) continue;
+        abandonReplace(group[i]);
+        report("cannot replace '%s': %s", group[i]->target, strerror(err));
+        status = 1;
+    }
+    if (syncFolder(dir) != 0) {
+        report("cannot sync the folder of '%s': %s", group[n - 1]->target, strerror(errno));
+        status = 1;
+    }
+    return status;
+}
+
 void abandonReplace(Replacement *r) {
     if (r->out != nullptr) fclose(r->out);
     r->out = nullptr;
     sigset_t mask;
     blockSignals(&mask);
-    if (Pending) unlinkat(r->dir, r->temporary, 0);
-    Pending = 0;
+    if (releasePending(r)) unlinkat(r->dir, r->temporary, 0);
     restoreSignals(&mask);
 }

@@ -7,14 +7,17 @@
 #include <cstddef>
 #include <cstdio>
 
-// One replacement in progress. At most one exists at a time in a process: a
-// signal that ends the program removes its temporary file.
+// One replacement in progress. A signal that ends the program removes the
+// temporary files of all replacements begun and not yet finished (at most
+// MaxPending at a time); the record must stay where it is until then.
 struct Replacement {
     int dir;              // the folder's descriptor, or AT_FDCWD
     char target[64];      // the file's name in that folder
     char temporary[96];   // ".<target>.<random>.tmp"
     FILE *out;            // the temporary file, open for writing
 };
+
+constexpr int MaxPending = 64;
 
 // Installs the handlers of SIGTERM, SIGINT and SIGHUP that remove a pending
 // temporary file and then end the program by the same signal.
@@ -36,3 +39,18 @@ int finishReplace(Replacement *r, const unsigned char *bytes, size_t len);
 
 // Gives up a replacement begun: the temporary file is removed.
 void abandonReplace(Replacement *r);
+
+// A group of replacements made durable together, for a batch: each file is
+// written and closed under its temporary name (writeStaged), then one sync
+// of the file system makes them all durable, each is renamed over its target
+// and the folder is synced once (finishGroup). The guarantee is a single
+// replace's: every target is either its earlier file or the whole new one.
+// writeStaged gives 0, or 1 after one line on standard error with the
+// temporary file removed.
+int writeStaged(Replacement *r, const unsigned char *bytes, size_t len);
+
+// Finishes the `n` replacements of `group`, all written by writeStaged and
+// all in the folder `dir`; `done[i]` tells whether replacement i took its
+// target's name. Returns 0, or 1 when any failed or the folder could not be
+// synced (one line on standard error each).
+int finishGroup(Replacement *const *group, size_t n, int dir, bool *done);

@@ -102,3 +102,7 @@ taskset -c 0 "$root/build/mepbatch" -o batch/out batch/in > batch/log
 end=$(date +%s.%N)
 tail -n 1 batch/log | sed 's/^/   /'
 awk -v s="$start" -v e="$end" 'BEGIN { printf "   2000 sheets in %.3f s: %.0f sheets per second\n", e - s, 2000 / (e - s) }'
+
+echo
+echo "5. the page in headless Chromium: its size, opening it, and a batch in it beside mepbatch"
+node "$root/bench/web.js"

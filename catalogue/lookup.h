@@ -48,7 +48,19 @@ constexpr bool isRearStep(const SearchStep &step) { return step.rear; }
 // (always -1 for the rear search, which the index does not hold).
 struct TextRows {
     int8_t row[NumSteps];
+    uint16_t held;  // bit i set when step i's table holds the text
 };
+static_assert(NumSteps <= 16, "a step is one bit of TextRows::held");
+
+// The steps that a line with item number 0 may take, and the rear search, as bits.
+constexpr uint16_t stepBits(bool (*pick)(const SearchStep &)) {
+    uint16_t bits = 0;
+    for (int i = 0; i < NumSteps; ++i)
+        if (pick(SearchSteps[i])) bits = static_cast<uint16_t>(bits | 1u << i);
+    return bits;
+}
+constexpr uint16_t UnnumberedSteps = stepBits([](const SearchStep &s) { return !s.numbered; });
+constexpr uint16_t RearStep = stepBits(isRearStep);
 
 constexpr uint32_t hashText(const char *text, int *len) {
     uint32_t h = 2166136261u;  // FNV-1a
@@ -79,6 +91,7 @@ constexpr void enterText(CatalogueIndex &index, const char *text, int step, int 
         int entry = index.slot[at] - 1;
         if (index.hash[entry] == hash && sameText(index.text[entry], text)) {
             if (index.rows[entry].row[step] < 0) index.rows[entry].row[step] = static_cast<int8_t>(row);
+            index.rows[entry].held = static_cast<uint16_t>(index.rows[entry].held | 1u << step);
             return;
         }
         at = (at + 1) % IndexSlots;
@@ -88,6 +101,7 @@ constexpr void enterText(CatalogueIndex &index, const char *text, int step, int 
     index.hash[entry] = hash;
     for (int8_t &r : index.rows[entry].row) r = -1;
     index.rows[entry].row[step] = static_cast<int8_t>(row);
+    index.rows[entry].held = static_cast<uint16_t>(1u << step);
     index.slot[at] = static_cast<int16_t>(entry + 1);
 }
 

@@ -3,27 +3,45 @@
 
 #include "base/console.h"
 
+SheetResult sheetResult(const SheetOutcome &outcome) {
+    SheetResult r = {Mech.Code, Mech.Weapons, 0, outcome.unrecognised};
+    for (int loc = 0; loc < NumLocations; ++loc) r.slots += Mech.CritSlot[loc];
+    return r;
+}
+
 bool batchMayWrite(Batch *b, const char *sheet, int read) {
     if (read != 0) return false;
     auto earlier = b->written.find(Mech.Code);
-    if (earlier == b->written.end()) return true;
+    if (earlier == b->written.end()) {
+        b->written[Mech.Code] = sheet;
+        return true;
+    }
     report("'%s' gives the code '%s' of '%s'; not written over it", sheet, Mech.Code, earlier->second.c_str());
     return false;
 }
 
-std::string batchRecord(Batch *b, const char *sheet, bool written, const SheetOutcome &outcome) {
+void batchRelease(Batch *b, const char *sheet) {
+    auto held = b->written.find(Mech.Code);
+    if (held != b->written.end() && held->second == sheet) b->written.erase(held);
+}
+
+std::string batchRecord(Batch *b, const char *sheet, bool written, const SheetResult &r) {
     ++b->sheets;
     if (!written) {
+        // A code is given only by a sheet whose file was written.
+        auto held = b->written.find(r.code);
+        if (held != b->written.end() && held->second == sheet) b->written.erase(held);
         b->failed.push_back(sheet);
         return messageText(sheet) + ": failed";
     }
-    b->written[Mech.Code] = sheet;
-    int slots = 0;
-    for (int loc = 0; loc < NumLocations; ++loc) slots += Mech.CritSlot[loc];
-    std::string target = std::string(Mech.Code) + ".mec";
+    std::string target = r.code + ".mec";
     return messageText(sheet) + " -> " + messageText(b->prefix.c_str()) + messageText(target.c_str()) + ": " +
-           std::to_string(Mech.Weapons) + " weapons, " + std::to_string(slots) + " slots, " +
-           std::to_string(outcome.unrecognised) + " critical lines not recognised";
+           std::to_string(r.weapons) + " weapons, " + std::to_string(r.slots) + " slots, " +
+           std::to_string(r.unrecognised) + " critical lines not recognised";
+}
+
+std::string batchRecord(Batch *b, const char *sheet, bool written, const SheetOutcome &outcome) {
+    return batchRecord(b, sheet, written, sheetResult(outcome));
 }
 
 std::vector<std::string> batchSummary(const Batch &b) {

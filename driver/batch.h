@@ -16,14 +16,27 @@ struct Batch {
     size_t sheets;                               // sheets taken so far
 };
 
+// What a sheet's report line says of it, taken from the record once its
+// file is laid out.
+struct SheetResult {
+    std::string code;
+    int weapons, slots, unrecognised;
+};
+SheetResult sheetResult(const SheetOutcome &outcome);
+
 // After a sheet of the batch was read (`read` is readDesign's status, the
 // record in Mech), tells whether its file may be written: not when the sheet
 // failed, nor when an earlier sheet gave its code (with one line on standard
-// error).
+// error). A sheet that may be written holds its code from then on, unless it
+// is recorded as failed.
 bool batchMayWrite(Batch *batch, const char *sheet, int read);
+
+// Gives up the code a sheet holds, when its file could not be written.
+void batchRelease(Batch *batch, const char *sheet);
 
 // Records how the sheet ended (`written` when its file was written) and
 // gives its report line: "SHEET -> CODE.mec: ..." or "SHEET: failed".
+std::string batchRecord(Batch *batch, const char *sheet, bool written, const SheetResult &result);
 std::string batchRecord(Batch *batch, const char *sheet, bool written, const SheetOutcome &outcome);
 
 // The batch's closing lines: "Converted N of M sheets", then one

@@ -57,7 +57,7 @@ std::string slotDetail(const MechSlot &s) {
 }
 
 void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
-    fprintf(out, "%s: mech file, %zu bytes\n", name, len);
+    fprintf(out, "%s: mech file, %zu bytes\n", messageText(name).c_str(), len);
     fprintf(out, "tech base       %d (%s)\n", v.techBase, techBaseText(v.techBase));
     fprintf(out, "name            %s\n", quotedText(v.name, v.nameLen, false).c_str());
     fprintf(out, "code            %s\n", quotedText(v.code, v.codeLen, false).c_str());

@@ -15,6 +15,7 @@
 
 #include "base/console.h"
 #include "base/program.h"
+#include "base/replace.h"
 #include "record/mech.h"
 #include "driver/batch.h"
 #include "driver/run.h"
@@ -75,7 +76,7 @@ int main(int argc, char **argv) {
     const std::string outDir = outValue != nullptr ? outValue : "";
 
     int out = AT_FDCWD;
-    if (!outDir.empty() && (out = open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
+    if (outValue != nullptr && (out = open(outValue, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
         report("cannot open the output folder '%s': %s", outDir.c_str(), strerror(errno));
         return 1;
     }
@@ -86,12 +87,48 @@ int main(int argc, char **argv) {
     bool argsOk = true;
     for (const char *arg : args) argsOk = collect(arg, sheets) && argsOk;
 
+    // Sheets go in groups: each file written under its temporary name, then one
+    // sync makes the group's files durable before they take their names.
     static Conversion run;
+    static Replacement staged[MaxPending];
+    struct Entry {
+        const std::string *sheet;
+        SheetResult result;
+        Replacement *staged;  // nullptr when the sheet failed before its file was written
+    };
+    std::vector<Entry> group;
+    bool synced = true;
+    auto finish = [&] {
+        Replacement *files[MaxPending];
+        size_t n = 0;
+        for (const Entry &e : group)
+            if (e.staged != nullptr) files[n++] = e.staged;
+        bool done[MaxPending];
+        synced = finishGroup(files, n, out, done) == 0 && synced;
+        size_t k = 0;
+        for (const Entry &e : group) {
+            bool written = e.staged != nullptr && done[k++];
+            printf("%s\n", batchRecord(&batch, e.sheet->c_str(), written, e.result).c_str());
+        }
+        group.clear();
+    };
+    size_t used = 0;
     for (const std::string &sheet : sheets) {
         int read = openDesign(&run, sheet.c_str()) != 0 || readDesign(&run) != 0;
-        bool written = batchMayWrite(&batch, sheet.c_str(), read) && SaveMech(out) == 0;
-        printf("%s\n", batchRecord(&batch, sheet.c_str(), written, run.outcome).c_str());
+        Replacement *file = &staged[used];
+        if (!batchMayWrite(&batch, sheet.c_str(), read)) {
+            file = nullptr;
+        } else if (stageMech(file, out) != 0) {
+            batchRelease(&batch, sheet.c_str());
+            file = nullptr;
+        }
+        group.push_back({&sheet, sheetResult(run.outcome), file});
+        if (file != nullptr && ++used == MaxPending) {
+            finish();
+            used = 0;
+        }
     }
+    finish();
     for (const std::string &line : batchSummary(batch)) printf("%s\n", line.c_str());
-    return finishProgram(batch.failed.empty() && argsOk ? 0 : 1);
+    return finishProgram(batch.failed.empty() && argsOk && synced ? 0 : 1);
 }

@@ -200,10 +200,12 @@ int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t
         return 1;
     }
     // The first bytes decide whether the file is a mech file; the rest is
-    // only counted, to say how many bytes follow its last section marker.
+    // only counted, to say how many bytes follow its last section marker. A
+    // regular file tells its size, so only the first bytes are read then.
     static unsigned char rest[1 << 16];
     *len = *size = 0;
-    for (ssize_t got;;) {
+    const bool sized = S_ISREG(st.st_mode);
+    for (ssize_t got; !sized || *len < capacity;) {
         unsigned char *to = *len < capacity ? bytes + *len : rest;
         size_t room = *len < capacity ? capacity - *len : sizeof rest;
         if ((got = read(fd, to, room)) == 0) break;
@@ -217,5 +219,6 @@ int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t
         *size += static_cast<size_t>(got);
     }
     close(fd);
+    if (sized && static_cast<size_t>(st.st_size) > *size) *size = static_cast<size_t>(st.st_size);
     return 0;
 }

@@ -92,15 +92,31 @@ bool refusedCode(const char *code) {
     return true;
 }
 
-int16_t SaveMech(int dir) {
+namespace {
+
+// Begins the replace of <Code>.mec and lays the file out into `file`.
+int beginMech(Replacement *r, int dir, MechFile *file) {
     if (refusedCode(Mech.Code)) return 1;
     char target[TextLen + 8];
     snprintf(target, sizeof target, "%s.mec", Mech.Code);
-    Replacement replacement;
-    if (beginReplace(&replacement, dir, target) != 0) return 1;
+    if (beginReplace(r, dir, target) != 0) return 1;
     // The weapon list's lines come once the file is begun, as they always have.
     prepareRecord();
+    layOut(file);
+    return 0;
+}
+
+}  // namespace
+
+int16_t SaveMech(int dir) {
+    Replacement replacement;
     static MechFile file;
-    layOut(&file);
+    if (beginMech(&replacement, dir, &file) != 0) return 1;
     return finishReplace(&replacement, file.bytes, static_cast<size_t>(file.len)) == 0 ? 0 : 1;
+}
+
+int stageMech(Replacement *r, int dir) {
+    static MechFile file;
+    if (beginMech(r, dir, &file) != 0) return 1;
+    return writeStaged(r, file.bytes, static_cast<size_t>(file.len));
 }

@@ -39,3 +39,10 @@ bool refusedCode(const char *code);
 // complete, so a failure or a crash leaves any earlier file as it was. A code
 // holding '/' is refused. Returns 0, or 1 after one line on standard error.
 int16_t SaveMech(int dir = AT_FDCWD);
+
+// SaveMech's first half, for a batch that makes many files durable at once:
+// the file is written under its temporary name in `r`, for finishGroup (in
+// base/replace.h) to sync and rename. Returns 0, or 1 after one line on
+// standard error with nothing left behind.
+struct Replacement;
+int stageMech(Replacement *r, int dir);

@@ -57,9 +57,12 @@ bool isItemText(const char *text) {
     for (int step = 0; step < NumSteps; ++step) {
         if (!kindRow(SearchSteps[step].kind)->continued) continue;
         if (isRearStep(SearchSteps[step])) {
+            // Every rear form without the "(R) " mark is a padded weapon
+            // text, which the first step has looked for already.
+            if (!hasRearMark(text)) continue;
             for (int row = 0; row < Weaps; ++row)
                 if (isRearText(row, text)) return true;
-        } else if (at.row[step] >= 0) {
+        } else if (at.held & 1u << step) {
             return true;
         }
     }
@@ -83,11 +86,16 @@ int16_t readCrit(char *line, Classified *what) {
 
     Classified c = {ItemKind::None, -1, loc, false, number, false};
     int16_t result = 0;
-    for (int i = 0; i < NumSteps; ++i) {
+    // The steps in their order, each taken only where it can match: its table
+    // holds the text, or the text bears the rear mark; a line with item
+    // number 0 only takes the steps that are not numbered.
+    unsigned steps = at.held | (hasRearMark(text) ? RearStep : 0u);
+    if (number == 0) steps &= UnnumberedSteps;
+    for (; steps != 0; steps &= steps - 1) {
+        const int i = __builtin_ctz(steps);
         const SearchStep &step = SearchSteps[i];
-        if (step.numbered && number == 0) continue;
-        bool rear = isRearStep(step);
-        int row = !rear ? at.row[i] : hasRearMark(text) ? rearSearch(number, text) : -1;
+        const bool rear = isRearStep(step);
+        const int row = rear ? rearSearch(number, text) : at.row[i];
         if (row < 0) continue;
         c.kind = step.kind;
         c.row = static_cast<int16_t>(row);

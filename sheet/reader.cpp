@@ -53,6 +53,7 @@ size_t carriageReturns(const unsigned char *seg, size_t len) {
     static_assert(CarriageReturn == 0x0d, "the word holds eight carriage returns");
     size_t i = 0;
     if (len == 0 || seg[0] != CarriageReturn) return 0;
+    if (len == 1 || seg[1] != CarriageReturn) return 1;  // the end of a DOS line
     while (len - i >= sizeof Returns.bytes && memcmp(seg + i, Returns.bytes, sizeof Returns.bytes) == 0)
         i += sizeof Returns.bytes;
     for (uint64_t w; len - i >= sizeof w && (memcpy(&w, seg + i, sizeof w), w == Word);) i += sizeof w;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,7 +118,7 @@ TEST(ClosedStreams, NoFileTakesTheirPlace) {
 
 TEST(Signals, TemporaryFileIsRemovedAndTheSignalEndsTheRun) {
     const Sheet sheet = loadedSheet(40, 2);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         ScratchDir dir;
         writeFile(dir.file("s.mep"), sheet.text());
         writeFile(dir.file("AB-1.mec"), "an earlier file");
@@ -144,12 +145,14 @@ TEST(Signals, TemporaryFileIsRemovedAndTheSignalEndsTheRun) {
 }
 
 TEST(Signals, BatchRemovesTheFileItIsWriting) {
-    // strace holds each fsync for a second, while the temporary file exists.
+    // strace holds the batch's one sync of its written files for a second,
+    // while their temporary files exist.
     ScratchDir dir;
     writeFile(dir.file("a.mep"), readFile(Examples + "/kestrel.mep"));
+    writeFile(dir.file("b.mep"), Sheet().text());
     int null = open("/dev/null", O_WRONLY);
-    pid_t pid = start(dir.path, {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
-                                 "-e", "inject=fsync:delay_enter=1000000", MEPBATCH_BINARY, "a.mep"},
+    pid_t pid = start(dir.path, {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=syncfs",
+                                 "-e", "inject=syncfs:delay_enter=1000000", MEPBATCH_BINARY, "a.mep", "b.mep"},
                       null);
     close(null);
     EXPECT_TRUE(awaitTemporary(dir.path));
@@ -161,7 +164,7 @@ TEST(Signals, BatchRemovesTheFileItIsWriting) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"a.mep"});
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"a.mep", "b.mep"}));
 }
 
 TEST(BrokenPipe, TheFileIsWrittenAndTheRunFails) {
@@ -252,6 +255,53 @@ TEST(Replace, AFileTheUserMayNotWriteIsRefused) {
     }
 }
 
+TEST(Replace, RefusedBeforeAnyWeaponLine) {
+    // In a sticky folder another user's file cannot be renamed over, though
+    // it may be written: refused before the file is begun.
+    if (geteuid() != 0) GTEST_SKIP() << "needs another user";
+    ScratchDir dir;
+    chmod(dir.path.c_str(), 01777);
+    writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    writeFile(dir.file("KTR-5S.mec"), "root's");
+    chmod(dir.file("KTR-5S.mec").c_str(), 0666);
+    RunResult r = runIn(dir.path, unprivileged(quoted(Converter) + " kestrel"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "mep2mec: cannot replace 'KTR-5S.mec': Operation not permitted\n");
+    EXPECT_EQ(r.out.find("0 : T "), std::string::npos) << r.out;
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), "root's");
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"}));
+}
+
+TEST(Replace, FileSizeLimitIsAWriteError) {
+    ScratchDir dir;
+    writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    // No file may grow at all; the message goes to a pipe, which may.
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        struct rlimit none = {0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(p[1], 2);
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        execl(Converter.c_str(), Converter.c_str(), "kestrel", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(p[1]);
+    std::string err;
+    char buf[256];
+    for (ssize_t got; (got = read(p[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(got));
+    close(p[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(err, "mep2mec: cannot write 'KTR-5S.mec': File too large\n");
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"kestrel.mep"});
+}
+
 TEST(Terminal, ControlBytesFromTheSheetAreShownNotObeyed) {
     ScratchDir dir;
     Sheet sheet;
@@ -294,6 +344,10 @@ TEST(Options, HelpAndVersionInEveryProgram) {
         EXPECT_EQ(version.out.rfind(name + " ", 0), 0u) << version.out;
         EXPECT_EQ(version.out.back(), '\n');
     }
+    // An empty output folder is no folder.
+    RunResult empty = runIn(dir.path, quoted(MEPBATCH_BINARY) + " -o '' x.mep");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "mepbatch: cannot open the output folder '': No such file or directory\n");
     // Only the exact words are options: anything else is a design name.
     RunResult other = runIn(dir.path, quoted(Converter) + " --helpme");
     EXPECT_EQ(other.err, "mep2mec: cannot open '--helpme.mep': No such file or directory\n");
@@ -315,6 +369,12 @@ TEST(Options, DoubleDashEndsOptions) {
     EXPECT_EQ(runIn(dir.path, quoted(MECDUMP_BINARY) + " --json -- -x.mec").out[0], '{');
 
     EXPECT_EQ(runIn(dir.path, quoted(MEPCHECK_BINARY) + " -- -x").status, 0);
+
+    // A file name is shown on one line, its control bytes escaped.
+    writeFile(dir.file("a\033[2J\nb.mec"), readFile(dir.file("-x.mec")));
+    RunResult odd = runIn(dir.path, quoted(MECDUMP_BINARY) + " -- \"$(printf 'a\\033[2J\\nb.mec')\"");
+    EXPECT_EQ(odd.status, 0) << odd.err;
+    EXPECT_EQ(odd.out.rfind("a\\x1b[2J\\x0ab.mec: mech file, ", 0), 0u) << odd.out.substr(0, 40);
     EXPECT_EQ(runIn(dir.path, quoted(MEPCHECK_BINARY) + " -x").status, 1);
 
     // mepbatch takes its options anywhere before "--".

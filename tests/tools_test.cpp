@@ -288,7 +288,44 @@ TEST(Mepbatch, FolderWithAFailureAndADuplicateInTheMiddle) {
     EXPECT_NE(clean.out.find("Converted 2 of 2 sheets\n"), std::string::npos);
     EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
     EXPECT_EQ(tool(dir, MEPBATCH_BINARY, "-o missing in").status, 1);
+    // Nothing is left half done: no temporary file stays in either folder.
+    for (const std::string &name : listDir(dir.file("out"))) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     EXPECT_EQ(tool(dir, MEPBATCH_BINARY, "").status, 1);
+}
+
+// A batch larger than one group of files made durable together: every file
+// as mep2mec writes it, a code repeated across groups refused, the order of
+// the lines kept.
+TEST(Mepbatch, ManyGroups) {
+    ScratchDir dir;
+    mkdir(dir.file("in").c_str(), 0755);
+    mkdir(dir.file("out").c_str(), 0755);
+    mkdir(dir.file("single").c_str(), 0755);
+    const std::string example = readFile(Examples + "/kestrel.mep");
+    const size_t at = example.find("KTR-5S");
+    const int n = 150;
+    std::string expectedOut;
+    for (int i = 1; i <= n; ++i) {
+        char name[32], code[16];
+        snprintf(name, sizeof name, "in/s%03d.mep", i);
+        snprintf(code, sizeof code, "K%d", i == 100 ? 7 : i);  // sheet 100 repeats sheet 7's code
+        std::string sheet = example;
+        sheet.replace(at, 6, code);
+        writeFile(dir.file(name), sheet);
+        expectedOut += std::string(name) + (i == 100 ? ": failed\n" : " -> out/" + std::string(code) + ".mec: 7 weapons, 71 slots, 0 critical lines not recognised\n");
+    }
+    RunResult r = tool(dir, MEPBATCH_BINARY, "-o out in");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, expectedOut + "Converted 149 of 150 sheets\nFailed: in/s100.mep\n");
+    std::vector<std::string> files = listDir(dir.file("out"));
+    EXPECT_EQ(files.size(), 149u);
+    for (int i : {1, 64, 65, 128, 129, 150}) {
+        std::string name = "s" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ".mep";
+        writeFile(dir.file("single/" + name), readFile(dir.file("in/" + name)));
+        ASSERT_EQ(runIn(dir.file("single"), std::string("'") + MEP2MEC_BINARY + "' " + name.substr(0, 4) + " >/dev/null").status, 0);
+        std::string code = "K" + std::to_string(i) + ".mec";
+        EXPECT_EQ(readFile(dir.file("out/" + code)), readFile(dir.file("single/" + code))) << code;
+    }
 }
 
 }  // namespace

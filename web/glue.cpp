@@ -1,0 +1,202 @@
+// The page's entry points into the core compiled to WebAssembly. Each takes
+// the bytes of a file the user opened and gives back one JSON text, made of
+// what the core's own functions answer: the run from bytes to bytes with its
+// console captured, mepcheck's report, the batch's rule and lines, mecdump's
+// decoding and the record sheet picture. Nothing here converts, checks or
+// decodes on its own; it only puts the answers into JSON.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <emscripten/emscripten.h>
+
+#define JSON_NOEXCEPTION  // no exceptions in the page either; a misuse aborts
+#include <nlohmann/json.hpp>
+
+#include "base/console.h"
+#include "base/text.h"
+#include "driver/batch.h"
+#include "driver/check.h"
+#include "driver/run.h"
+#include "mecdump/dump.h"
+#include "output/writer.h"
+#include "record/mech.h"
+
+namespace {
+
+using nlohmann::json;
+
+// What a run printed: its console pieces (the plain ones joined, each one in
+// an attribute on its own) and its diagnostic lines.
+struct Captured {
+    json console = json::array();
+    json reports = json::array();
+    std::string text;
+    int attribute = -1;
+
+    void flush() {
+        if (!text.empty()) console.push_back({{"text", dosText(text.data(), text.size())}, {"attr", attribute}});
+        text.clear();
+    }
+};
+
+void onLine(void *context, int attribute, const char *text, size_t len) {
+    Captured *c = static_cast<Captured *>(context);
+    if (attribute != c->attribute || attribute >= 0) {
+        c->flush();
+        c->attribute = attribute;
+    }
+    c->text.append(text, len);
+}
+
+void onReport(void *context, const char *text, size_t len) {
+    static_cast<Captured *>(context)->reports.push_back(dosText(text, len));
+}
+
+// Runs of the core between captureBegin and captureEnd print into `c`.
+ConsoleSink Sink;
+void captureBegin(Captured *c, const char *program) {
+    ProgramName = program;
+    Sink = {onLine, onReport, c};
+    consoleOpen(ConsoleMode::Captured);
+    consoleCapture(&Sink);
+}
+
+void captureEnd(Captured *c) {
+    consoleCapture(nullptr);
+    c->flush();
+}
+
+// Bytes travel as hex digits: a short text that JSON carries as it is.
+std::string hexOf(const unsigned char *bytes, size_t len) {
+    return hexBytes(reinterpret_cast<const char *>(bytes), len);
+}
+
+json checkOf(const SheetOutcome &outcome) {
+    CheckReport report;
+    checkDesign(outcome, &report);
+    json lines = json::array();
+    // mepcheck's texts are UTF-8 already: blanks as middle dots, other bytes as \xNN.
+    for (const CheckLine &l : report.lines) {
+        lines.push_back({{"sheetLine", l.sheetLine}, {"loc", l.loc}, {"item", l.item}, {"became", l.became},
+                         {"unrecognised", l.unrecognised}, {"suggestion", l.suggestion}, {"text", l.text}});
+    }
+    return {{"lines", lines}, {"summary", report.summary}, {"unrecognised", report.unrecognised}};
+}
+
+// mecdump's decoding of `len` bytes named `name` in the format `format`;
+// its diagnostics go to whatever captures them.
+int dumpTo(const char *name, const unsigned char *bytes, size_t len, DumpFormat format, std::string *out) {
+    char *buf = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&buf, &size);
+    if (f == nullptr) return 1;
+    int status = dumpMechFile(name, bytes, len, len, format, f);
+    fclose(f);
+    out->assign(buf, size);
+    free(buf);
+    return status;
+}
+
+json linesOf(const std::string &text) {
+    json lines = json::array();
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The record of the mech file `bytes`: the picture and mecdump's text, or
+// mecdump's message when the file is not well formed.
+json recordOf(const char *name, const unsigned char *bytes, size_t len) {
+    Captured c;
+    captureBegin(&c, "mecdump");
+    std::string svg, text;
+    int status = dumpTo(name, bytes, len, DumpFormat::Svg, &svg);
+    if (status == 0) dumpTo(name, bytes, len, DumpFormat::Text, &text);
+    captureEnd(&c);
+    json j = {{"status", status}, {"stderr", c.reports}};
+    if (status == 0) {
+        j["svg"] = svg;
+        j["text"] = linesOf(text);
+    }
+    return j;
+}
+
+std::string Result;  // the last answer, alive until the next call
+
+const char *answer(const json &j) {
+    // A byte that is not UTF-8 would stop the dump: it shows as U+FFFD.
+    Result = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    return Result.c_str();
+}
+
+Conversion Run;  // large: one for the whole page
+MechFile File;
+
+// The batch being put together: each sheet converted as it is added.
+Batch Current;
+
+}  // namespace
+
+extern "C" {
+
+// Converts the sheet `bytes` opened as `fileName`, as `mep2mec` does. The
+// answer: status, the console in its attributes, the lines on standard error
+// (warnings, then on failure the reason), the mech file's name and bytes,
+// mepcheck's report on the same reading and the record of the file written.
+EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned char *bytes, int len) {
+    Captured c;
+    captureBegin(&c, "mep2mec");
+    int status = convertBytes(&Run, fileName, bytes, static_cast<size_t>(len), &File);
+    captureEnd(&c);
+    json j = {{"status", status}, {"console", c.console}, {"stderr", c.reports}, {"check", checkOf(Run.outcome)}};
+    if (status == 0) {
+        std::string file = std::string(Mech.Code) + ".mec";
+        j["file"] = dosText(file.data(), file.size());
+        j["mec"] = hexOf(File.bytes, static_cast<size_t>(File.len));
+        j["record"] = recordOf(file.c_str(), File.bytes, static_cast<size_t>(File.len));
+    }
+    return answer(j);
+}
+
+// Decodes the mech file `bytes`, as `mecdump` and `mecdump --svg` do.
+EMSCRIPTEN_KEEPALIVE const char *webDump(const char *fileName, const unsigned char *bytes, int len) {
+    return answer(recordOf(fileName, bytes, static_cast<size_t>(len)));
+}
+
+// Starts a batch, as one run of `mepbatch` over the sheets added next.
+EMSCRIPTEN_KEEPALIVE void webBatchBegin() { Current = Batch{}; }
+
+// Converts the sheet `bytes` named `fileName` as the next of the batch, with
+// its rule for a code an earlier sheet gave. The answer: the sheet's report
+// line, its console and diagnostics, and the file's name and bytes when it
+// was written.
+EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigned char *bytes, int len) {
+    Captured c;
+    captureBegin(&c, "mepbatch");
+    openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
+    int read = readDesign(&Run);
+    bool written = batchMayWrite(&Current, fileName, read) && mechFileBytes(&File) == 0;
+    std::string line = batchRecord(&Current, fileName, written, Run.outcome);
+    captureEnd(&c);
+    json j = {{"line", dosText(line.data(), line.size())}, {"written", written}, {"stderr", c.reports}};
+    if (written) {
+        std::string file = std::string(Mech.Code) + ".mec";
+        j["file"] = dosText(file.data(), file.size());
+        j["mec"] = hexOf(File.bytes, static_cast<size_t>(File.len));
+    }
+    return answer(j);
+}
+
+// The batch's closing lines: "Converted N of M sheets", then the failures.
+EMSCRIPTEN_KEEPALIVE const char *webBatchEnd() {
+    json j = {{"summary", json::array()}, {"failed", Current.failed.size()}};
+    for (const std::string &l : batchSummary(Current)) j["summary"].push_back(dosText(l.data(), l.size()));
+    return answer(j);
+}
+
+}  // extern "C"

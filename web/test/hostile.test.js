@@ -1,0 +1,121 @@
+// Input nobody meant as a sheet, and a page used from the keyboard alone.
+'use strict';
+const assert = require('assert/strict');
+const fs = require('fs');
+const path = require('path');
+const { after, before, test } = require('node:test');
+const b = require('./browser');
+
+let browser;
+before(async () => { browser = await b.launch(); });
+after(() => browser && browser.close());
+
+// Deterministic noise: a binary file that is no sheet.
+function noise(len) {
+  const bytes = Buffer.alloc(len);
+  let x = 12345;
+  for (let i = 0; i < len; ++i) {
+    x = (x * 1103515245 + 12345) >>> 0;
+    bytes[i] = x >>> 24;
+  }
+  return bytes;
+}
+
+const xss = '<img src=x onerror=alert(1)>';
+
+// Each sheet, and what mep2mec itself does with it in a folder of its own.
+function hostileSheets(dir) {
+  const example = fs.readFileSync(path.join(b.example, 'kestrel.mep'));
+  const cases = [
+    ['empty.mep', Buffer.alloc(0)],
+    ['noise.mep', noise(3000)],
+    // 50 MB on the first line, which the run skips, then the example's lines.
+    ['large.mep', Buffer.concat([Buffer.alloc(50 * 1024 * 1024, 'x'), example.subarray(example.indexOf('\n'))])],
+    [xss + '.mep', b.sheetWith('XSS-1', xss)],
+  ];
+  return cases.map(([name, bytes]) => {
+    const own = fs.mkdtempSync(path.join(dir, 'case-'));
+    fs.writeFileSync(path.join(own, name), bytes);
+    const run = b.native('mep2mec', [name.slice(0, -4)], own);
+    // A code may hold any bytes: the names are taken as bytes.
+    const written = fs.readdirSync(own, { encoding: 'buffer' }).filter((f) => f.toString('latin1').endsWith('.mec'));
+    const read = (f) => fs.readFileSync(Buffer.concat([Buffer.from(own + '/'), f]));
+    return { name, file: path.join(own, name), run, written: written.map(read) };
+  });
+}
+
+test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the page stays usable', async (t) => {
+  const cases = hostileSheets(b.tempDir(t, 'hostile'));
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, path.join(b.example, 'kestrel.mep'));
+  for (const c of cases) {
+    await b.openFiles(page, c.file);
+    const result = page.locator('#results > article').first();
+    assert.equal(await result.locator('h3').textContent(), c.name);
+    if (c.run.status === 0) {
+      assert.equal(c.written.length, 1, c.name);
+      const file = await b.downloaded(page, () => result.locator('button.mec').click());
+      assert.deepEqual(file.bytes, c.written[0], c.name);
+      const warnings = c.run.stderr.split('\n').filter((l) => l);
+      assert.deepEqual(await result.locator('.warnings li').allTextContents(), warnings, c.name);
+    } else {
+      assert.equal(await result.locator('.error').textContent() + '\n', c.run.stderr, c.name);
+    }
+  }
+  // The design named in markup: its text is shown, no element made of it.
+  const shown = await page.locator('#results > article').first().textContent();
+  assert.ok(shown.includes('XSS-1 ' + xss));
+  assert.equal(await page.locator('#results img, #results script').count(), 0);
+
+  // Every earlier result is still there, and the page converts as before.
+  assert.equal(await page.locator('#results > article').count(), cases.length + 1);
+  await b.openFiles(page, path.join(b.example, 'kestrel.mep'));
+  const again = page.locator('#results > article').first();
+  const file = await b.downloaded(page, () => again.getByRole('button', { name: 'Download KTR-5S.mec' }).click());
+  assert.deepEqual(file.bytes, fs.readFileSync(path.join(b.example, 'KTR-5S.mec')));
+  assert.deepEqual(page.problems, []);
+});
+
+// Presses Tab until the focused element is the one `selector` finds.
+async function tabTo(page, selector) {
+  for (let i = 0; i < 100; ++i) {
+    await page.keyboard.press('Tab');
+    if (await page.evaluate((s) => document.activeElement === document.querySelector(s), selector)) return;
+  }
+  throw new Error('Tab never reaches ' + selector);
+}
+
+test('keyboard only: open, fold, download, zip and clear with Tab and Enter', async (t) => {
+  const page = await b.openPage(browser, t);
+  // Waiting for the chooser first: the driver takes a moment to be ready to
+  // catch it, and the chooser would open unseen before.
+  const choosing = page.waitForEvent('filechooser');
+  await tabTo(page, '#files');
+  await page.keyboard.press('Enter');
+  const chooser = await choosing;
+  assert.ok(chooser.isMultiple());
+  const dir = b.tempDir(t, 'keys');
+  fs.writeFileSync(path.join(dir, 'other.mep'), b.sheetWith('OTH-1', 'Other'));
+  await chooser.setFiles([path.join(b.example, 'kestrel.mep'), path.join(dir, 'other.mep')]);
+  await page.waitForFunction(() => /^Converted 2 of 2 sheets/.test(document.getElementById('status').textContent));
+
+  await tabTo(page, '#results > article:nth-child(1) button.download');
+  const zip = await b.downloaded(page, () => page.keyboard.press('Enter'));
+  assert.equal(zip.name, 'mec.zip');
+
+  const sheet = '#results > article:nth-child(3)';
+  await tabTo(page, sheet + ' button.mec');
+  const mec = await b.downloaded(page, () => page.keyboard.press('Enter'));
+  assert.deepEqual(mec.bytes, fs.readFileSync(path.join(b.example, 'KTR-5S.mec')));
+  await tabTo(page, sheet + ' details.console > summary');
+  const open = () => page.evaluate((s) => document.querySelector(s + ' details.console').open, sheet);
+  assert.equal(await open(), true);
+  await page.keyboard.press('Enter');
+  assert.equal(await open(), false);
+
+  await page.focus('body');
+  await tabTo(page, '#clear');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.locator('#results > article').count(), 0);
+  assert.deepEqual(page.problems, []);
+});
