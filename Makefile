@@ -43,6 +43,15 @@ fuzz: deps
 	@build-fuzz/sheet_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/corpus tests/fuzz/corpus 2>&1 | tail -n 1
 	@echo "== fuzzing mecdump: $(FUZZ_ARGS)"
 	@build-fuzz/mecdump_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/mec-corpus tests/fuzz/mec-corpus 2>&1 | tail -n 1
+	@mkdir -p build-fuzz/roundtrip-corpus build-fuzz/roundtrip-mec-corpus
+	@echo "== fuzzing the round trip sheet -> file -> sheet -> file: $(FUZZ_ARGS)"
+	@build-fuzz/sheet_roundtrip_fuzz $(FUZZ_ARGS) -close_fd_mask=1 build-fuzz/roundtrip-corpus tests/fuzz/corpus \
+	  >build-fuzz/sheet_roundtrip.log 2>&1 || { tail -n 40 build-fuzz/sheet_roundtrip.log; exit 1; }
+	@tail -n 1 build-fuzz/sheet_roundtrip.log
+	@echo "== fuzzing the round trip file -> sheet -> file: $(FUZZ_ARGS)"
+	@build-fuzz/mec_roundtrip_fuzz $(FUZZ_ARGS) -close_fd_mask=1 build-fuzz/roundtrip-mec-corpus tests/fuzz/mec-corpus \
+	  >build-fuzz/mec_roundtrip.log 2>&1 || { tail -n 40 build-fuzz/mec_roundtrip.log; exit 1; }
+	@tail -n 1 build-fuzz/mec_roundtrip.log
 
 bench: build web
 	@bash bench/run.sh

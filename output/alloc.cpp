@@ -36,6 +36,13 @@ void place(int loc, CritClass cls, int row, int size, int status) {
 
 }  // namespace
 
+int16_t xlEngineSlots(int16_t tons) {
+    // Slots by tonnage, in 16-bit arithmetic as the record holds it.
+    return static_cast<int16_t>(static_cast<int16_t>(tons + 10) / 15);
+}
+
+int16_t heatSinkSlots(int16_t heatSinkType) { return heatSinkType == 1 ? 3 : 1; }
+
 int allocCrits() {
     const ItemRegistry &r = Registry;
     for (int loc = 0; loc < NumLocations; ++loc) Mech.CritSlot[loc] = 0;
@@ -43,8 +50,7 @@ int allocCrits() {
     for (int i = 1; i <= r.Actuators; ++i) {
         int row = r.Actdex[i], size = 1;
         if (row == ActXLEngine) {
-            // Slots by tonnage, in 16-bit arithmetic as the record holds it.
-            size = static_cast<int16_t>(Mech.Tons + 10) / 15;
+            size = xlEngineSlots(Mech.Tons);
             Mech.HatchetType = 1;
         }
         place(r.Actloc[i], ClassActuator, row, size, 0);
@@ -55,7 +61,7 @@ int allocCrits() {
         place(r.Ammoloc[i], ClassAmmo, r.Ammodex[i], 1, ammoState(r.Ammodex[i]));
     for (int i = 1; i <= r.Equipments; ++i) {
         int row = r.Equipdex[i], loc = r.Equiploc[i];
-        int size = row == EquipHeatSink && Mech.HeatSinkType == 1 ? 3 : 1;
+        int size = row == EquipHeatSink ? heatSinkSlots(Mech.HeatSinkType) : 1;
         if (row == EquipCASE) {
             Mech.CaseType = 1;
             // A sum, not a bit-or: every CASE adds its location's value again.

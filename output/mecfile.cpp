@@ -1,9 +1,16 @@
 // Mech file reader.
 #include "output/mecfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "base/console.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
@@ -176,4 +183,42 @@ std::string weaponPlaceText(const MechFileView &v, int i) {
     if (p.loc < 0) return "--";
     std::string s = std::string(locationCode(p.loc)) + (p.rear ? " (rear)" : "");
     return p.orHeadRear ? s + " or HD (rear)" : s;
+}
+
+int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size) {
+    assert(capacity >= MaxMechFile);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        report("cannot open '%s': %s", path, strerror(errno));
+        if (fd >= 0) close(fd);
+        return 1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        report("cannot read '%s': %s", path, strerror(EISDIR));
+        close(fd);
+        return 1;
+    }
+    // The first bytes decide whether the file is a mech file; the rest is
+    // only counted, to say how many bytes follow its last section marker. A
+    // regular file tells its size, so only the first bytes are read then.
+    static unsigned char rest[1 << 16];
+    *len = *size = 0;
+    const bool sized = S_ISREG(st.st_mode);
+    for (ssize_t got; !sized || *len < capacity;) {
+        unsigned char *to = *len < capacity ? bytes + *len : rest;
+        size_t room = *len < capacity ? capacity - *len : sizeof rest;
+        if ((got = read(fd, to, room)) == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            report("cannot read '%s': %s", path, strerror(errno));
+            close(fd);
+            return 1;
+        }
+        if (*len < capacity) *len += static_cast<size_t>(got);
+        *size += static_cast<size_t>(got);
+    }
+    close(fd);
+    if (sized && static_cast<size_t>(st.st_size) > *size) *size = static_cast<size_t>(st.st_size);
+    return 0;
 }

@@ -73,3 +73,9 @@ WeaponPlace weaponPlace(const MechFileView &view, int i);
 
 // The place for people: "RA", "CT (rear)", "HD (rear)", "LL or HD (rear)", "--".
 std::string weaponPlaceText(const MechFileView &view, int i);
+
+// Reads the mech file `path` as the tools read it: its first `capacity`
+// bytes (at least MaxMechFile) into `bytes`, their number in `len`, and the
+// whole file's size in `size`, for parseMechFilePrefix. Returns 0, or 1 after
+// one line on standard error when the file cannot be opened or read.
+int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size);

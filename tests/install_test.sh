@@ -6,7 +6,7 @@ build=$1 examples=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for name in mep2mec mecdump mepcheck mepbatch; do
+for name in mep2mec mecdump mepcheck mepbatch mec2mep; do
   test -x "$prefix/bin/$name" || { echo "missing bin/$name"; exit 1; }
   test -s "$prefix/share/man/man1/$name.1" || { echo "missing share/man/man1/$name.1"; exit 1; }
 done
@@ -16,4 +16,8 @@ cp "$examples/kestrel.mep" .
 cmp KTR-5S.mec "$examples/KTR-5S.mec"
 "$prefix/bin/mecdump" KTR-5S.mec | grep -q '^code            "KTR-5S"$'
 "$prefix/bin/mepcheck" kestrel | grep -q '^every critical line was recognised$'
-echo "installed and working: mep2mec mecdump mepcheck mepbatch"
+"$prefix/bin/mec2mep" KTR-5S.mec > back.mep
+rm KTR-5S.mec
+"$prefix/bin/mep2mec" back >/dev/null
+cmp KTR-5S.mec "$examples/KTR-5S.mec"
+echo "installed and working: mep2mec mecdump mepcheck mepbatch mec2mep"

@@ -1,0 +1,424 @@
+// mec2mep as whole runs: sheets converted, printed back and converted again
+// give the same file; files no sheet can give are refused field by field;
+// --nearest, -o, standard output and the statuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "base/program.h"
+#include "support.h"
+
+namespace {
+
+const std::string Mep2mec = MEP2MEC_BINARY, Mec2mep = MEC2MEP_BINARY, Mecdump = MECDUMP_BINARY;
+const std::string Examples = EXAMPLES_DIR, Fixtures = FIXTURES_DIR;
+
+RunResult run(const ScratchDir &dir, const std::string &binary, const std::string &args) {
+    return runIn(dir.path, "'" + binary + "' " + args);
+}
+
+// Converts `sheet` as f.mep in `dir` and gives the mech file it made ("" for
+// none), which is removed again.
+std::string convert(const ScratchDir &dir, const std::string &sheet) {
+    writeFile(dir.file("f.mep"), sheet);
+    RunResult r = run(dir, Mep2mec, "f");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string &name : listDir(dir.path)) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".mec") != 0 || name == "in.mec") continue;
+        std::string bytes = readFile(dir.file(name));
+        unlink(dir.file(name).c_str());
+        return bytes;
+    }
+    return "";
+}
+
+// mec2mep on the mech file `bytes` (as in.mec).
+RunResult print(const ScratchDir &dir, const std::string &bytes, const std::string &options = "") {
+    writeFile(dir.file("in.mec"), bytes);
+    return run(dir, Mec2mep, options + " in.mec");
+}
+
+// The file printed back as a sheet and converted again.
+std::string roundTrip(const ScratchDir &dir, const std::string &bytes) {
+    RunResult r = print(dir, bytes);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return convert(dir, r.out);
+}
+
+// The critical lines of a printed sheet (lines 39 to 116), line ends dropped.
+std::vector<std::string> critLines(const std::string &sheet) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = sheet.find("\r\n", at)) != std::string::npos; at = end + 2) lines.push_back(sheet.substr(at, end - at));
+    return lines.size() >= 116 ? std::vector<std::string>(lines.begin() + 38, lines.begin() + 116) : lines;
+}
+
+TEST(Reverse, ExampleAndFixturesRoundTrip) {
+    ScratchDir dir;
+    for (const std::string &sheet : {Examples + "/kestrel.mep", Fixtures + "/typos.mep"}) {
+        std::string first = convert(dir, readFile(sheet));
+        ASSERT_EQ(mechFileProblem(first), "") << sheet;
+        EXPECT_EQ(roundTrip(dir, first), first) << sheet;
+    }
+    for (const std::string &file : {Examples + "/KTR-5S.mec", Fixtures + "/alpha-minimal.mec", Fixtures + "/alpha-one-weapon.mec"}) {
+        std::string bytes = readFile(file);
+        EXPECT_EQ(roundTrip(dir, bytes), bytes) << file;
+    }
+    // The example comes back in the example's own layout.
+    RunResult r = print(dir, readFile(Examples + "/KTR-5S.mec"));
+    std::vector<std::string> crits = critLines(r.out);
+    ASSERT_EQ(crits.size(), 78u);
+    EXPECT_EQ(crits[0], " 1 HD  Life Support");
+    EXPECT_EQ(crits[16], "11 CT  (R) Medium Laser");
+    EXPECT_EQ(crits[22], "   RT  LRM-10");  // the launcher's second slot
+    EXPECT_EQ(crits[77], " 6 LL  Empty");
+    // Every line of it is one the checker recognises, free slots included.
+    writeFile(dir.file("back.mep"), r.out);
+    RunResult check = run(dir, MEPCHECK_BINARY, "back");
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// Sheets that take the converter's rules to their edges; each must come back
+// as a sheet that converts to the identical file.
+struct Edge {
+    const char *what;
+    Sheet sheet;
+};
+
+std::vector<std::string> repeat(int n, const std::string &line) { return std::vector<std::string>(n, line); }
+
+std::vector<std::string> join(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto &p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::vector<Edge> edges() {
+    std::vector<Edge> e;
+    auto add = [&](const char *what, auto change) {
+        Sheet s;
+        change(s);
+        e.push_back({what, s});
+    };
+    add("weapon list interleaving two locations", [](Sheet &s) {
+        s.crits = {" 1 RA  Medium Laser", " 1 LA  Small Laser", " 2 RA  PPC", " 2 LA  Flamer", " 3 RA  LRM-5"};
+    });
+    add("weapon list running backwards over the locations", [](Sheet &s) {
+        s.crits = {" 1 LL  SRM-2", " 1 RL  SRM-4", " 1 LA  Flamer", " 1 RA  PPC", " 1 LT  LRM-5", " 1 RT  LRM-10",
+                   " 1 CT  Small Laser", " 1 HD  Medium Laser", " 2 LL  SRM-6"};
+    });
+    add("list locations 6 and 7: leg forward, head rear, rear without a location", [](Sheet &s) {
+        s.crits = {" 1 HD  (R) Medium Laser", " 1 LL  Medium Laser", " 1 xx  (R) Pulse Med Las", " 1 RL  Pulse Med Laser",
+                   " 2 HD  Medium Laser", " 2 LL  (R) Medium Laser", " 2 RL  (R) Pulse Med Las", " 3 HD  (R) Medium Laser"};
+    });
+    add("list location 7 taken by the head's rear slot first", [](Sheet &s) {
+        s.crits = {" 1 HD  (R) Medium Laser", " 2 HD  Medium Laser", " 1 LL  Medium Laser"};
+    });
+    add("weapons without a location, forward and rear", [](Sheet &s) {
+        s.crits = {" 1 ra  PPC", " 1 RA  PPC", " 1     (R) Flamer           ", " 2 RA  Flamer"};
+    });
+    add("more than forty weapons and a full location", [](Sheet &s) {
+        s.crits = join({repeat(12, " 1 CT  Small Laser"), repeat(13, " 1 RT  Flamer"), repeat(12, " 1 LT  SRM-2"),
+                        repeat(8, " 1 RA  PPC"), repeat(3, " 1 HD  Medium Laser")});
+    });
+    add("CASE beyond a full location and without one", [](Sheet &s) {
+        s.crits = join({repeat(12, " 1 LL  Jump Jet"), repeat(3, " 1 LL  CASE"), repeat(12, " 1 RL  Heat Sink"),
+                        {" 1 RL  CASE", " 1 --  CASE", " 1 HD  CASE"}});
+    });
+    add("two CASE in the left leg carry out of the byte", [](Sheet &s) {
+        s.crits = {" 1 LL  CASE", " 2 LL  CASE", " 1 HD  Empty"};
+    });
+    add("CASE only without a location", [](Sheet &s) { s.crits = {" 1 ..  CASE"}; });
+    add("XL Engine at 300 tons, and one without a location", [](Sheet &s) {
+        s.tons = "300";
+        s.crits = {" 1 RT  XL Engine", " 2 RT  XL Engine", " 1 LT  XL Engine"};
+    });
+    add("XL Engine at a negative tonnage", [](Sheet &s) {
+        s.tons = "65000";
+        s.crits = {" 1 CT  XL Engine"};
+    });
+    add("hatchet flag from an XL Engine without a location", [](Sheet &s) { s.crits = {" 1 ZZ  XL Engine"}; });
+    add("arm codes 3, 4 and 5", [](Sheet &s) {
+        s.crits = {" 1 RA  Shoulder", " 2 RA  Upper Arm", " 3 RA  Lower Arm", " 1 LA  Shoulder", " 2 LA  Upper Arm",
+                   " 3 LA  Lower Arm", " 4 LA  XL Engine", " 1 RA  Hand"};
+    });
+    add("every kind in one location, out of order on the sheet", [](Sheet &s) {
+        s.heatSinkType = "Double";
+        s.crits = {" 1 RT  Empty", " 2 RT   Ammo AC/2", " 3 RT  Heat Sink", " 4 RT  Auto Cannon/2", " 5 RT  Hip",
+                   " 6 RT  (C)Auto Cannon/20", " 7 RT  TSM", " 8 RT  Endo Steel       ", " 9 RT   Ammo MG - Full",
+                   "10 RT  (R) Pulse Med Las", "11 RT  Artemis IV FCS", "12 RT  Rotary AC/20"};
+    });
+    add("thirteen entries in a location", [](Sheet &s) {
+        s.crits = join({repeat(13, " 1 HD  Empty"), repeat(14, " 0 CT  Gyro")});
+    });
+    add("all 78 lines register", [](Sheet &s) {
+        s.crits = join({repeat(12, " 1 HD  Empty"), repeat(12, " 1 CT  Gyro"), repeat(12, " 1 RT  Heat Sink"),
+                        repeat(12, " 1 LT   Ammo SRM-2"), repeat(12, " 1 RA  Flamer"), repeat(12, " 1 LA  Hip"),
+                        repeat(6, " 1 RL  Empty")});
+    });
+    add("a short code whose name starts among the leading characters", [](Sheet &s) {
+        s.name = "Mec  AB1 Walker of the Far Hills Range";  // the name repeats the code
+    });
+    add("a name cut short among the leading characters", [](Sheet &s) { s.name = "Me X  ABC Long Name Here"; });
+    add("no code, and no name", [](Sheet &s) { s.name = "Mech "; });
+    add("a code alone on the line", [](Sheet &s) { s.name = "Mech LONG-CODE-OF-THIRTY-FOUR-CHARS-X"; });
+    add("a name with a byte from 128 on and a blank at its end", [](Sheet &s) { s.name = "Mech B-2 Caf\x82 "; });
+    add("armour and structure from 100 on, and below 0", [](Sheet &s) {
+        s.locations = {"HD:5        ;7", "LA 7        99", "LT15        12", "LTI5", "CT20        I5", "CT06",
+                       "RT15        12", "RT05", "RA10        08", "LL12        12", "RL12"};
+    });
+    add("header values beyond a byte", [](Sheet &s) {
+        s.type = "Quad", s.engine = "XL", s.structure = "Endo Steel", s.armour = "Ferro Fibre";
+        s.origin = "Clan", s.walk = "257", s.jump = "-3", s.heatSinks = "99999999";
+    });
+    for (const char *year : {"2750", "3050", "3055", "3025"}) add("each tech base", [&](Sheet &s) { s.year = year; });
+    return e;
+}
+
+TEST(Reverse, EdgeSheetsRoundTrip) {
+    ScratchDir dir;
+    for (const Edge &edge : edges()) {
+        std::string first = convert(dir, edge.sheet.text());
+        ASSERT_EQ(mechFileProblem(first), "") << edge.what;
+        EXPECT_EQ(roundTrip(dir, first), first) << edge.what;
+    }
+}
+
+// A mech file put together field by field; it starts as the worked minimal
+// file AB-1.mec (79 bytes), so its type codes stand at 51 to 66 and its slot
+// section at 70 + 2W.
+struct MecFile {
+    std::string name = "Alpha", code = "AB-1";
+    int techBase = 1, type = 0, tons = 50, walk = 5, jump = 3, heatSinks = 10, leftArm = 2, rightArm = 2;
+    std::vector<int> armour = {9, 20, 15, 15, 10, 10, 12, 12, 6, 5, 5}, structure = {3, 16, 12, 12, 8, 8, 12, 12};
+    std::vector<int> types = std::vector<int>(16, 0);
+    std::vector<std::vector<int>> weapons;   // {row, location}
+    std::vector<std::vector<int>> slots[8];  // {class, row, size, status}
+    MecFile() { types[0] = 1; }
+    std::string bytes() const {
+        std::string b = {0, static_cast<char>(techBase)};
+        b += std::string("KOR0.1a") + '\0' + "19A" + name + '\0' + code + '\0';
+        for (int v : {type, tons, walk, jump, heatSinks, leftArm, rightArm}) b += static_cast<char>(v);
+        for (int v : armour) b += static_cast<char>(v);
+        for (int v : structure) b += static_cast<char>(v);
+        b += '\x7f';
+        for (int v : types) b += static_cast<char>(v);
+        b += '\x7f';
+        b += static_cast<char>(weapons.size());
+        for (auto &w : weapons) b += {static_cast<char>(w[0]), static_cast<char>(w[1])};
+        b += '\x7f';
+        for (auto &loc : slots) {
+            b += static_cast<char>(loc.size());
+            for (auto &s : loc) b += {static_cast<char>(s[0]), static_cast<char>(s[1]), static_cast<char>(s[2]), static_cast<char>(s[3])};
+        }
+        return b + '\x7f';
+    }
+};
+
+struct Refusal {
+    const char *what;
+    void (*change)(MecFile &);
+    const char *message;  // after "mec2mep: in.mec: "
+};
+
+constexpr int RT = 2;
+
+const Refusal Refusals[] = {
+    {"gyro type", [](MecFile &f) { f.types[1] = 2; },
+     "offset 52: gyro type 2 cannot be expressed on a sheet (a sheet always gives 0)"},
+    {"engine type", [](MecFile &f) { f.types[0] = 2; },
+     "offset 51: engine type 2 cannot be expressed on a sheet (a sheet gives 0 or 1)"},
+    {"hatchet type", [](MecFile &f) { f.types[9] = 2; },
+     "offset 60: hatchet type 2 cannot be expressed on a sheet (a sheet gives 0 or 1)"},
+    {"body type", [](MecFile &f) { f.type = 2; },
+     "offset 24: body type 2 cannot be expressed on a sheet (a sheet gives 0 or 1)"},
+    {"arm code against the arm's slots", [](MecFile &f) { f.leftArm = 3; },
+     "offset 29: left arm code 3 cannot be expressed on a sheet (the arm's slots give 2)"},
+    {"ammunition row of a weapon without any", [](MecFile &f) { f.slots[RT] = {{2, 3, 1, 255}}; },
+     "offset 74: ammunition row 3 ('Small Laser') in RT cannot be expressed on a sheet (a line with its text "
+     "becomes weapon row 3)"},
+    {"continuation row other than 8", [](MecFile &f) { f.slots[RT] = {{6, 0, 1, 0}}; },
+     "offset 74: continuation row 0 ('Flamer') in RT cannot be expressed on a sheet (a line with its text becomes "
+     "weapon row 0)"},
+    {"weapon slot size", [](MecFile &f) { f.weapons = {{2, RT}}, f.slots[RT] = {{1, 2, 2, 0}}; },
+     "offset 77: size 2 of the 'Medium Laser' slot in RT cannot be expressed on a sheet (a sheet gives 1)"},
+    {"weapon slot status", [](MecFile &f) { f.weapons = {{2, RT}}, f.slots[RT] = {{1, 2, 1, 7}}; },
+     "offset 78: status 7 of the 'Medium Laser' slot in RT cannot be expressed on a sheet (a sheet gives 0, or 255 "
+     "when rear-mounted)"},
+    {"ammunition shots", [](MecFile &f) { f.slots[RT] = {{2, 5, 1, 44}}; },
+     "offset 76: status 44 of the ' Ammo AC/2' slot in RT cannot be expressed on a sheet (a sheet gives 45)"},
+    {"heat sink size with single heat sinks", [](MecFile &f) { f.slots[RT] = {{3, 0, 3, 0}}; },
+     "offset 75: size 3 of the 'Heat Sink' slot in RT cannot be expressed on a sheet (a sheet gives 1)"},
+    {"XL Engine size that no tonnage gives", [](MecFile &f) { f.types[9] = 1, f.slots[RT] = {{4, 14, 5, 0}}; },
+     "offset 75: size 5 of the 'XL Engine' slot in RT cannot be expressed on a sheet (no tons whose low byte is 50 "
+     "give it)"},
+    {"weapon slot without a list entry", [](MecFile &f) { f.slots[RT] = {{1, 2, 1, 0}}; },
+     "offset 73: the 'Medium Laser' slot in RT cannot be expressed on a sheet (the weapon list holds no entry for it)"},
+    {"list entry without a weapon slot", [](MecFile &f) { f.weapons = {{2, RT}}; },
+     "offset 70: weapon list entry 0 ('Medium Laser' at location 2) cannot be expressed on a sheet (RT holds no "
+     "further weapon slot for it)"},
+    {"slot order", [](MecFile &f) { f.slots[RT] = {{2, 5, 1, 45}, {4, 4, 1, 0}}; },
+     "offset 77: the actuator slot after ammunition slots in RT cannot be expressed on a sheet (a location lists "
+     "actuators, weapons, ammunition, equipment, empty slots and continuations in this order)"},
+    {"hatchet type 0 beside an XL Engine", [](MecFile &f) { f.slots[RT] = {{4, 14, 4, 0}}; },
+     "offset 60: hatchet type 0 cannot be expressed on a sheet (an XL Engine slot gives 1)"},
+    {"CASE type 0 beside a CASE slot", [](MecFile &f) { f.slots[RT] = {{3, 2, 1, 0}}; },
+     "offset 65: CASE type 0 cannot be expressed on a sheet (a CASE slot gives 1)"},
+    {"CASE locations the slots do not sum to", [](MecFile &f) { f.types[14] = 1, f.types[15] = 5, f.slots[RT] = {{3, 2, 1, 0}}; },
+     "offset 66: CASE locations 5 cannot be expressed on a sheet (the CASE slots give 4)"},
+    {"more slots than a sheet has lines", [](MecFile &f) { for (auto &loc : f.slots) loc.assign(12, {0, 0, 1, 0}); },
+     "offset 70: slots and weapon list entries needing 96 critical lines cannot be expressed on a sheet (a sheet has "
+     "78)"},
+    {"78 lines of one kind", [](MecFile &f) { for (int loc = 0; loc < 8; ++loc) f.slots[loc].assign(loc < 6 ? 12 : 3, {0, 0, 1, 0}); },
+     "offset 70: 78 empty or structural lines cannot be expressed on a sheet (a sheet registers at most 77 of one kind)"},
+    {"two blanks in the name", [](MecFile &f) { f.name = "Al  pha"; },
+     "offset 15: two blanks in a row in the name cannot be expressed on a sheet (they end the name)"},
+    {"carriage return in the name", [](MecFile &f) { f.name = "Al\rpha"; },
+     "offset 15: name byte 13 cannot be expressed on a sheet (the sheet reader drops every carriage return)"},
+    {"blank in the code", [](MecFile &f) { f.code = "AB 1"; },
+     "offset 21: a blank in the code cannot be expressed on a sheet (a blank ends the code)"},
+    {"slash in the code", [](MecFile &f) { f.code = "A/B"; },
+     "offset 20: '/' in the code cannot be expressed on a sheet (mep2mec refuses a code holding '/')"},
+    {"name line too long", [](MecFile &f) { f.name = std::string(30, 'n'); },
+     "offset 13: a name of 30 and a code of 4 characters cannot be expressed on a sheet (the name line holds 39)"},
+};
+
+TEST(Reverse, FieldsNoSheetGives) {
+    ScratchDir dir;
+    ASSERT_EQ(MecFile().bytes(), readFile(Fixtures + "/alpha-minimal.mec"));
+    for (const Refusal &r : Refusals) {
+        MecFile f;
+        r.change(f);
+        ASSERT_EQ(mechFileProblem(f.bytes()), "") << r.what;
+        RunResult got = print(dir, f.bytes());
+        EXPECT_EQ(got.status, 1) << r.what;
+        EXPECT_EQ(got.out, "") << r.what;
+        EXPECT_EQ(got.err, "mec2mep: in.mec: " + std::string(r.message) + "\n") << r.what;
+    }
+}
+
+const Refusal *refusal(const char *what) {
+    for (const Refusal &r : Refusals)
+        if (std::string(r.what) == what) return &r;
+    return nullptr;
+}
+
+TEST(Reverse, NearestSheetDiffersOnlyInTheWarnedFields) {
+    ScratchDir dir;
+    struct {
+        const char *what;
+        size_t offset;
+        int sheetGives;
+    } cases[] = {{"gyro type", 52, 0}, {"weapon slot size", 77, 1}, {"ammunition shots", 76, 45}};
+    for (const auto &c : cases) {
+        const Refusal *r = refusal(c.what);
+        ASSERT_NE(r, nullptr) << c.what;
+        MecFile f;
+        r->change(f);
+        std::string file = f.bytes();
+        RunResult got = print(dir, file, "--nearest");
+        EXPECT_EQ(got.status, 2) << c.what;
+        EXPECT_EQ(got.err, "mec2mep: in.mec: " + std::string(r->message) + "\n") << c.what;
+        std::string expected = file;
+        expected[c.offset] = static_cast<char>(c.sheetGives);
+        EXPECT_EQ(convert(dir, got.out), expected) << c.what;
+    }
+}
+
+TEST(Reverse, WeaponOrderAcrossLocations) {
+    // The list runs RA, LA, RA, LA: the lines cannot all stand in their own
+    // location's block, and the sheet still gives the list in its order.
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.crits = {" 1 RA  Medium Laser", " 1 LA  Small Laser", " 2 RA  PPC", " 2 LA  Flamer"};
+    std::string file = convert(dir, sheet.text());
+    RunResult r = print(dir, file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(convert(dir, r.out), file);
+    std::vector<std::string> crits = critLines(r.out), weapons;
+    for (const std::string &line : crits)
+        for (const char *w : {"Medium Laser", "Small Laser", "PPC", "Flamer"})
+            if (line.find(w) != std::string::npos && line[1] != ' ') weapons.push_back(line);
+    EXPECT_EQ(weapons, (std::vector<std::string>{" 1 RA  Medium Laser", " 1 LA  Small Laser", " 2 RA  PPC", " 2 LA  Flamer"}));
+    // The right arm's block (sheet lines 43 to 51 here) keeps its first
+    // weapon; the PPC, keeping its location and number, follows the left
+    // arm's first weapon with its two further slots.
+    EXPECT_EQ(crits[42], " 1 RA  Medium Laser");
+    EXPECT_EQ(crits[43], " 5 RA");
+    EXPECT_EQ(std::vector<std::string>(crits.begin() + 51, crits.begin() + 56),
+              (std::vector<std::string>{" 1 LA  Small Laser", " 2 RA  PPC", "   RA  PPC", "   RA  PPC", " 2 LA  Flamer"}));
+}
+
+TEST(Reverse, TextBytesCarriedOver) {
+    ScratchDir dir;
+    MecFile f;
+    f.name = "Caf\x82 Walker";
+    f.code = "\xe9-1";
+    RunResult r = print(dir, f.bytes());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\r\nMech:\xe9-1 Caf\x82 Walker\r\n"), std::string::npos);
+    EXPECT_EQ(convert(dir, r.out), f.bytes());
+}
+
+TEST(Reverse, WholeRuns) {
+    ScratchDir dir;
+    std::string example = readFile(Examples + "/KTR-5S.mec");
+    writeFile(dir.file("KTR-5S.mec"), example);
+
+    RunResult help = run(dir, Mec2mep, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: mec2mep [--nearest] [-o NAME.mep] [--] FILE.mec\n", 0), 0u) << help.out;
+    EXPECT_EQ(run(dir, Mec2mep, "--version").out, std::string("mec2mep ") + ProgramVersion + "\n");
+    for (const char *args : {"", "-x KTR-5S.mec", "a.mec b.mec", "-o"}) {
+        RunResult r = run(dir, Mec2mep, args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_EQ(r.err, "Usage: mec2mep [--nearest] [-o NAME.mep] [--] FILE.mec\n") << args;
+    }
+    RunResult missing = run(dir, Mec2mep, "Atlas.mec");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "mec2mep: cannot open 'Atlas.mec': No such file or directory\n");
+
+    // A malformed file is refused with mecdump's reason and offset.
+    writeFile(dir.file("cut.mec"), example.substr(0, 60));
+    RunResult cut = run(dir, Mec2mep, "cut.mec"), dump = run(dir, Mecdump, "cut.mec");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.out, "");
+    ASSERT_EQ(dump.err.rfind("mecdump: ", 0), 0u);
+    EXPECT_EQ(cut.err, "mec2mep: " + dump.err.substr(9));
+
+    // Standard output, or -o, which replaces the sheet only once complete.
+    RunResult out = run(dir, Mec2mep, "KTR-5S.mec");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.err, "");
+    RunResult written = run(dir, Mec2mep, "-o kestrel.mep KTR-5S.mec");
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(readFile(dir.file("kestrel.mep")), out.out);
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "cut.mec", "kestrel.mep"}));
+    writeFile(dir.file("-dash.mec"), example);
+    EXPECT_EQ(run(dir, Mec2mep, "-- -dash.mec").out, out.out);
+
+    // A refused file writes nothing, not even with -o.
+    MecFile gyro;
+    gyro.types[1] = 2;
+    writeFile(dir.file("gyro.mec"), gyro.bytes());
+    EXPECT_EQ(run(dir, Mec2mep, "-o gyro.mep gyro.mec").status, 1);
+    EXPECT_FALSE(exists(dir.file("gyro.mep")));
+    EXPECT_EQ(run(dir, Mec2mep, "--nearest -o gyro.mep gyro.mec").status, 2);
+    EXPECT_TRUE(exists(dir.file("gyro.mep")));
+
+    RunResult full = run(dir, Mec2mep, "KTR-5S.mec >/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "mec2mep: cannot write standard output: No space left on device\n");
+    mkdir(dir.file("locked").c_str(), 0555);
+    RunResult locked = runIn(dir.path, unprivileged("'" + Mec2mep + "' -o locked/k.mep KTR-5S.mec"));
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.err, "mec2mep: cannot create 'k.mep': Permission denied\n");
+    EXPECT_EQ(listDir(dir.file("locked")), std::vector<std::string>{});
+}
+
+}  // namespace
