@@ -57,6 +57,8 @@ void putShown(const char *text, size_t len) {
 
 void consoleOpen(ConsoleMode mode) { Mode = mode; }
 
+ConsoleMode consoleMode() { return Mode; }
+
 void consoleCapture(const ConsoleSink *sink) { Sink = sink; }
 
 namespace {

@@ -14,6 +14,9 @@ enum class ConsoleMode { Plain, Terminal, Silent, Captured };
 // Chooses how the run's lines are shown; Plain until called.
 void consoleOpen(ConsoleMode mode);
 
+// How the run's lines are shown now, to put it back after a quiet spell.
+ConsoleMode consoleMode();
+
 // Where a front end that is not a terminal takes the run's lines and the
 // diagnostics: `line` receives each printed piece as it would have reached
 // standard output, with its text attribute or -1 for none; `report`

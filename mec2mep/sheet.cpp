@@ -71,12 +71,13 @@ Classified classifyLine(int number, const char *text) {
     return c;
 }
 
-// Tries the candidate texts of each row on the classifier itself, once. The
-// run's console is left silent: the rear search prints its trace meanwhile.
+// Tries the candidate texts of each row on the classifier itself, once, with
+// the console silent meanwhile: the rear search prints its trace.
 const ItemLines &itemLines() {
     static ItemLines table;
     static bool made = false;
     if (made) return table;
+    const ConsoleMode mode = consoleMode();
     consoleOpen(ConsoleMode::Silent);
     for (int cls = 0; cls < 7; ++cls) {
         for (int row = 0; row < rowsOf(cls); ++row) {
@@ -108,6 +109,7 @@ const ItemLines &itemLines() {
         }
     }
     resetConversion();
+    consoleOpen(mode);
     made = true;
     return table;
 }
