@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <emscripten/emscripten.h>
 
@@ -26,13 +27,50 @@ namespace {
 
 using nlohmann::json;
 
+// A line of the core that may hold the file names `names`, as messageText
+// puts them into a line: the names are the page's own UTF-8 text, and stay
+// so; every other byte is a DOS byte of the file or the core's own ASCII.
+std::string lineText(const char *line, size_t len, const std::vector<std::string> &names) {
+    std::string s;
+    for (size_t i = 0; i < len;) {
+        const std::string *name = nullptr;
+        for (const std::string &n : names) {
+            bool longer = name == nullptr || n.size() > name->size();
+            if (!n.empty() && longer && n.size() <= len - i && n.compare(0, n.size(), line + i, n.size()) == 0) {
+                name = &n;
+            }
+        }
+        if (name != nullptr) {
+            s += *name;
+            i += name->size();
+        } else {
+            s += dosText(line + i, 1);
+            ++i;
+        }
+    }
+    return s;
+}
+
+std::string lineText(const std::string &line, const std::vector<std::string> &names) {
+    return lineText(line.data(), line.size(), names);
+}
+
 // What a run printed: its console pieces (the plain ones joined, each one in
-// an attribute on its own) and its diagnostic lines.
+// an attribute on its own) and its diagnostic lines, kept as bytes until the
+// file names they may hold are known (see reportsOf).
 struct Captured {
     json console = json::array();
-    json reports = json::array();
+    std::vector<std::string> reports;
     std::string text;
     int attribute = -1;
+
+    // The diagnostic lines as text, `names` (the file names of the run, as
+    // the page gave them) kept as they are.
+    json reportsOf(const std::vector<std::string> &names) const {
+        json lines = json::array();
+        for (const std::string &r : reports) lines.push_back(lineText(r, names));
+        return lines;
+    }
 
     void flush() {
         if (!text.empty()) console.push_back({{"text", dosText(text.data(), text.size())}, {"attr", attribute}});
@@ -50,7 +88,7 @@ void onLine(void *context, int attribute, const char *text, size_t len) {
 }
 
 void onReport(void *context, const char *text, size_t len) {
-    static_cast<Captured *>(context)->reports.push_back(dosText(text, len));
+    static_cast<Captured *>(context)->reports.emplace_back(text, len);
 }
 
 // Runs of the core between captureBegin and captureEnd print into `c`.
@@ -118,7 +156,7 @@ json recordOf(const char *name, const unsigned char *bytes, size_t len) {
     int status = dumpTo(name, bytes, len, DumpFormat::Svg, &svg);
     if (status == 0) dumpTo(name, bytes, len, DumpFormat::Text, &text);
     captureEnd(&c);
-    json j = {{"status", status}, {"stderr", c.reports}};
+    json j = {{"status", status}, {"stderr", c.reportsOf({messageText(name)})}};
     if (status == 0) {
         j["svg"] = svg;
         j["text"] = linesOf(text);
@@ -153,10 +191,13 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
     captureBegin(&c, "mep2mec");
     int status = convertBytes(&Run, fileName, bytes, static_cast<size_t>(len), &File);
     captureEnd(&c);
-    json j = {{"status", status}, {"console", c.console}, {"stderr", c.reports}, {"check", checkOf(Run.outcome)}};
+    json j = {{"status", status}, {"console", c.console}, {"stderr", c.reportsOf({messageText(fileName)})},
+              {"check", checkOf(Run.outcome)}};
     if (status == 0) {
-        std::string file = std::string(Mech.Code) + ".mec";
-        j["file"] = dosText(file.data(), file.size());
+        // The file's name as the page shows it, and as mecdump names it.
+        std::string code = Mech.Code;
+        std::string file = dosText(code.data(), code.size()) + ".mec";
+        j["file"] = file;
         j["mec"] = hexOf(File.bytes, static_cast<size_t>(File.len));
         j["record"] = recordOf(file.c_str(), File.bytes, static_cast<size_t>(File.len));
     }
@@ -181,9 +222,14 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
     int read = readDesign(&Run);
     bool written = batchMayWrite(&Current, fileName, read) && mechFileBytes(&File) == 0;
+    // The sheet whose code this one repeats, when one does: its name is in
+    // the line that says so.
+    auto earlier = Current.written.find(Mech.Code);
+    std::vector<std::string> names = {messageText(fileName)};
+    if (earlier != Current.written.end()) names.push_back(messageText(earlier->second.c_str()));
     std::string line = batchRecord(&Current, fileName, written, Run.outcome);
     captureEnd(&c);
-    json j = {{"line", dosText(line.data(), line.size())}, {"written", written}, {"stderr", c.reports}};
+    json j = {{"line", lineText(line, names)}, {"written", written}, {"stderr", c.reportsOf(names)}};
     if (written) {
         std::string file = std::string(Mech.Code) + ".mec";
         j["file"] = dosText(file.data(), file.size());
@@ -195,7 +241,13 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
 // The batch's closing lines: "Converted N of M sheets", then the failures.
 EMSCRIPTEN_KEEPALIVE const char *webBatchEnd() {
     json j = {{"summary", json::array()}, {"failed", Current.failed.size()}};
-    for (const std::string &l : batchSummary(Current)) j["summary"].push_back(dosText(l.data(), l.size()));
+    // After the count, one line for each failed sheet, in order, naming it.
+    std::vector<std::string> lines = batchSummary(Current);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> names;
+        if (i > 0 && i <= Current.failed.size()) names.push_back(messageText(Current.failed[i - 1].c_str()));
+        j["summary"].push_back(lineText(lines[i], names));
+    }
     return answer(j);
 }
 

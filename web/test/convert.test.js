@@ -240,3 +240,53 @@ test('a mech file opened: the record sheet picture as mecdump --svg draws it; a 
   await page.screenshot({ path: path.join(b.root, 'build-web', 'page.png'), fullPage: true });
   assert.deepEqual(page.problems, []);
 });
+
+// File names come from the computer as UTF-8, the sheets' texts are DOS
+// bytes; a line that holds both shows each as it is.
+test('file names from 128 on: every line naming a file shows it as given, beside the sheet\'s DOS texts', async (t) => {
+  const dir = b.tempDir(t, 'names');
+  const example = fs.readFileSync(path.join(b.example, 'kestrel.mep'));
+  const dosCode = Buffer.from('\x82T\xe1', 'latin1');  // "éTß" in code page 437
+  const sheets = [
+    ['Ünï.mep', example],
+    ['b ✓.mep', example],                                   // repeats the code of Ünï.mep
+    ['Straße.mep', b.sheetWith(dosCode.toString('latin1'), 'Name')],
+    ['naïve.mep', b.sheetWith('../x', 'Refused')],
+    ['日本.mep', b.sheetWith('JP-1', 'Far')],
+  ];
+  for (const [name, bytes] of sheets) fs.writeFileSync(path.join(dir, name), bytes);
+  const names = sheets.map(([n]) => n);
+  const run = b.native('mepbatch', names, dir);
+  assert.equal(run.status, 1);
+  // What the native programs print, read as UTF-8 with the DOS code as its characters.
+  const asShown = (s) => s.split(dosCode.toString('latin1')).join(Buffer.from('éTß').toString('latin1'));
+  const text = (s) => Buffer.from(asShown(s), 'latin1').toString('utf8').split('\n').filter((l) => l);
+  const stdout = text(run.stdout);
+  assert.ok(stdout.includes('Straße.mep -> éTß.mec: 7 weapons, 71 slots, 0 critical lines not recognised'));
+
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, names.map((n) => path.join(dir, n)));
+  const batch = page.locator('#results > article').first();
+  await batch.locator('details.batch > summary').click();
+  assert.deepEqual((await batch.locator('details.batch pre').textContent()).split('\n'), stdout);
+  const warnings = await page.locator('#results .warnings li').allTextContents();
+  assert.deepEqual(warnings.sort(), text(run.stderr).sort());
+  assert.ok(warnings.some((w) => w.includes("'b ✓.mep' gives the code 'KTR-5S' of 'Ünï.mep'")));
+  assert.equal(await page.getByRole('button', { name: 'Download éTß.mec' }).count(), 1);
+
+  // One sheet alone, and a cut mech file, as mep2mec and mecdump name them.
+  await b.openFiles(page, path.join(dir, 'Straße.mep'));
+  const one = page.locator('#results > article').first();
+  await one.locator('details.dump > summary').click();
+  // The page names the file by its code's characters: mecdump given that name.
+  fs.renameSync(Buffer.concat([Buffer.from(dir + '/'), dosCode, Buffer.from('.mec')]), path.join(dir, 'éTß.mec'));
+  const dump = b.native('mecdump', ['éTß.mec'], dir);
+  assert.equal(dump.status, 0);
+  assert.equal(await one.locator('details.dump pre').textContent(), text(dump.stdout).join('\n'));
+  fs.writeFileSync(path.join(dir, 'ça.mec'), fs.readFileSync(path.join(b.example, 'KTR-5S.mec')).subarray(0, 50));
+  const cut = b.native('mecdump', ['ça.mec'], dir);
+  assert.equal(cut.status, 1);
+  await b.openFiles(page, path.join(dir, 'ça.mec'));
+  assert.equal(await page.locator('#results > article').first().locator('.error').textContent(), text(cut.stderr)[0]);
+  assert.deepEqual(page.problems, []);
+});
