@@ -84,9 +84,17 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
+  // A file name as it is saved: a code may hold characters that a file
+  // system elsewhere reads as a folder, a drive or a device ("..\\x",
+  // "C:x"), or control bytes; each becomes "_". A zip would otherwise carry
+  // them to the computer that unpacks it.
+  function savedName(name) {
+    return name.replace(/[\\/:*?"<>|\x00-\x1f\x7f]/g, '_');
+  }
+
   function downloadButton(label, name, bytes, type) {
     const b = el('button', { type: 'button', class: /\.mec$/.test(name) ? 'download mec' : 'download', text: label });
-    b.addEventListener('click', () => download(name, typeof bytes === 'function' ? bytes() : bytes, type));
+    b.addEventListener('click', () => download(savedName(name), typeof bytes === 'function' ? bytes() : bytes, type));
     return b;
   }
 
@@ -303,8 +311,14 @@
     a.append(el('p', { class: 'summary', text: end.summary[0] }));
     if (files.length) {
       a.append(el('p', {}, [downloadButton('Download ' + files.length + ' files as mec.zip', 'mec.zip', () => {
-        const entries = {};
-        for (const f of files) entries[f.name] = f.bytes;
+        // Two codes may give one saved name ("A:B", "A*B"): the later is numbered.
+        const entries = Object.create(null);
+        for (const f of files) {
+          const saved = savedName(f.name);
+          let entry = saved;
+          for (let n = 2; entry in entries; ++n) entry = saved.replace(/(\.mec)?$/, ' (' + n + ')$1');
+          entries[entry] = f.bytes;
+        }
         return fflate.zipSync(entries, { level: 6 });
       }, 'application/zip')]));
     }

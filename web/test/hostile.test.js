@@ -4,6 +4,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { after, before, test } = require('node:test');
+const { unzipSync } = require('fflate');
 const b = require('./browser');
 
 let browser;
@@ -73,6 +74,38 @@ test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the pag
   const again = page.locator('#results > article').first();
   const file = await b.downloaded(page, () => again.getByRole('button', { name: 'Download KTR-5S.mec' }).click());
   assert.deepEqual(file.bytes, fs.readFileSync(path.join(b.example, 'KTR-5S.mec')));
+  assert.deepEqual(page.problems, []);
+});
+
+// Codes a sheet may give that name no plain file elsewhere: written as they
+// are by mepbatch here, but a zip unpacked on another system would take a
+// backslash or a colon as a folder or a drive.
+test('codes that read as paths elsewhere: the zip holds mepbatch\'s files under plain, distinct names', async (t) => {
+  const dir = b.tempDir(t, 'paths');
+  const codes = ['..\\..\\evil', 'C:evil', 'A\x1bB\x7f', 'A*B', 'A_B', 'PLAIN-1'];
+  const names = codes.map((code, i) => {
+    const name = 'path' + i + '.mep';
+    fs.writeFileSync(path.join(dir, name), b.sheetWith(code, 'Path ' + i));
+    return name;
+  });
+  const run = b.native('mepbatch', names, dir);
+  assert.equal(run.status, 0, run.stderr);
+  const expected = fs.readdirSync(dir, { encoding: 'buffer' }).filter((f) => f.toString('latin1').endsWith('.mec'))
+    .map((f) => fs.readFileSync(Buffer.concat([Buffer.from(dir + '/'), f])));
+  assert.equal(expected.length, codes.length);
+
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, names.map((n) => path.join(dir, n)));
+  const batch = page.locator('#results > article').first();
+  const zip = await b.downloaded(page, () => batch.getByRole('button', { name: /as mec\.zip/ }).click());
+  const files = unzipSync(new Uint8Array(zip.bytes));
+  const entries = Object.keys(files);
+  assert.equal(entries.length, codes.length, entries.join(' '));
+  for (const e of entries) assert.match(e, /^[^\\/:*?"<>|\x00-\x1f\x7f]+\.mec$/, JSON.stringify(e));
+  assert.ok(entries.includes('PLAIN-1.mec'));
+  const sorted = (list) => list.map((x) => Buffer.from(x).toString('hex')).sort();
+  assert.deepEqual(sorted(Object.values(files)), sorted(expected));
+
   assert.deepEqual(page.problems, []);
 });
 
