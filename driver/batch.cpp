@@ -20,17 +20,14 @@ bool batchMayWrite(Batch *b, const char *sheet, int read) {
     return false;
 }
 
-void batchRelease(Batch *b, const char *sheet) {
-    auto held = b->written.find(Mech.Code);
+void batchRelease(Batch *b, const char *sheet, const std::string &code) {
+    auto held = b->written.find(code);
     if (held != b->written.end() && held->second == sheet) b->written.erase(held);
 }
 
 std::string batchRecord(Batch *b, const char *sheet, bool written, const SheetResult &r) {
     ++b->sheets;
     if (!written) {
-        // A code is given only by a sheet whose file was written.
-        auto held = b->written.find(r.code);
-        if (held != b->written.end() && held->second == sheet) b->written.erase(held);
         b->failed.push_back(sheet);
         return messageText(sheet) + ": failed";
     }

@@ -27,12 +27,14 @@ SheetResult sheetResult(const SheetOutcome &outcome);
 // After a sheet of the batch was read (`read` is readDesign's status, the
 // record in Mech), tells whether its file may be written: not when the sheet
 // failed, nor when an earlier sheet gave its code (with one line on standard
-// error). A sheet that may be written holds its code from then on, unless it
-// is recorded as failed.
+// error). A sheet that may be written holds its code from then on, unless
+// batchRelease gives it up.
 bool batchMayWrite(Batch *batch, const char *sheet, int read);
 
-// Gives up the code a sheet holds, when its file could not be written.
-void batchRelease(Batch *batch, const char *sheet);
+// Gives up the code `code` a sheet holds, when its file could not be
+// written. Only for a sheet that batchMayWrite let write: the same sheet may
+// be named twice in a batch, and its second naming holds nothing.
+void batchRelease(Batch *batch, const char *sheet, const std::string &code);
 
 // Records how the sheet ended (`written` when its file was written) and
 // gives its report line: "SHEET -> CODE.mec: ..." or "SHEET: failed".

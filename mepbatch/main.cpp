@@ -108,6 +108,7 @@ int main(int argc, char **argv) {
         size_t k = 0;
         for (const Entry &e : group) {
             bool written = e.staged != nullptr && done[k++];
+            if (e.staged != nullptr && !written) batchRelease(&batch, e.sheet->c_str(), e.result.code);
             printf("%s\n", batchRecord(&batch, e.sheet->c_str(), written, e.result).c_str());
         }
         group.clear();
@@ -119,7 +120,7 @@ int main(int argc, char **argv) {
         if (!batchMayWrite(&batch, sheet.c_str(), read)) {
             file = nullptr;
         } else if (stageMech(file, out) != 0) {
-            batchRelease(&batch, sheet.c_str());
+            batchRelease(&batch, sheet.c_str(), Mech.Code);
             file = nullptr;
         }
         group.push_back({&sheet, sheetResult(run.outcome), file});

@@ -326,6 +326,20 @@ TEST(Mepbatch, ManyGroups) {
         std::string code = "K" + std::to_string(i) + ".mec";
         EXPECT_EQ(readFile(dir.file("out/" + code)), readFile(dir.file("single/" + code))) << code;
     }
+
+    // A sheet named twice keeps its code: its second naming, refused, does
+    // not free it for a later sheet, though a group ends between them.
+    mkdir(dir.file("out2").c_str(), 0755);
+    std::string again = readFile(dir.file("in/s001.mep"));
+    again.replace(again.find("Kestrel"), 7, "Another");
+    writeFile(dir.file("again.mep"), again);
+    std::string args = "-o out2 in/s001.mep in/s001.mep";
+    for (int i = 2; i <= 64; ++i) args += " in/s" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".mep";
+    RunResult twice = tool(dir, MEPBATCH_BINARY, args + " again.mep");
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.out.find("in/s001.mep: failed\n"), std::string::npos) << twice.out;
+    EXPECT_NE(twice.out.find("again.mep: failed\nConverted 64 of 66 sheets\n"), std::string::npos) << twice.out;
+    EXPECT_EQ(readFile(dir.file("out2/K1.mec")), readFile(dir.file("out/K1.mec")));
 }
 
 }  // namespace

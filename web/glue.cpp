@@ -221,7 +221,9 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     captureBegin(&c, "mepbatch");
     openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
     int read = readDesign(&Run);
-    bool written = batchMayWrite(&Current, fileName, read) && mechFileBytes(&File) == 0;
+    bool mayWrite = batchMayWrite(&Current, fileName, read);
+    bool written = mayWrite && mechFileBytes(&File) == 0;
+    if (mayWrite && !written) batchRelease(&Current, fileName, Mech.Code);
     // The sheet whose code this one repeats, when one does: its name is in
     // the line that says so.
     auto earlier = Current.written.find(Mech.Code);

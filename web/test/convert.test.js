@@ -126,13 +126,16 @@ function batchSheets(dir) {
   return names;
 }
 
-test('200 sheets at once: the zip holds exactly what mepbatch writes, and its summary', async (t) => {
+test('200 sheets at once, one named three times: the zip holds exactly what mepbatch writes, and its summary', async (t) => {
   const sheets = b.tempDir(t, 'sheets');
   // Opened out of name order: the batch goes in the order given, as mepbatch
   // takes the sheets named on its command line, and which of two sheets with
   // one code is written depends on it.
   const names = batchSheets(sheets);
   const given = names.map((n, i) => names[(i * 7) % names.length]).reverse();
+  // A sheet named three times: only its first naming is written, and the
+  // later ones leave its code held against sheet049, which repeats it.
+  given.unshift(names[42], names[42]);
   // Run in the sheets' folder, its files written beside them.
   const run = b.native('mepbatch', given, sheets);
   assert.equal(run.status, 1, 'the repeated codes fail in mepbatch too');
@@ -146,7 +149,7 @@ test('200 sheets at once: the zip holds exactly what mepbatch writes, and its su
   await b.openFiles(page, given.map((n) => path.join(sheets, n)));
   const batch = page.locator('#results > article').first();
   const summary = run.stdout.split('\n').find((l) => l.startsWith('Converted '));
-  assert.equal(summary, 'Converted 196 of 200 sheets');
+  assert.equal(summary, 'Converted 196 of 202 sheets');
   assert.equal(await batch.locator('.summary').textContent(), summary);
   assert.match(await page.locator('#status').textContent(), new RegExp(summary));
 
@@ -154,11 +157,11 @@ test('200 sheets at once: the zip holds exactly what mepbatch writes, and its su
   const files = unzipSync(new Uint8Array(zip.bytes));
   assert.deepEqual(Object.keys(files).sort(), Object.keys(expected).sort());
   for (const [name, bytes] of Object.entries(expected)) assert.deepEqual(Buffer.from(files[name]), bytes, name);
-  assert.equal(await page.locator('#results > article').count(), 201, 'one result for each sheet and the batch');
+  assert.equal(await page.locator('#results > article').count(), 203, 'one result for each sheet and the batch');
   // Each sheet's result says what mepbatch said of it, in the same order.
   const perSheet = await page.locator('#results > article .batch-line').allTextContents();
   const said = run.stdout.split('\n').filter((l) => / -> |: failed$/.test(l));
-  assert.equal(said.length, 200);
+  assert.equal(said.length, 202);
   assert.deepEqual(perSheet.reverse(), said);
   assert.deepEqual(page.problems, []);
 });
