@@ -506,7 +506,9 @@ void extras(Work &w) {
     typeCodes(w, xlSlot, caseSlot);
     w.hatchetExtra = v.types[TypeHatchet] == 1 && !xlSlot;
 
-    int caseType = v.types[TypeCase], want = v.types[CaseLocationsCode];
+    // A CASE slot gives CASE type 1 whatever the file says (reported with the
+    // type), and with it the sum of the CASE lines.
+    int caseType = caseSlot ? 1 : v.types[TypeCase], want = v.types[CaseLocationsCode];
     size_t at = w.layout.types + CaseLocationsCode;
     if (caseType == 0) {
         if (want != 0)
@@ -709,12 +711,17 @@ void sortProblems(SheetResult &r) {
 void armCodes(Work &w) {
     const MechFileView &v = *w.v;
     resetConversion();
-    for (int loc : {RA, LA})
-        for (int j = 0; j < v.slots[loc]; ++j) {
-            const MechSlot &s = v.slot[loc][j];
-            Mech.Crit[loc][j] = MechCriticals{static_cast<int8_t>(s.Class), static_cast<int8_t>(s.Type),
-                                              static_cast<int8_t>(s.Size), static_cast<int8_t>(s.Status)};
-        }
+    // The arm's slots as the sheet gives them: the kept ones, kind by kind.
+    for (int loc : {RA, LA}) {
+        int k = 0;
+        for (int rank = 0; rank <= ClassRank[ClassContinue]; ++rank)
+            for (int j = 0; j < v.slots[loc]; ++j) {
+                const MechSlot &s = v.slot[loc][j];
+                if (!w.keep[loc][j] || ClassRank[s.Class] != rank) continue;
+                Mech.Crit[loc][k++] = MechCriticals{static_cast<int8_t>(s.Class), static_cast<int8_t>(s.Type),
+                                                    static_cast<int8_t>(s.Size), static_cast<int8_t>(s.Status)};
+            }
+    }
     int left = armCode(LA), right = armCode(RA);
     resetConversion();
     if (v.leftArm != left)
@@ -741,8 +748,8 @@ int sheetFromMechFile(const MechFileView &v, SheetResult *result) {
 
     std::string name = nameAndCode(w);
     if (v.type > 1) problem(w, w.layout.header, "body type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", v.type);
-    armCodes(w);
     checkSlots(w);
+    armCodes(w);
     weapons(w);
     extras(w);
     blocks(w);
