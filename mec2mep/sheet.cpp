@@ -282,6 +282,7 @@ void checkSlots(Work &w) {
     w.heatSinkType = v.types[TypeHeatSink] != 0 ? 1 : 0;
     w.tons = v.tons;
     int xlSize = -1;
+    bool noTons[NumLocations][MaxSlots] = {};  // XL Engine slots already reported
     for (int loc = 0; loc < NumLocations; ++loc)
         for (int j = 0; j < v.slots[loc]; ++j)
             if (v.slot[loc][j].Class == ClassActuator && v.slot[loc][j].Type == ActXLEngine && xlSize < 0) {
@@ -302,6 +303,7 @@ void checkSlots(Work &w) {
                     problem(w, slotOffset(w, loc, j) + 2,
                             "size %d of the 'XL Engine' slot in %s cannot be expressed on a sheet (no tons whose low "
                             "byte is %d give it)", xlSize, locationCode(loc), v.tons);
+                    noTons[loc][j] = true;
                     xlSize = -2;
                 }
             }
@@ -333,7 +335,7 @@ void checkSlots(Work &w) {
             if (s.Class == ClassAmmo) status = ammoState(s.Type) & 0xFF;
             if (s.Class == ClassEquipment && s.Type == EquipHeatSink) size = heatSinkSlots(static_cast<int16_t>(w.heatSinkType));
             if (s.Class == ClassActuator && s.Type == ActXLEngine) size = xlEngineSlots(w.tons) & 0xFF;
-            if (s.Size != size && !(s.Class == ClassActuator && s.Type == ActXLEngine && xlSize == -2))
+            if (s.Size != size && !noTons[loc][j])
                 problem(w, at + 2, "size %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
                         s.Size, slotText(s), locationCode(loc), size);
             if (s.Status != status && s.Class != ClassWeapon)

@@ -255,6 +255,10 @@ const Refusal Refusals[] = {
     {"XL Engine size that no tonnage gives", [](MecFile &f) { f.types[9] = 1, f.slots[RT] = {{4, 14, 5, 0}}; },
      "offset 75: size 5 of the 'XL Engine' slot in RT cannot be expressed on a sheet (no tons whose low byte is 50 "
      "give it)"},
+    {"XL Engine sizes that only the second slot's tonnage gives",
+     [](MecFile &f) { f.types[9] = 1, f.slots[RT] = {{4, 14, 5, 0}, {4, 14, 21, 0}}; },
+     "offset 75: size 5 of the 'XL Engine' slot in RT cannot be expressed on a sheet (no tons whose low byte is 50 "
+     "give it)"},
     {"weapon slot without a list entry", [](MecFile &f) { f.slots[RT] = {{1, 2, 1, 0}}; },
      "offset 73: the 'Medium Laser' slot in RT cannot be expressed on a sheet (the weapon list holds no entry for it)"},
     {"list entry without a weapon slot", [](MecFile &f) { f.weapons = {{2, RT}}; },
@@ -320,6 +324,8 @@ TEST(Reverse, NearestSheetDiffersOnlyInTheWarnedFields) {
         {"gyro type", [](MecFile &f) { f.types[1] = 0; }},
         {"weapon slot size", [](MecFile &f) { f.slots[RT][0][2] = 1; }},
         {"ammunition shots", [](MecFile &f) { f.slots[RT][0][3] = 45; }},
+        // 306 tons give the second slot's size, and so the first one's.
+        {"XL Engine sizes that only the second slot's tonnage gives", [](MecFile &f) { f.slots[RT][0][2] = 21; }},
         // The CASE slot gives its sum with the type; the arm code follows the
         // slots in the order the sheet gives them.
         {"CASE type 0 beside a CASE slot", [](MecFile &f) { f.types[14] = 1, f.types[15] = 4; }},
