@@ -416,6 +416,11 @@ TEST(Reverse, WholeRuns) {
     EXPECT_EQ(written.out, "");
     EXPECT_EQ(readFile(dir.file("kestrel.mep")), out.out);
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "cut.mec", "kestrel.mep"}));
+    // Nor over the mech file it reads.
+    RunResult self = run(dir, Mec2mep, "-o ./KTR-5S.mec KTR-5S.mec");
+    EXPECT_EQ(self.status, 1);
+    EXPECT_EQ(self.err, "mec2mep: './KTR-5S.mec' is the mech file read; not replaced by its sheet\n");
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), example);
     writeFile(dir.file("-dash.mec"), example);
     EXPECT_EQ(run(dir, Mec2mep, "-- -dash.mec").out, out.out);
 
