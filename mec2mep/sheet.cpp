@@ -701,6 +701,32 @@ int criticalLines(Work &w, Line *out, int capacity) {
     return count;
 }
 
+// With more lines than a sheet has, the lines left out take their CASE and
+// hatchet effects with them: the flags the 78 lines give, where they differ.
+void droppedFlags(Work &w, const Line *crit, int n) {
+    const MechFileView &v = *w.v;
+    const ItemLines &items = itemLines();
+    bool reported[TypeCodes] = {};
+    for (int i = 0; i < w.result->problems; ++i)
+        for (size_t t = 0; t < TypeCodes; ++t) reported[t] |= w.result->problem[i].offset == w.layout.types + t;
+    int caseType = 0, caseSum = 0, hatchet = 0;
+    for (int i = 0; i < n; ++i) {
+        const char *text = crit[i].text;
+        if (crit[i].number > 0 && strcmp(text, items.row[ClassEquipment][EquipCASE][0].text) == 0)
+            caseType = 1, caseSum += crit[i].loc >= 0 ? 1 << crit[i].loc : 0;
+        if (strcmp(text, items.row[ClassActuator][ActXLEngine][0].text) == 0) hatchet = 1;
+    }
+    const struct {
+        int code, gives;
+        const char *field;
+    } flags[] = {{TypeHatchet, hatchet, "hatchet type"}, {TypeCase, caseType, "CASE type"},
+                 {CaseLocationsCode, caseSum & 0xFF, "CASE locations"}};
+    for (const auto &f : flags)
+        if (!reported[f.code] && v.types[f.code] != f.gives)
+            problem(w, w.layout.types + f.code, "%s %d cannot be expressed on a sheet (the lines that fit give %d)",
+                    f.field, v.types[f.code], f.gives);
+}
+
 void sortProblems(SheetResult &r) {
     for (int i = 1; i < r.problems; ++i)
         for (int j = i; j > 0 && r.problem[j - 1].offset > r.problem[j].offset; --j) {
@@ -757,6 +783,7 @@ int sheetFromMechFile(const MechFileView &v, SheetResult *result) {
     blocks(w);
     static Line crit[CritLines];
     int n = criticalLines(w, crit, CritLines);
+    droppedFlags(w, crit, n);
     sortProblems(*result);
 
     std::string &s = result->sheet;

@@ -281,6 +281,15 @@ const Refusal Refusals[] = {
     {"more slots than a sheet has lines", [](MecFile &f) { for (auto &loc : f.slots) loc.assign(12, {0, 0, 1, 0}); },
      "offset 70: slots and weapon list entries needing 96 critical lines cannot be expressed on a sheet (a sheet has "
      "78)"},
+    {"a CASE slot among the slots beyond 78 lines",
+     [](MecFile &f) {
+         for (int loc = 0; loc < 7; ++loc) f.slots[loc].assign(12, {0, 0, 1, 0});
+         f.types[14] = 1, f.types[15] = 128, f.slots[7] = {{3, 2, 1, 0}};
+     },
+     "offset 65: CASE type 1 cannot be expressed on a sheet (the lines that fit give 0)\n"
+     "mec2mep: in.mec: offset 66: CASE locations 128 cannot be expressed on a sheet (the lines that fit give 0)\n"
+     "mec2mep: in.mec: offset 70: slots and weapon list entries needing 85 critical lines cannot be expressed on a "
+     "sheet (a sheet has 78)"},
     {"78 lines of one kind", [](MecFile &f) { for (int loc = 0; loc < 8; ++loc) f.slots[loc].assign(loc < 6 ? 12 : 3, {0, 0, 1, 0}); },
      "offset 70: 78 empty or structural lines cannot be expressed on a sheet (a sheet registers at most 77 of one kind)"},
     {"two blanks in the name", [](MecFile &f) { f.name = "Al  pha"; },
