@@ -1,6 +1,7 @@
 // mec2mep [--nearest] [-o NAME.mep] FILE.mec: the design sheet of a mech
 // file, which mep2mec converts back into the same file.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -70,6 +71,13 @@ int main(int argc, char **argv) {
     for (int i = 0; i < result.problems; ++i)
         report("%s: offset %zu: %s", input, result.problem[i].offset, result.problem[i].why);
     if (status == 1) return finishProgram(1);
+    // The sheet never takes the place of the mech file it was read from.
+    struct stat in, out;
+    if (output != nullptr && stat(input, &in) == 0 && stat(output, &out) == 0 && in.st_dev == out.st_dev &&
+        in.st_ino == out.st_ino) {
+        report("'%s' is the mech file read; not replaced by its sheet", output);
+        return finishProgram(1);
+    }
     if (output != nullptr) return finishProgram(writeSheet(output, result.sheet) != 0 ? 1 : status);
     fwrite(result.sheet.data(), 1, result.sheet.size(), stdout);
     return finishProgram(status);

@@ -282,6 +282,7 @@ void checkSlots(Work &w) {
     w.heatSinkType = v.types[TypeHeatSink] != 0 ? 1 : 0;
     w.tons = v.tons;
     int xlSize = -1;
+    bool noTons[NumLocations][MaxSlots] = {};  // XL Engine slots already reported
     for (int loc = 0; loc < NumLocations; ++loc)
         for (int j = 0; j < v.slots[loc]; ++j)
             if (v.slot[loc][j].Class == ClassActuator && v.slot[loc][j].Type == ActXLEngine && xlSize < 0) {
@@ -302,6 +303,7 @@ void checkSlots(Work &w) {
                     problem(w, slotOffset(w, loc, j) + 2,
                             "size %d of the 'XL Engine' slot in %s cannot be expressed on a sheet (no tons whose low "
                             "byte is %d give it)", xlSize, locationCode(loc), v.tons);
+                    noTons[loc][j] = true;
                     xlSize = -2;
                 }
             }
@@ -333,7 +335,7 @@ void checkSlots(Work &w) {
             if (s.Class == ClassAmmo) status = ammoState(s.Type) & 0xFF;
             if (s.Class == ClassEquipment && s.Type == EquipHeatSink) size = heatSinkSlots(static_cast<int16_t>(w.heatSinkType));
             if (s.Class == ClassActuator && s.Type == ActXLEngine) size = xlEngineSlots(w.tons) & 0xFF;
-            if (s.Size != size && !(s.Class == ClassActuator && s.Type == ActXLEngine && xlSize == -2))
+            if (s.Size != size && !noTons[loc][j])
                 problem(w, at + 2, "size %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
                         s.Size, slotText(s), locationCode(loc), size);
             if (s.Status != status && s.Class != ClassWeapon)
@@ -506,7 +508,9 @@ void extras(Work &w) {
     typeCodes(w, xlSlot, caseSlot);
     w.hatchetExtra = v.types[TypeHatchet] == 1 && !xlSlot;
 
-    int caseType = v.types[TypeCase], want = v.types[CaseLocationsCode];
+    // A CASE slot gives CASE type 1 whatever the file says (reported with the
+    // type), and with it the sum of the CASE lines.
+    int caseType = caseSlot ? 1 : v.types[TypeCase], want = v.types[CaseLocationsCode];
     size_t at = w.layout.types + CaseLocationsCode;
     if (caseType == 0) {
         if (want != 0)
@@ -697,6 +701,32 @@ int criticalLines(Work &w, Line *out, int capacity) {
     return count;
 }
 
+// With more lines than a sheet has, the lines left out take their CASE and
+// hatchet effects with them: the flags the 78 lines give, where they differ.
+void droppedFlags(Work &w, const Line *crit, int n) {
+    const MechFileView &v = *w.v;
+    const ItemLines &items = itemLines();
+    bool reported[TypeCodes] = {};
+    for (int i = 0; i < w.result->problems; ++i)
+        for (size_t t = 0; t < TypeCodes; ++t) reported[t] |= w.result->problem[i].offset == w.layout.types + t;
+    int caseType = 0, caseSum = 0, hatchet = 0;
+    for (int i = 0; i < n; ++i) {
+        const char *text = crit[i].text;
+        if (crit[i].number > 0 && strcmp(text, items.row[ClassEquipment][EquipCASE][0].text) == 0)
+            caseType = 1, caseSum += crit[i].loc >= 0 ? 1 << crit[i].loc : 0;
+        if (strcmp(text, items.row[ClassActuator][ActXLEngine][0].text) == 0) hatchet = 1;
+    }
+    const struct {
+        int code, gives;
+        const char *field;
+    } flags[] = {{TypeHatchet, hatchet, "hatchet type"}, {TypeCase, caseType, "CASE type"},
+                 {CaseLocationsCode, caseSum & 0xFF, "CASE locations"}};
+    for (const auto &f : flags)
+        if (!reported[f.code] && v.types[f.code] != f.gives)
+            problem(w, w.layout.types + f.code, "%s %d cannot be expressed on a sheet (the lines that fit give %d)",
+                    f.field, v.types[f.code], f.gives);
+}
+
 void sortProblems(SheetResult &r) {
     for (int i = 1; i < r.problems; ++i)
         for (int j = i; j > 0 && r.problem[j - 1].offset > r.problem[j].offset; --j) {
@@ -709,12 +739,17 @@ void sortProblems(SheetResult &r) {
 void armCodes(Work &w) {
     const MechFileView &v = *w.v;
     resetConversion();
-    for (int loc : {RA, LA})
-        for (int j = 0; j < v.slots[loc]; ++j) {
-            const MechSlot &s = v.slot[loc][j];
-            Mech.Crit[loc][j] = MechCriticals{static_cast<int8_t>(s.Class), static_cast<int8_t>(s.Type),
-                                              static_cast<int8_t>(s.Size), static_cast<int8_t>(s.Status)};
-        }
+    // The arm's slots as the sheet gives them: the kept ones, kind by kind.
+    for (int loc : {RA, LA}) {
+        int k = 0;
+        for (int rank = 0; rank <= ClassRank[ClassContinue]; ++rank)
+            for (int j = 0; j < v.slots[loc]; ++j) {
+                const MechSlot &s = v.slot[loc][j];
+                if (!w.keep[loc][j] || ClassRank[s.Class] != rank) continue;
+                Mech.Crit[loc][k++] = MechCriticals{static_cast<int8_t>(s.Class), static_cast<int8_t>(s.Type),
+                                                    static_cast<int8_t>(s.Size), static_cast<int8_t>(s.Status)};
+            }
+    }
     int left = armCode(LA), right = armCode(RA);
     resetConversion();
     if (v.leftArm != left)
@@ -741,13 +776,14 @@ int sheetFromMechFile(const MechFileView &v, SheetResult *result) {
 
     std::string name = nameAndCode(w);
     if (v.type > 1) problem(w, w.layout.header, "body type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", v.type);
-    armCodes(w);
     checkSlots(w);
+    armCodes(w);
     weapons(w);
     extras(w);
     blocks(w);
     static Line crit[CritLines];
     int n = criticalLines(w, crit, CritLines);
+    droppedFlags(w, crit, n);
     sortProblems(*result);
 
     std::string &s = result->sheet;

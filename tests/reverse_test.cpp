@@ -224,7 +224,7 @@ struct Refusal {
     const char *message;  // after "mec2mep: in.mec: "
 };
 
-constexpr int RT = 2;
+constexpr int RT = 2, RA = 4;
 
 const Refusal Refusals[] = {
     {"gyro type", [](MecFile &f) { f.types[1] = 2; },
@@ -255,6 +255,10 @@ const Refusal Refusals[] = {
     {"XL Engine size that no tonnage gives", [](MecFile &f) { f.types[9] = 1, f.slots[RT] = {{4, 14, 5, 0}}; },
      "offset 75: size 5 of the 'XL Engine' slot in RT cannot be expressed on a sheet (no tons whose low byte is 50 "
      "give it)"},
+    {"XL Engine sizes that only the second slot's tonnage gives",
+     [](MecFile &f) { f.types[9] = 1, f.slots[RT] = {{4, 14, 5, 0}, {4, 14, 21, 0}}; },
+     "offset 75: size 5 of the 'XL Engine' slot in RT cannot be expressed on a sheet (no tons whose low byte is 50 "
+     "give it)"},
     {"weapon slot without a list entry", [](MecFile &f) { f.slots[RT] = {{1, 2, 1, 0}}; },
      "offset 73: the 'Medium Laser' slot in RT cannot be expressed on a sheet (the weapon list holds no entry for it)"},
     {"list entry without a weapon slot", [](MecFile &f) { f.weapons = {{2, RT}}; },
@@ -263,15 +267,29 @@ const Refusal Refusals[] = {
     {"slot order", [](MecFile &f) { f.slots[RT] = {{2, 5, 1, 45}, {4, 4, 1, 0}}; },
      "offset 77: the actuator slot after ammunition slots in RT cannot be expressed on a sheet (a location lists "
      "actuators, weapons, ammunition, equipment, empty slots and continuations in this order)"},
+    {"arm slots out of order", [](MecFile &f) { f.slots[RA] = {{4, 0, 1, 0}, {4, 1, 1, 0}, {3, 0, 1, 0}, {4, 2, 1, 0}}; },
+     "offset 30: right arm code 2 cannot be expressed on a sheet (the arm's slots give 3)\n"
+     "mec2mep: in.mec: offset 87: the actuator slot after equipment slots in RA cannot be expressed on a sheet (a "
+     "location lists actuators, weapons, ammunition, equipment, empty slots and continuations in this order)"},
     {"hatchet type 0 beside an XL Engine", [](MecFile &f) { f.slots[RT] = {{4, 14, 4, 0}}; },
      "offset 60: hatchet type 0 cannot be expressed on a sheet (an XL Engine slot gives 1)"},
     {"CASE type 0 beside a CASE slot", [](MecFile &f) { f.slots[RT] = {{3, 2, 1, 0}}; },
-     "offset 65: CASE type 0 cannot be expressed on a sheet (a CASE slot gives 1)"},
+     "offset 65: CASE type 0 cannot be expressed on a sheet (a CASE slot gives 1)\n"
+     "mec2mep: in.mec: offset 66: CASE locations 0 cannot be expressed on a sheet (the CASE slots give 4)"},
     {"CASE locations the slots do not sum to", [](MecFile &f) { f.types[14] = 1, f.types[15] = 5, f.slots[RT] = {{3, 2, 1, 0}}; },
      "offset 66: CASE locations 5 cannot be expressed on a sheet (the CASE slots give 4)"},
     {"more slots than a sheet has lines", [](MecFile &f) { for (auto &loc : f.slots) loc.assign(12, {0, 0, 1, 0}); },
      "offset 70: slots and weapon list entries needing 96 critical lines cannot be expressed on a sheet (a sheet has "
      "78)"},
+    {"a CASE slot among the slots beyond 78 lines",
+     [](MecFile &f) {
+         for (int loc = 0; loc < 7; ++loc) f.slots[loc].assign(12, {0, 0, 1, 0});
+         f.types[14] = 1, f.types[15] = 128, f.slots[7] = {{3, 2, 1, 0}};
+     },
+     "offset 65: CASE type 1 cannot be expressed on a sheet (the lines that fit give 0)\n"
+     "mec2mep: in.mec: offset 66: CASE locations 128 cannot be expressed on a sheet (the lines that fit give 0)\n"
+     "mec2mep: in.mec: offset 70: slots and weapon list entries needing 85 critical lines cannot be expressed on a "
+     "sheet (a sheet has 78)"},
     {"78 lines of one kind", [](MecFile &f) { for (int loc = 0; loc < 8; ++loc) f.slots[loc].assign(loc < 6 ? 12 : 3, {0, 0, 1, 0}); },
      "offset 70: 78 empty or structural lines cannot be expressed on a sheet (a sheet registers at most 77 of one kind)"},
     {"two blanks in the name", [](MecFile &f) { f.name = "Al  pha"; },
@@ -310,21 +328,29 @@ TEST(Reverse, NearestSheetDiffersOnlyInTheWarnedFields) {
     ScratchDir dir;
     struct {
         const char *what;
-        size_t offset;
-        int sheetGives;
-    } cases[] = {{"gyro type", 52, 0}, {"weapon slot size", 77, 1}, {"ammunition shots", 76, 45}};
+        void (*sheetGives)(MecFile &);  // the refused file as the nearest sheet converts
+    } cases[] = {
+        {"gyro type", [](MecFile &f) { f.types[1] = 0; }},
+        {"weapon slot size", [](MecFile &f) { f.slots[RT][0][2] = 1; }},
+        {"ammunition shots", [](MecFile &f) { f.slots[RT][0][3] = 45; }},
+        // 306 tons give the second slot's size, and so the first one's.
+        {"XL Engine sizes that only the second slot's tonnage gives", [](MecFile &f) { f.slots[RT][0][2] = 21; }},
+        // The CASE slot gives its sum with the type; the arm code follows the
+        // slots in the order the sheet gives them.
+        {"CASE type 0 beside a CASE slot", [](MecFile &f) { f.types[14] = 1, f.types[15] = 4; }},
+        {"arm slots out of order",
+         [](MecFile &f) { f.rightArm = 3, f.slots[RA] = {{4, 0, 1, 0}, {4, 1, 1, 0}, {4, 2, 1, 0}, {3, 0, 1, 0}}; }},
+    };
     for (const auto &c : cases) {
         const Refusal *r = refusal(c.what);
         ASSERT_NE(r, nullptr) << c.what;
         MecFile f;
         r->change(f);
-        std::string file = f.bytes();
-        RunResult got = print(dir, file, "--nearest");
+        RunResult got = print(dir, f.bytes(), "--nearest");
         EXPECT_EQ(got.status, 2) << c.what;
         EXPECT_EQ(got.err, "mec2mep: in.mec: " + std::string(r->message) + "\n") << c.what;
-        std::string expected = file;
-        expected[c.offset] = static_cast<char>(c.sheetGives);
-        EXPECT_EQ(convert(dir, got.out), expected) << c.what;
+        c.sheetGives(f);
+        EXPECT_EQ(convert(dir, got.out), f.bytes()) << c.what;
     }
 }
 
@@ -399,6 +425,11 @@ TEST(Reverse, WholeRuns) {
     EXPECT_EQ(written.out, "");
     EXPECT_EQ(readFile(dir.file("kestrel.mep")), out.out);
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "cut.mec", "kestrel.mep"}));
+    // Nor over the mech file it reads.
+    RunResult self = run(dir, Mec2mep, "-o ./KTR-5S.mec KTR-5S.mec");
+    EXPECT_EQ(self.status, 1);
+    EXPECT_EQ(self.err, "mec2mep: './KTR-5S.mec' is the mech file read; not replaced by its sheet\n");
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), example);
     writeFile(dir.file("-dash.mec"), example);
     EXPECT_EQ(run(dir, Mec2mep, "-- -dash.mec").out, out.out);
 
