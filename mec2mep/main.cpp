@@ -39,6 +39,15 @@ int writeSheet(const char *path, const std::string &sheet) {
         report("cannot open '%s': %s", folder.c_str(), strerror(errno));
         return 1;
     }
+    // The sheet replaces a sheet, or takes a new name: a link, a device or
+    // anything else of that name is left alone (-o /dev/stdout would
+    // otherwise put a file in the place of the link).
+    struct stat st;
+    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+        report("cannot write '%s': not a regular file (leave out -o to print the sheet)", path);
+        close(dir);
+        return 1;
+    }
     Replacement r;
     int status = beginReplace(&r, dir, name);
     if (status == 0)

@@ -430,6 +430,19 @@ TEST(Reverse, WholeRuns) {
     EXPECT_EQ(self.status, 1);
     EXPECT_EQ(self.err, "mec2mep: './KTR-5S.mec' is the mech file read; not replaced by its sheet\n");
     EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), example);
+    // Nor over a link or a device of that name: -o /dev/stdout must not put
+    // a file in the place of the link.
+    ASSERT_EQ(symlink("kestrel.mep", dir.file("link.mep").c_str()), 0);
+    RunResult link = run(dir, Mec2mep, "-o link.mep KTR-5S.mec");
+    EXPECT_EQ(link.status, 1);
+    EXPECT_EQ(link.err, "mec2mep: cannot write 'link.mep': not a regular file (leave out -o to print the sheet)\n");
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("link.mep").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(mkfifo(dir.file("fifo.mep").c_str(), 0644), 0);
+    EXPECT_EQ(run(dir, Mec2mep, "-o fifo.mep KTR-5S.mec").status, 1);
+    unlink(dir.file("link.mep").c_str());
+    unlink(dir.file("fifo.mep").c_str());
     writeFile(dir.file("-dash.mec"), example);
     EXPECT_EQ(run(dir, Mec2mep, "-- -dash.mec").out, out.out);
 
