@@ -794,18 +794,17 @@ int sheetFromMechFile(const MechFileView &v, SheetResult *result) {
                              "------------------------------"})
         addLine(s, text);
     // Tech base 0 is any pair but the three known years of the Inner Sphere.
-    static const char *const Years[4] = {"3025", "2750", "3050", "3055"};
-    addLine(s, "Inner Sphere");
-    snprintf(line, sizeof line, "Year: %s", Years[v.techBase]);
-    assert(getTechBase("Inner Sphere", line) == v.techBase);
+    addLine(s, InnerSphere);
+    snprintf(line, sizeof line, "Year: %d", v.techBase == 0 ? 3025 : TechBaseYears[v.techBase]);
+    assert(getTechBase(InnerSphere, line) == v.techBase);
     addLine(s, line);
-    addLine(s, v.type == 1 ? "Quad" : "Biped");
+    addLine(s, v.type == 1 ? QuadWord : "Biped");
     snprintf(line, sizeof line, "Tons: %u", static_cast<unsigned>(static_cast<uint16_t>(w.tons)));
     addLine(s, line);
-    addLine(s, v.types[TypeEngine] != 0 ? "XL" : "Fusion");
-    addLine(s, w.heatSinkType == 1 ? "Double" : "Single");
-    addLine(s, v.types[TypeStructure] != 0 ? "Endo Steel" : "Standard");
-    addLine(s, v.types[TypeArmour] != 0 ? "Ferro Fibre" : "Standard");
+    addLine(s, v.types[TypeEngine] != 0 ? XLWord : "Fusion");
+    addLine(s, w.heatSinkType == 1 ? DoubleWord : "Single");
+    addLine(s, v.types[TypeStructure] != 0 ? EndoSteelWord : "Standard");
+    addLine(s, v.types[TypeArmour] != 0 ? FerroFibreWord : "Standard");
     snprintf(line, sizeof line, "Walk: %d", v.walk);
     addLine(s, line);
     snprintf(line, sizeof line, "Jump: %d", v.jump);

@@ -67,18 +67,16 @@ char *getName(char *String, int len) {
 int16_t getArmour(const char *String) { return twoDigits(String, 2); }
 int16_t getStruct(const char *String) { return twoDigits(String, 12); }
 
-int16_t getType(const char *String) { return isExactly(String, "Quad"); }
-int16_t getEngine(const char *String) { return isExactly(String, "XL"); }
-int16_t getHeatSink(const char *String) { return isExactly(String, "Double"); }
-int16_t getArmourType(const char *String) { return isExactly(String, "Ferro Fibre"); }
-int16_t getStructType(const char *String) { return isExactly(String, "Endo Steel"); }
+int16_t getType(const char *String) { return isExactly(String, QuadWord); }
+int16_t getEngine(const char *String) { return isExactly(String, XLWord); }
+int16_t getHeatSink(const char *String) { return isExactly(String, DoubleWord); }
+int16_t getArmourType(const char *String) { return isExactly(String, FerroFibreWord); }
+int16_t getStructType(const char *String) { return isExactly(String, EndoSteelWord); }
 
 int16_t getTechBase(const char *Origin, const char *TechBase) {
-    if (!isExactly(Origin, "Inner Sphere")) return 0;
-    switch (ConvertString(TechBase)) {
-        case 2750: return 1;
-        case 3050: return 2;
-        case 3055: return 3;
-        default: return 0;
-    }
+    if (!isExactly(Origin, InnerSphere)) return 0;
+    int32_t year = ConvertString(TechBase);
+    for (int16_t code = 1; code < 4; ++code)
+        if (year == TechBaseYears[code]) return code;
+    return 0;
 }

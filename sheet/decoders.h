@@ -28,7 +28,16 @@ char *getName(char *String, int len);
 int16_t getArmour(const char *String);
 int16_t getStruct(const char *String);
 
-// Whole-text type tests: 1 when the line is exactly the literal, else 0.
+// The words the type lines are compared with, whole; any other text gives 0.
+inline constexpr const char *QuadWord = "Quad", *XLWord = "XL", *DoubleWord = "Double",
+                            *FerroFibreWord = "Ferro Fibre", *EndoSteelWord = "Endo Steel";
+
+// The origin and the years that give tech base codes 1, 2 and 3 (entry 0 is
+// every other pair).
+inline constexpr const char *InnerSphere = "Inner Sphere";
+inline constexpr int16_t TechBaseYears[4] = {0, 2750, 3050, 3055};
+
+// Whole-text type tests: 1 when the line is exactly the word above, else 0.
 int16_t getType(const char *String);       // "Quad"
 int16_t getEngine(const char *String);     // "XL"
 int16_t getHeatSink(const char *String);   // "Double"

@@ -16,6 +16,15 @@
 
 namespace {
 
+void putExample(const ScratchDir &dir) {
+    writeFile(dir.file("kestrel.mep"), readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep"));
+}
+
+// Converts kestrel.mep inside `dir`, with `fault` armed at the start.
+InProcessRun convertIn(const ScratchDir &dir, Fault fault = {nullptr, 0}) {
+    return convertInside(dir.path, "kestrel", [fault] { ArmedFault = fault; });
+}
+
 TEST(Faults, EachFailingCallFailsTheRunAndKeepsTheEarlierFile) {
     struct Case {
         const char *call;
@@ -32,32 +41,16 @@ TEST(Faults, EachFailingCallFailsTheRunAndKeepsTheEarlierFile) {
         {"rename", EXDEV, "mep2mec: cannot replace 'KTR-5S.mec': Invalid cross-device link\n", true},
         {"read", EIO, "mep2mec: cannot read 'kestrel.mep': Input/output error\n", false},
     };
-    const std::string example = readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep");
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     for (const Case &c : cases) {
         ScratchDir dir;
-        writeFile(dir.file("kestrel.mep"), example);
+        putExample(dir);
         writeFile(dir.file("KTR-5S.mec"), "an earlier file");
-        ASSERT_EQ(chdir(dir.path.c_str()), 0);
-
-        std::string out;
-        testing::internal::CaptureStderr();
-        int status;
-        {
-            CapturedStdout captured;
-            ArmedFault = {c.call, c.errnum};
-            status = convertDesign("kestrel");
-            out = captured.text();
-        }
-        std::string err = testing::internal::GetCapturedStderr();
-        ASSERT_EQ(chdir(cwd), 0);
-
+        InProcessRun r = convertIn(dir, {c.call, c.errnum});
         EXPECT_EQ(ArmedFault.call, nullptr) << c.call << " was never called";
         ArmedFault = {nullptr, 0};
-        EXPECT_EQ(status, 1) << c.call;
-        EXPECT_EQ(err, c.message) << c.call;
-        EXPECT_EQ(out.find("0 : T 3  L 0 \n") != std::string::npos, c.weaponLines) << c.call;
+        EXPECT_EQ(r.status, 1) << c.call;
+        EXPECT_EQ(r.err, c.message) << c.call;
+        EXPECT_EQ(r.out.find("0 : T 3  L 0 \n") != std::string::npos, c.weaponLines) << c.call;
         EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), "an earlier file") << c.call;
         EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"})) << c.call;
     }
@@ -67,17 +60,11 @@ TEST(Faults, EachFailingCallFailsTheRunAndKeepsTheEarlierFile) {
 // after; the temporary names are hidden, end in .tmp and cannot be foretold.
 TEST(Faults, SyncOrderAndUnpredictableTemporaryNames) {
     ScratchDir dir;
-    writeFile(dir.file("kestrel.mep"), readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep"));
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    putExample(dir);
     std::vector<std::string> names;
     for (int run = 0; run < 2; ++run) {
         CallLog.clear();
-        {
-            CapturedStdout quiet;
-            EXPECT_EQ(convertDesign("kestrel"), 0);
-        }
+        EXPECT_EQ(convertIn(dir).status, 0);
         ASSERT_EQ(CallLog.size(), 4u);
         EXPECT_EQ(CallLog[0].rfind("create .KTR-5S.mec.", 0), 0u) << CallLog[0];
         EXPECT_EQ(std::vector<std::string>(CallLog.begin() + 1, CallLog.end()),
@@ -90,23 +77,13 @@ TEST(Faults, SyncOrderAndUnpredictableTemporaryNames) {
         EXPECT_EQ(suffix.find(std::to_string(getpid())), std::string::npos);
         names.push_back(name);
     }
-    ASSERT_EQ(chdir(cwd), 0);
     EXPECT_NE(names[0], names[1]);
 }
 
 TEST(Faults, NothingArmedConverts) {
     ScratchDir dir;
-    writeFile(dir.file("kestrel.mep"), readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep"));
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
-    int status;
-    {
-        CapturedStdout quiet;
-        status = convertDesign("kestrel");
-    }
-    ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(status, 0);
+    putExample(dir);
+    EXPECT_EQ(convertIn(dir).status, 0);
     EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(std::string(EXAMPLES_DIR) + "/KTR-5S.mec"));
 }
 

@@ -232,21 +232,10 @@ void collectReport(void *context, const char *text, size_t len) {
 Converted fromFile(const std::string &bytes) {
     ScratchDir dir;
     writeFile(dir.file("s.mep"), bytes);
-    char cwd[4096];
-    EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    EXPECT_EQ(chdir(dir.path.c_str()), 0);
-    Converted c;
-    testing::internal::CaptureStderr();
-    {
-        CapturedStdout captured;
-        consoleOpen(ConsoleMode::Plain);
-        c.status = convertDesign("s");
-        c.out = captured.text();
-    }
-    c.err = testing::internal::GetCapturedStderr();
+    InProcessRun run = convertInside(dir.path, "s", [] { consoleOpen(ConsoleMode::Plain); });
+    Converted c = {run.status, run.out, run.err, ""};
     for (const std::string &name : listDir(dir.path))
         if (name != "s.mep") c.file = readFile(dir.file(name));
-    EXPECT_EQ(chdir(cwd), 0);
     return c;
 }
 

@@ -149,3 +149,24 @@ int runQuiet(const std::string &dir, const std::string &binary, const std::strin
     posix_spawn_file_actions_destroy(&actions);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+#include <gtest/gtest.h>
+
+#include "driver/run.h"
+
+InProcessRun convertInside(const std::string &dir, const char *name, const std::function<void()> &start) {
+    char cwd[4096];
+    EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+    InProcessRun r;
+    testing::internal::CaptureStderr();
+    {
+        CapturedStdout captured;
+        if (start) start();
+        r.status = convertDesign(name);
+        r.out = captured.text();
+    }
+    r.err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(chdir(cwd), 0);
+    return r;
+}

@@ -2,6 +2,7 @@
 // sheets written from lines, and runs of the real binary.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ struct CapturedStdout {
     int saved;
     std::string path;
 };
+
+// A conversion in this process: convertDesign(`name`) run inside `dir`, with
+// standard output and standard error captured; `start`, when given, is called
+// once the captures are set up, just before the run (to arm a fault).
+struct InProcessRun {
+    int status;
+    std::string out, err;
+};
+InProcessRun convertInside(const std::string &dir, const char *name, const std::function<void()> &start = {});
 
 // Runs `cmd` in `dir` through /bin/sh with standard input from /dev/null and
 // gives the status, standard output and standard error.

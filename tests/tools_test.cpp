@@ -193,45 +193,44 @@ TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
     EXPECT_EQ(tool(dir, MECDUMP_BINARY, "").status, 1);
 }
 
-TEST(Mepcheck, TypicalSlipsGetTheirSuggestion) {
-    ScratchDir dir;
-    writeFile(dir.file("typos.mep"), readFile(Fixtures + "/typos.mep"));
-    RunResult r = tool(dir, MEPCHECK_BINARY, "typos");
-    EXPECT_EQ(r.status, 2) << r.err;
-    const char *expected[] = {
-        "   39  \"RA\"  \"Medium·Laser·\"           not recognised: only blanks differ; the catalogue holds "
-        "\"Medium·Laser·····\" or \"Medium·Laser\"\n",
-        "   40  \"LA\"  \"medium·laser\"            not recognised: only letter case differs from \"Medium·Laser\"\n",
-        "   41  \"LA\"  \"Lower·Amr\"               not recognised: nearest is the actuator text \"Lower·Arm\" "
-        "(2 characters differ)\n",
-        "   42  \"LT\"  \"Plasma·Cannon\"           not recognised: no catalogue text is close\n",
-        "   43  \"HD\"  \"Life·Support\"            actuator row 10 (Life Support)\n",
-        "   44  \"RT\"  \"LRM-10\"                  continuation slot (item number 0): not registered\n",
-        "   45  \"CT\"  \"Empty\"                   empty or structural row 0 (Empty)\n",
-        "   46  \"HD\"  \"\"                        blank\n",
-        "weapons 0, ammunition 0, equipment 0, actuators 1, empty or structural 1, continuations 0\n"
-        "4 critical lines not recognised, at sheet lines 39 40 41 42\n",
+// Typical slips get their suggestion. Texts as DOS wrote them: characters of
+// code page 437 take one column each, a quote and a backslash are escaped,
+// and byte 0xFA is told apart from a blank's dot.
+TEST(Mepcheck, LinesAsReported) {
+    Sheet dos;
+    dos.crits = {" 1 RA  Medium L\x82ser", " 2 LA  \"Hand\\\xfa\x01", " 3 LT  \xe1\xb0 \xff"};
+    struct Case {
+        const char *what;
+        std::string sheet;
+        std::vector<const char *> lines;
+    } cases[] = {
+        {"typos", readFile(Fixtures + "/typos.mep"),
+         {"   39  \"RA\"  \"Medium·Laser·\"           not recognised: only blanks differ; the catalogue holds "
+          "\"Medium·Laser·····\" or \"Medium·Laser\"\n",
+          "   40  \"LA\"  \"medium·laser\"            not recognised: only letter case differs from \"Medium·Laser\"\n",
+          "   41  \"LA\"  \"Lower·Amr\"               not recognised: nearest is the actuator text \"Lower·Arm\" "
+          "(2 characters differ)\n",
+          "   42  \"LT\"  \"Plasma·Cannon\"           not recognised: no catalogue text is close\n",
+          "   43  \"HD\"  \"Life·Support\"            actuator row 10 (Life Support)\n",
+          "   44  \"RT\"  \"LRM-10\"                  continuation slot (item number 0): not registered\n",
+          "   45  \"CT\"  \"Empty\"                   empty or structural row 0 (Empty)\n",
+          "   46  \"HD\"  \"\"                        blank\n",
+          "weapons 0, ammunition 0, equipment 0, actuators 1, empty or structural 1, continuations 0\n"
+          "4 critical lines not recognised, at sheet lines 39 40 41 42\n"}},
+        {"DOS text", dos.text(),
+         {"   39  \"RA\"  \"Medium·Léser\"            not recognised: nearest is the weapon text \"Medium·Laser\" "
+          "(1 character differs)\n",
+          "   40  \"LA\"  \"\\\"Hand\\\\\\xfa\\x01\"        not recognised: no catalogue text is close\n",
+          "   41  \"LT\"  \"ß░·\u00a0\"                    not recognised: no catalogue text is close\n"}},
     };
-    for (const char *line : expected) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"typos.mep"});
-}
-
-TEST(Mepcheck, TextsAsDosWroteThem) {
-    ScratchDir dir;
-    Sheet sheet;
-    sheet.crits = {" 1 RA  Medium L\x82ser", " 2 LA  \"Hand\\\xfa\x01", " 3 LT  \xe1\xb0 \xff"};
-    writeFile(dir.file("dos.mep"), sheet.text());
-    RunResult r = tool(dir, MEPCHECK_BINARY, "dos");
-    EXPECT_EQ(r.status, 2) << r.err;
-    // Characters of code page 437 take one column each; a quote and a
-    // backslash are escaped, and byte 0xFA is told apart from a blank's dot.
-    const char *expected[] = {
-        "   39  \"RA\"  \"Medium·Léser\"            not recognised: nearest is the weapon text \"Medium·Laser\" "
-        "(1 character differs)\n",
-        "   40  \"LA\"  \"\\\"Hand\\\\\\xfa\\x01\"        not recognised: no catalogue text is close\n",
-        "   41  \"LT\"  \"ß░·\u00a0\"                    not recognised: no catalogue text is close\n",
-    };
-    for (const char *line : expected) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file("s.mep"), c.sheet);
+        RunResult r = tool(dir, MEPCHECK_BINARY, "s");
+        EXPECT_EQ(r.status, 2) << c.what << r.err;
+        for (const char *line : c.lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"s.mep"}) << c.what;
+    }
 }
 
 TEST(Mepcheck, ExampleIsAllRecognised) {
