@@ -19,10 +19,8 @@ constexpr char16_t UpperHalf[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F0 ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■nbsp
 };
 
-}  // namespace
-
-unsigned dosCodePoint(unsigned char byte) { return byte < 0x80 ? byte : UpperHalf[byte - 0x80]; }
-
+// Puts the UTF-8 form of code point `cp` (below U+10000) into `out`; gives
+// its length, 1 to 3.
 size_t putUtf8(unsigned cp, char out[4]) {
     if (cp < 0x80) {
         out[0] = static_cast<char>(cp);
@@ -38,6 +36,11 @@ size_t putUtf8(unsigned cp, char out[4]) {
     out[2] = static_cast<char>(0x80 | (cp & 0x3F));
     return 3;
 }
+
+}  // namespace
+
+unsigned dosCodePoint(unsigned char byte) { return byte < 0x80 ? byte : UpperHalf[byte - 0x80]; }
+
 
 std::string dosText(const char *bytes, size_t len) {
     std::string s;

@@ -8,10 +8,6 @@
 // The Unicode code point of one DOS byte; bytes below 128 are themselves.
 unsigned dosCodePoint(unsigned char byte);
 
-// Puts the UTF-8 form of code point `cp` (below U+10000) into `out`; returns
-// its length, 1 to 3.
-size_t putUtf8(unsigned cp, char out[4]);
-
 // The UTF-8 text of `len` DOS bytes, each byte one character; control bytes
 // are kept as they are, for the caller to escape as its output needs.
 std::string dosText(const char *bytes, size_t len);

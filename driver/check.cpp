@@ -99,8 +99,6 @@ const char *rowText(const Classified &c) { return critText(kindRow(c.kind)->cls,
 
 }  // namespace
 
-std::string nearestText(const std::string &item) { return suggestion(item); }
-
 void checkDesign(const SheetOutcome &outcome, CheckReport *report) {
     CheckReport &r = *report;
     r = CheckReport{};

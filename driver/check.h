@@ -25,8 +25,3 @@ struct CheckReport {
 
 // Reports on the critical lines of a read sheet.
 void checkDesign(const SheetOutcome &outcome, CheckReport *report);
-
-// For an item text that no table holds: what differs from the nearest
-// catalogue text ("only blanks differ; ...", "only letter case ...", "nearest
-// is ...", or "no catalogue text is close").
-std::string nearestText(const std::string &item);
