@@ -363,8 +363,9 @@ TEST(Replace, TheTemporaryFileIsPrivateUntilItIsProtected) {
         {{mec2mep, "-o", "back.mep", "in.mec"}, "back.mep", 0600, 0, 0600},
     };
     for (const Case &c : cases) {
-        const std::string what = c.argv[0].substr(c.argv[0].rfind('/') + 1) + " " + c.target + " " +
-                                 std::to_string(c.existing);
+        char existing[16];
+        snprintf(existing, sizeof existing, c.existing < 0 ? "new" : "%o", c.existing);
+        const std::string what = c.argv[0].substr(c.argv[0].rfind('/') + 1) + " " + c.target + " " + existing;
         ScratchDir dir;
         writeFile(dir.file("kestrel.mep"), kestrel);
         writeFile(dir.file("in.mec"), readFile(Examples + "/KTR-5S.mec"));
@@ -375,7 +376,9 @@ TEST(Replace, TheTemporaryFileIsPrivateUntilItIsProtected) {
         const std::string log = dir.path + ".strace";
         std::vector<std::string> argv = {"/usr/bin/strace", "-qq", "-o", log, "-e",
                                          "trace=openat,fchown,fchmod,fsetxattr,fremovexattr,write",
-                                         "-e", "inject=fchmod:delay_enter=400000"};
+                                         "-e", "inject=fchmod:delay_enter=400000",
+                                         // The leak checker of a sanitized build cannot run under strace.
+                                         "/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0"};
         argv.insert(argv.end(), c.argv.begin(), c.argv.end());
         int null = open("/dev/null", O_WRONLY);
         mode_t saved = umask(c.umask);
