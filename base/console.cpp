@@ -15,6 +15,7 @@ const char *ProgramName = "mep2mec";
 namespace {
 
 ConsoleMode Mode = ConsoleMode::Plain;
+bool EscapeC1 = true;
 const ConsoleSink *Sink = nullptr;
 
 // The 16 console colours are black, blue, green, cyan, red, magenta, brown and
@@ -147,6 +148,8 @@ void consolePrint(int attribute, const char *fmt, ...) {
     fwrite(line + body, 1, static_cast<size_t>(len - body), stdout);
 }
 
+void messageEscapesC1(bool on) { EscapeC1 = on; }
+
 std::string messageText(const char *text, size_t maxLen) {
     const bool utf8 = shownAsUtf8();
     const size_t len = strlen(text);
@@ -154,7 +157,7 @@ std::string messageText(const char *text, size_t maxLen) {
     for (size_t i = 0; i < len;) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         unsigned cp = 0;
-        size_t n = c >= 128 && utf8 ? utf8Sequence(text + i, len - i, &cp) : 0;
+        size_t n = c >= 128 && utf8 && EscapeC1 ? utf8Sequence(text + i, len - i, &cp) : 0;
         if (n > 0) {
             // A character: kept, unless it is a C1 control.
             for (size_t k = 0; k < n; ++k)
@@ -163,7 +166,7 @@ std::string messageText(const char *text, size_t maxLen) {
             i += n;
             continue;
         }
-        if (isControl(c) || (c >= 0x80 && c <= 0x9F))
+        if (isControl(c) || (EscapeC1 && c >= 0x80 && c <= 0x9F))
             putHex(s, c);
         else
             s += static_cast<char>(c);

@@ -71,3 +71,8 @@ constexpr size_t MaxMessage = 400;
 // 0x80 to 0x9F that stand in no valid sequence; in an 8-bit character set
 // every byte 0x80 to 0x9F. Other text, a file name in UTF-8 too, stays as it is.
 std::string messageText(const char *text, size_t maxLen = MaxMessage);
+
+// Whether messageText shows the C1 controls as \xNN, as a terminal needs
+// (the default). A front end that shows its lines in a document rather than
+// on a terminal, reading every byte of them as a DOS character, turns it off.
+void messageEscapesC1(bool on);
