@@ -6,6 +6,7 @@
 // decodes on its own; it only puts the answers into JSON.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,21 @@ json checkOf(const SheetOutcome &outcome) {
     return {{"lines", lines}, {"summary", report.summary}, {"unrecognised", report.unrecognised}};
 }
 
+// The critical lines that were not recognised, by their sheet line and their
+// item text (from column 7, without its padding blanks).
+json unrecognisedOf(const SheetOutcome &outcome) {
+    json list = json::array();
+    for (const CritLine &l : outcome.crits) {
+        if (isRecognised(l)) continue;
+        size_t len = strlen(l.text);
+        const char *item = len > 7 ? l.text + 7 : l.text + len;
+        size_t n = strlen(item);
+        while (n > 0 && item[n - 1] == ' ') --n;
+        list.push_back({{"line", l.sheetLine}, {"text", dosText(item, n)}});
+    }
+    return list;
+}
+
 // mecdump's decoding of `len` bytes named `name` in the format `format`;
 // its diagnostics go to whatever captures them.
 int dumpTo(const char *name, const unsigned char *bytes, size_t len, DumpFormat format, std::string *out) {
@@ -231,7 +247,8 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     if (earlier != Current.written.end()) names.push_back(messageText(earlier->second.c_str()));
     std::string line = batchRecord(&Current, fileName, written, Run.outcome);
     captureEnd(&c);
-    json j = {{"line", lineText(line, names)}, {"written", written}, {"stderr", c.reportsOf(names)}};
+    json j = {{"line", lineText(line, names)}, {"written", written}, {"stderr", c.reportsOf(names)},
+              {"unrecognised", read == 0 ? unrecognisedOf(Run.outcome) : json::array()}};
     if (written) {
         std::string file = std::string(Mech.Code) + ".mec";
         j["file"] = dosText(file.data(), file.size());
