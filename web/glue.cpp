@@ -19,8 +19,10 @@
 #include "base/text.h"
 #include "driver/batch.h"
 #include "driver/check.h"
+#include "driver/picture.h"
 #include "driver/run.h"
 #include "render/dump.h"
+#include "render/svg.h"
 #include "output/writer.h"
 #include "record/mech.h"
 
@@ -164,8 +166,9 @@ json linesOf(const std::string &text) {
 }
 
 // The record of the mech file `bytes`: the picture and mecdump's text, or
-// mecdump's message when the file is not well formed.
-json recordOf(const char *name, const unsigned char *bytes, size_t len) {
+// mecdump's message when the file is not well formed. With `outcome` (the
+// run that wrote the file) the picture numbers the slots as the sheet does.
+json recordOf(const char *name, const unsigned char *bytes, size_t len, const SheetOutcome *outcome = nullptr) {
     Captured c;
     captureBegin(&c, "mecdump");
     std::string svg, text;
@@ -174,6 +177,13 @@ json recordOf(const char *name, const unsigned char *bytes, size_t len) {
     captureEnd(&c);
     json j = {{"status", status}, {"stderr", c.reportsOf({messageText(name)})}};
     if (status == 0) {
+        static MechFileView view;
+        static SheetSlots sheet;
+        MechFileError error;
+        if (outcome != nullptr && parseMechFile(bytes, len, &view, &error) == 0) {
+            sheetSlotsOf(*outcome, view, &sheet);
+            svg = renderSvg(view, &sheet);
+        }
         j["svg"] = svg;
         j["text"] = linesOf(text);
     }
@@ -215,7 +225,7 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
         std::string file = dosText(code.data(), code.size()) + ".mec";
         j["file"] = file;
         j["mec"] = hexOf(File.bytes, static_cast<size_t>(File.len));
-        j["record"] = recordOf(file.c_str(), File.bytes, static_cast<size_t>(File.len));
+        j["record"] = recordOf(file.c_str(), File.bytes, static_cast<size_t>(File.len), &Run.outcome);
     }
     return answer(j);
 }
