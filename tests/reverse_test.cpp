@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/program.h"
+#include "sheet/layout.h"
 #include "support.h"
 
 namespace {
@@ -48,12 +49,13 @@ std::string roundTrip(const ScratchDir &dir, const std::string &bytes) {
     return convert(dir, r.out);
 }
 
-// The critical lines of a printed sheet (lines 39 to 116), line ends dropped.
+// The critical lines of a printed sheet (its count is 0), line ends dropped.
 std::vector<std::string> critLines(const std::string &sheet) {
     std::vector<std::string> lines;
     size_t at = 0;
     for (size_t end; (end = sheet.find("\r\n", at)) != std::string::npos; at = end + 2) lines.push_back(sheet.substr(at, end - at));
-    return lines.size() >= 116 ? std::vector<std::string>(lines.begin() + 38, lines.begin() + 116) : lines;
+    const size_t first = static_cast<size_t>(firstCritLine(0)) - 1;
+    return lines.size() >= first + CritLines ? std::vector<std::string>(lines.begin() + first, lines.begin() + first + CritLines) : lines;
 }
 
 TEST(Reverse, ExampleAndFixturesRoundTrip) {
