@@ -30,6 +30,7 @@ void readHeader(Conversion *run) {
     SheetLines &l = run->lines;
     readLine(run, l.String);
     l.nameLen = readLine(run, l.Name) - 1;
+    memcpy(l.NameRead, l.Name, sizeof l.NameRead);
     skipLines(run, 6);
     readLine(run, l.Origin);
     readLine(run, l.TechBase);
@@ -138,7 +139,7 @@ void classifySheet(Conversion *run) {
 void completeRecord(Conversion *run) {
     decodeLocations(run->lines);
     decodeHeader(run->lines);
-    allocCrits();
+    allocCrits(&run->placement);
     consoleLine("%d", Registry.Weapons);
     for (int loc = 0; loc < NumLocations; ++loc) consoleLine(">%d\n", Mech.CritSlot[loc]);
 }
@@ -147,6 +148,7 @@ int readDesign(Conversion *run) {
     if (readSheet(run) != 0) return 1;
     classifySheet(run);
     completeRecord(run);
+    judgeSheet(run);
     return 0;
 }
 
@@ -170,6 +172,7 @@ int convertDesign(const char *name) {
     memcpy(path + nameLen, ".mep", sizeof ".mep");
     static Conversion run;
     int status = openDesign(&run, path) != 0 || readDesign(&run) != 0 ? 1 : 0;
+    if (status == 0) warnFlaws(run);
     free(path);
     return status != 0 ? status : SaveMech();
 }
@@ -177,5 +180,7 @@ int convertDesign(const char *name) {
 int convertBytes(Conversion *run, const char *name, const unsigned char *sheet, size_t len, MechFile *file) {
     consoleClear();
     openDesignBytes(run, name, sheet, len);
-    return readDesign(run) != 0 ? 1 : mechFileBytes(file);
+    if (readDesign(run) != 0) return 1;
+    warnFlaws(*run);
+    return mechFileBytes(file);
 }

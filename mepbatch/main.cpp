@@ -116,6 +116,7 @@ int main(int argc, char **argv) {
     size_t used = 0;
     for (const std::string &sheet : sheets) {
         int read = openDesign(&run, sheet.c_str()) != 0 || readDesign(&run) != 0;
+        if (read == 0) warnFlaws(run);
         Replacement *file = &staged[used];
         if (!batchMayWrite(&batch, sheet.c_str(), read)) {
             file = nullptr;
