@@ -37,7 +37,7 @@ struct SheetFlaws {
     bool mechFile;         // the input begins as a mech file does
     long nulLine;          // a line holding a NUL byte, or 0
     bool nulAfterCtrlZ;    // a NUL byte among the bytes after a Ctrl-Z that ended the input
-    long lines;            // the last line holding input, 0 when none does
+    long lines;            // the last line the run read that holds input (at most lastCrit), 0 when none does
     long firstCrit, lastCrit;  // sheet lines of the first and the last critical line
     bool cut;              // the input ends before the last critical line
     long ctrlZLine;        // the line on which a Ctrl-Z ended the input, or 0
