@@ -19,8 +19,8 @@ struct Replacement {
 
 constexpr int MaxPending = 64;
 
-// Installs the handlers of SIGTERM, SIGINT and SIGHUP that remove a pending
-// temporary file and then end the program by the same signal.
+// Installs the handlers of SIGTERM, SIGINT, SIGHUP and SIGQUIT that remove
+// every pending temporary file and then end the program by the same signal.
 void removeTemporaryOnSignals();
 
 // Starts replacing `target` (a plain name, no '/') in `dir`. An existing

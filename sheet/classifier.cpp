@@ -1,4 +1,5 @@
-// Critical line classifier and item registry.
+// The critical line classifier: each line is matched against the catalogue
+// and the item entered in the registry (record/registry.h).
 #include "sheet/classifier.h"
 
 #include <cstring>

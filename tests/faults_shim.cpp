@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,9 +21,25 @@ int __real_fclose(FILE *f);
 int __real_renameat(int fromDir, const char *from, int toDir, const char *to);
 ssize_t __real_read(int fd, void *buf, size_t n);
 int __real_fsync(int fd);
+int __real_syncfs(int fd);
 }
 
-Fault ArmedFault = {nullptr, 0};
+namespace {
+
+// The fault named by MEP2MEC_FAULT=CALL:ERRNUM, for a whole program run
+// under the shim; none when it is not set.
+Fault faultFromEnvironment() {
+    static std::string call;
+    const char *spec = getenv("MEP2MEC_FAULT");
+    const char *colon = spec != nullptr ? strrchr(spec, ':') : nullptr;
+    if (colon == nullptr) return {nullptr, 0};
+    call.assign(spec, static_cast<size_t>(colon - spec));
+    return {call.c_str(), atoi(colon + 1)};
+}
+
+}  // namespace
+
+Fault ArmedFault = faultFromEnvironment();
 std::vector<std::string> CallLog;
 
 namespace {
@@ -79,8 +96,14 @@ int __wrap_renameat(int fromDir, const char *from, int toDir, const char *to) {
 int __wrap_fsync(int fd) {
     struct stat st {};
     fstat(fd, &st);
-    CallLog.push_back(S_ISDIR(st.st_mode) ? "fsync folder" : "fsync file");
-    return trip("fsync") ? -1 : __real_fsync(fd);
+    bool folder = S_ISDIR(st.st_mode);
+    CallLog.push_back(folder ? "fsync folder" : "fsync file");
+    return trip("fsync") || (folder && trip("fsync folder")) ? -1 : __real_fsync(fd);
+}
+
+int __wrap_syncfs(int fd) {
+    CallLog.push_back("syncfs");
+    return trip("syncfs") ? -1 : __real_syncfs(fd);
 }
 
 ssize_t __wrap_read(int fd, void *buf, size_t n) { return fd > 2 && trip("read") ? -1 : __real_read(fd, buf, n); }

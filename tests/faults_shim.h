@@ -1,8 +1,13 @@
 // The fault a test has armed: the next call of that name fails with errnum.
+// A program linked with the shim takes its fault from the environment:
+// MEP2MEC_FAULT=CALL:ERRNUM arms CALL at start-up.
 #pragma once
 
 struct Fault {
-    const char *call;  // "create" (openat with O_CREAT), "fdopen", "fwrite", "fflush", "fclose", "fsync", "rename", "read"
+    // "create" (openat with O_CREAT), "fdopen", "fwrite", "fflush", "fclose",
+    // "fsync" (the next one, of a file or a folder), "fsync folder", "syncfs",
+    // "rename", "read"
+    const char *call;
     int errnum;
 };
 extern Fault ArmedFault;

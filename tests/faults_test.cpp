@@ -1,7 +1,7 @@
 // Every call that can fail while a sheet is read or a mech file is written is
 // made to fail, one at a time: the run must end with status 1 and one line on
-// standard error, leave an earlier <Code>.mec as it was and leave no
-// temporary file behind.
+// standard error, leave an earlier <Code>.mec as it was (unless the new file
+// had already taken its name) and leave no temporary file behind.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -40,7 +40,11 @@ TEST(Faults, EachFailingCallFailsTheRunAndKeepsTheEarlierFile) {
         {"fsync", EIO, "mep2mec: cannot write 'KTR-5S.mec': Input/output error\n", true},
         {"rename", EXDEV, "mep2mec: cannot replace 'KTR-5S.mec': Invalid cross-device link\n", true},
         {"read", EIO, "mep2mec: cannot read 'kestrel.mep': Input/output error\n", false},
+        // After the rename: the new file has its name, but the run cannot
+        // promise it survives a crash, so it fails.
+        {"fsync folder", EIO, "mep2mec: cannot sync the folder of 'KTR-5S.mec': Input/output error\n", true},
     };
+    const std::string example = readFile(std::string(EXAMPLES_DIR) + "/KTR-5S.mec");
     for (const Case &c : cases) {
         ScratchDir dir;
         putExample(dir);
@@ -51,9 +55,61 @@ TEST(Faults, EachFailingCallFailsTheRunAndKeepsTheEarlierFile) {
         EXPECT_EQ(r.status, 1) << c.call;
         EXPECT_EQ(r.err, c.message) << c.call;
         EXPECT_EQ(r.out.find("0 : T 3  L 0 \n") != std::string::npos, c.weaponLines) << c.call;
-        EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), "an earlier file") << c.call;
+        bool renamed = strcmp(c.call, "fsync folder") == 0;
+        EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), renamed ? example : "an earlier file") << c.call;
         EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"})) << c.call;
     }
+}
+
+// mepbatch, linked with the same shim: each call of its group write (files
+// written under their temporary names, one sync of the file system, the
+// renames, one sync of the folder) fails in turn.
+TEST(Faults, EachFailingCallFailsTheBatchAndKeepsTheEarlierFile) {
+    struct Case {
+        const char *call;
+        int errnum;
+        const char *message;
+        bool renamed;  // the new file took its name before the failure
+    } cases[] = {
+        {"create", EACCES, "mepbatch: cannot create 'KTR-5S.mec': Permission denied\n", false},
+        {"fdopen", ENOMEM, "mepbatch: cannot create 'KTR-5S.mec': Cannot allocate memory\n", false},
+        {"fwrite", ENOSPC, "mepbatch: cannot write 'KTR-5S.mec': No space left on device\n", false},
+        {"fflush", EDQUOT, "mepbatch: cannot write 'KTR-5S.mec': Disk quota exceeded\n", false},
+        {"fclose", EIO, "mepbatch: cannot write 'KTR-5S.mec': Input/output error\n", false},
+        {"syncfs", EIO, "mepbatch: cannot write 'KTR-5S.mec': Input/output error\n", false},
+        {"rename", EXDEV, "mepbatch: cannot replace 'KTR-5S.mec': Invalid cross-device link\n", false},
+        {"read", EIO, "mepbatch: cannot read 'kestrel.mep': Input/output error\n", false},
+        {"fsync folder", EIO, "mepbatch: cannot sync the folder of 'KTR-5S.mec': Input/output error\n", true},
+    };
+    const std::string example = readFile(std::string(EXAMPLES_DIR) + "/KTR-5S.mec");
+    const std::string failed = "kestrel.mep: failed\nConverted 0 of 1 sheets\nFailed: kestrel.mep\n";
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        putExample(dir);
+        writeFile(dir.file("KTR-5S.mec"), "an earlier file");
+        std::string fault = std::string(c.call) + ":" + std::to_string(c.errnum);
+        RunResult r = runIn(dir.path, "MEP2MEC_FAULT='" + fault + "' " MEPBATCH_FAULTS_BINARY " kestrel.mep");
+        EXPECT_EQ(r.status, 1) << c.call;
+        EXPECT_EQ(r.err, c.message) << c.call;
+        if (c.renamed) {
+            EXPECT_EQ(r.out.rfind("kestrel.mep -> KTR-5S.mec: 7 weapons, ", 0), 0u) << c.call << ": " << r.out;
+        } else {
+            EXPECT_EQ(r.out, failed) << c.call;
+        }
+        EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), c.renamed ? example : "an earlier file") << c.call;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"})) << c.call;
+    }
+}
+
+// The shim's program converts as mepbatch does when nothing is armed, so the
+// cases above fail because of their fault alone.
+TEST(Faults, NothingArmedBatchConverts) {
+    ScratchDir dir;
+    putExample(dir);
+    RunResult r = runIn(dir.path, MEPBATCH_FAULTS_BINARY " kestrel.mep");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(std::string(EXAMPLES_DIR) + "/KTR-5S.mec"));
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"}));
 }
 
 // The durable replace: the file is synced before it takes the name, the folder
