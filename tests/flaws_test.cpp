@@ -37,7 +37,8 @@ std::string exampleCutByCtrlZ() {
 }
 
 // A PNG's signature and header chunk: its seventh byte is a Ctrl-Z.
-const std::string Png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+const char PngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+const std::string Png(PngBytes, sizeof PngBytes - 1);
 
 // A sheet of critical lines whose location codes are lower case, or beyond a
 // location's twelve slots: recognised, but with no place in the record.
