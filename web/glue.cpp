@@ -133,7 +133,7 @@ json flawsOf(const SheetFlaws &f, const SheetOutcome &outcome) {
         for (int i = 0; i < n; ++i) {
             const CritLine &line = outcome.crits[rows[i]];
             size_t len = strlen(line.text);
-            std::string item = len > 7 ? dosText(line.text + 7, len - 7) : "";
+            std::string item = len > CritTextColumn ? dosText(line.text + CritTextColumn, len - CritTextColumn) : "";
             list.push_back({{"sheetLine", line.sheetLine}, {"item", item}});
         }
         return list;
