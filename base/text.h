@@ -26,3 +26,9 @@ std::string quotedText(const char *bytes, size_t len, bool blanksAsDots);
 // The number of characters of the UTF-8 text `s`: the columns it takes on a
 // screen, for the characters quotedText gives.
 size_t utf8Length(const std::string &s);
+
+// The DOS bytes of the UTF-8 text `text` (`len` bytes): characters that code
+// page 437 holds become its bytes; every other character, and every byte
+// that is no part of a well-formed UTF-8 character, becomes '?', counted in
+// `unheld`.
+std::string dosFromUtf8(const char *text, size_t len, size_t *unheld);
