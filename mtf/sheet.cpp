@@ -256,7 +256,17 @@ void structureAndArmourTypes(Work &w) {
         d.ferroFibre = allFerro;
         reportLine(w, "line %ld: patchwork armour: a sheet has one armour type for the whole unit; it gives %s",
                    u.armour.line, allFerro ? "Ferro Fibre" : "standard");
-        for (int a = 0; a < NumArmour && !allFerro; ++a) {
+        // One line for each location whose kind changes, in the file's order.
+        int order[NumArmour];
+        for (int a = 0; a < NumArmour; ++a) order[a] = a;
+        for (int i = 1; i < NumArmour; ++i)
+            for (int j = i; j > 0 && u.armourValue[order[j - 1]].line > u.armourValue[order[j]].line; --j) {
+                int t = order[j];
+                order[j] = order[j - 1];
+                order[j - 1] = t;
+            }
+        for (int i = 0; i < NumArmour && !allFerro; ++i) {
+            const int a = order[i];
             const MtfValue &v = u.armourValue[a];
             if (!startsWith(v.text, "Standard") && v.line != 0)
                 reportLine(w, "line %ld: the %s armour '%s' becomes standard", v.line,
@@ -447,10 +457,11 @@ void crossCheck(Work &w) {
         count != static_cast<long>(u.weaponLines.size()))
         reportLine(w, "line %ld: the weapons block counts %ld lines and holds %zu", u.weapons.line, count,
                    u.weaponLines.size());
-    for (int s = 0; s < NumSections; ++s)
+    // A tripod's centre leg is reported with the body.
+    for (int s = 0; s < NumLocations; ++s)
         for (int row = 0; row < Weaps; ++row) {
-            int onSlots = s < NumLocations ? w.weaponsOnSlots[row][s] : 0;
-            if (listed[row][s] == onSlots || (s == CentreLeg && onSlots == 0 && listed[row][s] == 0)) continue;
+            int onSlots = w.weaponsOnSlots[row][s];
+            if (listed[row][s] == onSlots) continue;
             reportLine(w, "the weapons block lists %d %s in %s, and the slot lines place %d", listed[row][s],
                        ShortWeap[row], sectionName(w, s), onSlots);
         }
