@@ -705,4 +705,31 @@ TEST(Mec2mtf, SaysWhatDoesNotComeBack) {
     EXPECT_EQ(r.err.substr(r.err.rfind("mec2mtf: ")), "mec2mtf: 'a.mec' is the mech file read; not replaced by its unit\n");
 }
 
+TEST(MtfPrograms, OptionWords) {
+    ScratchDir dir;
+    for (const std::string &prog : {Mtf2mep, Mec2mtf}) {
+        std::string name = prog.substr(prog.rfind('/') + 1);
+        SCOPED_TRACE(name);
+        RunResult help = run(dir, prog, "--help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0u) << help.out;
+        EXPECT_EQ(help.err, "");
+        RunResult version = run(dir, prog, "--version");
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out.rfind(name + " ", 0), 0u) << version.out;
+        for (const char *args : {"", "-x f", "a b", "-o"}) {
+            RunResult bad = run(dir, prog, args);
+            EXPECT_EQ(bad.status, 1) << args;
+            EXPECT_EQ(bad.out, "") << args;
+            EXPECT_NE(bad.err.find("Usage: " + name), std::string::npos) << args << ": " << bad.err;
+        }
+        RunResult missing = run(dir, prog, "-- -none");
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, name + ": cannot open '-none': No such file or directory\n");
+        RunResult folder = run(dir, prog, ".");
+        EXPECT_EQ(folder.status, 1);
+        EXPECT_EQ(folder.err, name + ": cannot read '.': Is a directory\n");
+    }
+}
+
 }  // namespace
