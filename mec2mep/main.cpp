@@ -1,5 +1,7 @@
 // mec2mep [--nearest] [-o NAME.mep] FILE.mec: the design sheet of a mech
 // file, which mep2mec converts back into the same file.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,6 +55,9 @@ int main(int argc, char **argv) {
         const unsigned char *sheet = reinterpret_cast<const unsigned char *>(result.sheet.data());
         return finishProgram(replaceOutput(output, sheet, result.sheet.size(), "sheet") != 0 ? 1 : status);
     }
-    fwrite(result.sheet.data(), 1, result.sheet.size(), stdout);
+    // On a terminal the sheet is shown as DOS text, its control bytes visibly,
+    // so a received file cannot steer the terminal; redirected, it passes as it is.
+    consoleOpen(isatty(STDOUT_FILENO) == 1 ? ConsoleMode::Terminal : ConsoleMode::Plain);
+    consoleWrite(result.sheet.data(), result.sheet.size());
     return finishProgram(status);
 }

@@ -1,5 +1,7 @@
 // mtf2mep [--strict] [-o NAME.mep] FILE.mtf: the design sheet of an MTF
 // unit, which mep2mec converts into the unit's mech file.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +54,9 @@ int main(int argc, char **argv) {
     }
     const unsigned char *data = reinterpret_cast<const unsigned char *>(sheet.data());
     if (output != nullptr) return finishProgram(replaceOutput(output, data, sheet.size(), "sheet") != 0 ? 1 : status);
-    fwrite(data, 1, sheet.size(), stdout);
+    // On a terminal the sheet is shown as DOS text, its control bytes visibly;
+    // redirected, it passes as it is.
+    consoleOpen(isatty(STDOUT_FILENO) == 1 ? ConsoleMode::Terminal : ConsoleMode::Plain);
+    consoleWrite(sheet.data(), sheet.size());
     return finishProgram(status);
 }
