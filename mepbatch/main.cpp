@@ -154,6 +154,7 @@ int main(int argc, char **argv) {
             continue;
         }
         int read = openDesign(&run, path) != 0 || readDesign(&run) != 0;
+        if (read == 0) warnFlaws(run);
         if (read == 0 && pending()) finish();
         Replacement *file = &staged[used];
         if (!batchMayWrite(&batch, path, read)) {
