@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "driver/run.h"
 
 struct Batch {
@@ -36,11 +37,26 @@ bool batchMayWrite(Batch *batch, const char *sheet, int read);
 // be named twice in a batch, and its second naming holds nothing.
 void batchRelease(Batch *batch, const char *sheet, const std::string &code);
 
+// What became of one sheet of the batch up to its file: its report line's
+// figures, and whether `write` wrote (or staged) its file.
+struct BatchSheet {
+    SheetResult result;
+    bool written;
+};
+
+// The batch's sequence for its next sheet, which openDesign (whose status is
+// `opened`) or openDesignBytes opened in `run`: reads it, applies the rule of
+// batchMayWrite, and when its file may be written calls `write(context)`,
+// which writes the record's file and gives 0, or 1 after one line on
+// standard error; a sheet whose file was not written gives up its code.
+BatchSheet batchConvert(Batch *batch, Conversion *run, const char *sheet, int opened, int (*write)(void *context),
+                        void *context);
+
 // Records how the sheet ended (`written` when its file was written) and
-// gives its report line: "SHEET -> CODE.mec: ..." or "SHEET: failed".
-std::string batchRecord(Batch *batch, const char *sheet, bool written, const SheetResult &result);
-std::string batchRecord(Batch *batch, const char *sheet, bool written, const SheetOutcome &outcome);
+// gives its report line: "SHEET -> CODE.mec: ..." or "SHEET: failed", with
+// the sheet's and the output folder's names as pieces of their own.
+PieceLine batchRecord(Batch *batch, const char *sheet, bool written, const SheetResult &result);
 
 // The batch's closing lines: "Converted N of M sheets", then one
 // "Failed: SHEET" per failed sheet.
-std::vector<std::string> batchSummary(const Batch &batch);
+std::vector<PieceLine> batchSummary(const Batch &batch);

@@ -94,7 +94,7 @@ bool isRecognised(const CritLine &line) {
 int openDesign(Conversion *run, const char *sheetPath) {
     resetConversion();
     if (openSheet(&run->sheet, sheetPath) != 0) {
-        report("cannot open '%s': %s", sheetPath, strerror(errno));
+        reportOf("cannot open '", FileName{sheetPath}, "': ", strerror(errno));
         return 1;
     }
     return 0;
@@ -117,7 +117,7 @@ int readSheet(Conversion *run) {
     for (auto &crit : l.Crits) readLine(run, crit);
     closeSheet(&run->sheet);
     if (run->sheet.error != 0) {
-        report("cannot read '%s': %s", run->sheet.name, strerror(run->sheet.error));
+        reportOf("cannot read '", FileName{run->sheet.name}, "': ", strerror(run->sheet.error));
         return 1;
     }
     return 0;

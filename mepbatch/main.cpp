@@ -55,6 +55,18 @@ bool collect(const std::string &arg, std::vector<std::string> &sheets) {
     return true;
 }
 
+// Where a sheet's file is staged: the next free replacement of the group,
+// in the output folder.
+struct Stage {
+    Replacement *file;
+    int dir;
+};
+
+int stageTo(void *context) {
+    const Stage *s = static_cast<const Stage *>(context);
+    return stageMech(s->file, s->dir);
+}
+
 const ProgramHelp Help = {
     "Usage: mepbatch [-o OUTDIR] [--] SHEET|DIR ...",
     "Converts many design sheets in one process, writing each <Code>.mec byte\n"
@@ -109,27 +121,23 @@ int main(int argc, char **argv) {
         for (const Entry &e : group) {
             bool written = e.staged != nullptr && done[k++];
             if (e.staged != nullptr && !written) batchRelease(&batch, e.sheet->c_str(), e.result.code);
-            printf("%s\n", batchRecord(&batch, e.sheet->c_str(), written, e.result).c_str());
+            printf("%s\n", joinPieces(batchRecord(&batch, e.sheet->c_str(), written, e.result)).c_str());
         }
         group.clear();
     };
     size_t used = 0;
     for (const std::string &sheet : sheets) {
-        int read = openDesign(&run, sheet.c_str()) != 0 || readDesign(&run) != 0;
-        Replacement *file = &staged[used];
-        if (!batchMayWrite(&batch, sheet.c_str(), read)) {
-            file = nullptr;
-        } else if (stageMech(file, out) != 0) {
-            batchRelease(&batch, sheet.c_str(), Mech.Code);
-            file = nullptr;
-        }
-        group.push_back({&sheet, sheetResult(run.outcome), file});
+        int opened = openDesign(&run, sheet.c_str());
+        Stage stage = {&staged[used], out};
+        BatchSheet converted = batchConvert(&batch, &run, sheet.c_str(), opened, stageTo, &stage);
+        Replacement *file = converted.written ? stage.file : nullptr;
+        group.push_back({&sheet, converted.result, file});
         if (file != nullptr && ++used == MaxPending) {
             finish();
             used = 0;
         }
     }
     finish();
-    for (const std::string &line : batchSummary(batch)) printf("%s\n", line.c_str());
+    for (const PieceLine &line : batchSummary(batch)) printf("%s\n", joinPieces(line).c_str());
     return finishProgram(batch.failed.empty() && argsOk && synced ? 0 : 1);
 }

@@ -146,7 +146,7 @@ int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_
     MechFileView view;
     MechFileError error{};
     if (parseMechFilePrefix(bytes, len, size, &view, &error) != 0) {
-        report("%s: offset %zu: %s", name, error.offset, error.why);
+        reportOf(FileName{name}, ": offset ", error.offset, ": ", error.why);
         return 1;
     }
     switch (format) {
