@@ -187,38 +187,54 @@ std::string weaponPlaceText(const MechFileView &v, int i) {
 
 int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size) {
     assert(capacity >= MaxMechFile);
+    *len = *size = 0;
+    // The step that failed and its errno; the file is closed on one path.
+    const char *failed = nullptr;
+    int err = 0;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
-        report("cannot open '%s': %s", path, strerror(errno));
-        if (fd >= 0) close(fd);
-        return 1;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        report("cannot read '%s': %s", path, strerror(EISDIR));
-        close(fd);
-        return 1;
-    }
-    // The first bytes decide whether the file is a mech file; the rest is
-    // only counted, to say how many bytes follow its last section marker. A
-    // regular file tells its size, so only the first bytes are read then.
-    static unsigned char rest[1 << 16];
-    *len = *size = 0;
-    const bool sized = S_ISREG(st.st_mode);
-    for (ssize_t got; !sized || *len < capacity;) {
-        unsigned char *to = *len < capacity ? bytes + *len : rest;
-        size_t room = *len < capacity ? capacity - *len : sizeof rest;
-        if ((got = read(fd, to, room)) == 0) break;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            report("cannot read '%s': %s", path, strerror(errno));
-            close(fd);
-            return 1;
+        failed = "open", err = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        failed = "read", err = EISDIR;
+    } else {
+        // The first bytes decide whether the file is a mech file; the rest is
+        // only counted, to say how many bytes follow its last section marker.
+        // A regular file tells its size, so only the first bytes are read then.
+        static unsigned char rest[1 << 16];
+        const bool sized = S_ISREG(st.st_mode);
+        for (ssize_t got; failed == nullptr && (!sized || *len < capacity);) {
+            unsigned char *to = *len < capacity ? bytes + *len : rest;
+            size_t room = *len < capacity ? capacity - *len : sizeof rest;
+            if ((got = read(fd, to, room)) == 0) break;
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                failed = "read", err = errno;
+                continue;
+            }
+            if (*len < capacity) *len += static_cast<size_t>(got);
+            *size += static_cast<size_t>(got);
         }
-        if (*len < capacity) *len += static_cast<size_t>(got);
-        *size += static_cast<size_t>(got);
+        if (sized && static_cast<size_t>(st.st_size) > *size) *size = static_cast<size_t>(st.st_size);
     }
-    close(fd);
-    if (sized && static_cast<size_t>(st.st_size) > *size) *size = static_cast<size_t>(st.st_size);
-    return 0;
+    if (fd >= 0) close(fd);
+    if (failed == nullptr) return 0;
+    reportOf("cannot ", failed, " '", FileName{path}, "': ", strerror(err));
+    return 1;
+}
+
+void reportOffset(const char *name, size_t offset, const char *why) {
+    reportOf(FileName{name}, ": offset ", offset, ": ", why);
+}
+
+int parseMechFileNamed(const char *name, const unsigned char *bytes, size_t len, size_t size, MechFileView *view) {
+    MechFileError error{};
+    if (parseMechFilePrefix(bytes, len, size, view, &error) == 0) return 0;
+    reportOffset(name, error.offset, error.why);
+    return 1;
+}
+
+int readMechFile(const char *path, LoadedMechFile *file) {
+    if (loadMechFile(path, file->bytes, sizeof file->bytes, &file->len, &file->size) != 0) return 1;
+    return parseMechFileNamed(path, file->bytes, file->len, file->size, &file->view);
 }

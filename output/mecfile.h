@@ -79,3 +79,26 @@ std::string weaponPlaceText(const MechFileView &view, int i);
 // whole file's size in `size`, for parseMechFilePrefix. Returns 0, or 1 after
 // one line on standard error when the file cannot be opened or read.
 int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size);
+
+// One line on standard error about the byte at `offset` of the mech file
+// `name`: "AB-1.mec: offset 50: expected section marker 127, found 3".
+void reportOffset(const char *name, size_t offset, const char *why);
+
+// parseMechFilePrefix, and when the file is not well formed one line on
+// standard error naming it `name`, the offset and why:
+// "AB-1.mec: offset 50: expected section marker 127, found 3". Returns 0 or 1.
+int parseMechFileNamed(const char *name, const unsigned char *bytes, size_t len, size_t size, MechFileView *view);
+
+// A mech file as a tool reads it from disk: its first bytes, its size and
+// the view into them.
+struct LoadedMechFile {
+    unsigned char bytes[1 << 16];
+    size_t len, size;
+    MechFileView view;
+};
+static_assert(sizeof LoadedMechFile{}.bytes >= MaxMechFile);
+
+// Loads and parses the mech file `path` into `file` (large: keep it static).
+// Returns 0, or 1 after one line on standard error: the file cannot be read,
+// or is not well formed (with its offset, as parseMechFileNamed says it).
+int readMechFile(const char *path, LoadedMechFile *file);

@@ -142,17 +142,17 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
 
 }  // namespace
 
-int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, DumpFormat format, FILE *out) {
-    MechFileView view;
-    MechFileError error{};
-    if (parseMechFilePrefix(bytes, len, size, &view, &error) != 0) {
-        reportOf(FileName{name}, ": offset ", error.offset, ": ", error.why);
-        return 1;
-    }
+void printMechFile(const char *name, size_t size, const MechFileView &view, DumpFormat format, FILE *out) {
     switch (format) {
         case DumpFormat::Text: printText(name, size, view, out); break;
         case DumpFormat::Json: printJson(name, size, view, out); break;
         case DumpFormat::Svg: fputs(renderSvg(view).c_str(), out); break;
     }
+}
+
+int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, DumpFormat format, FILE *out) {
+    MechFileView view;
+    if (parseMechFileNamed(name, bytes, len, size, &view) != 0) return 1;
+    printMechFile(name, size, view, format, out);
     return 0;
 }
