@@ -54,7 +54,10 @@ void decodeLocations(const SheetLines &l) {
     for (int i = 0; i < NumLocations; ++i) Mech.Struct[i] = getStruct(armour[i]);
 }
 
-// The header fields, in the order the record has always been completed.
+// The header fields, in the order the record has always been completed. The
+// fields a sheet does not give (gyro, cockpit, sensors, myomer, the null
+// signature, hatchet, BAP, ECM, computer, Artemis and CASE) stay as the reset
+// of openDesign left them: zero, until allocation sets the hatchet and CASE.
 void decodeHeader(SheetLines &l) {
     Mech.TechBase = getTechBase(l.Origin, l.TechBase);
     // Both texts are cut from the name line, which holds what the record's texts hold.
@@ -68,12 +71,9 @@ void decodeHeader(SheetLines &l) {
     Mech.Jump = static_cast<int16_t>(ConvertString(l.Jump));
     Mech.HeatSinks = static_cast<int16_t>(ConvertString(l.HS));
     Mech.EngineType = getEngine(l.EngineType);
-    Mech.GyroType = Mech.CockPitType = Mech.SensorType = Mech.MyomerType = 0;
     Mech.StructType = getStructType(l.StructType);
     Mech.ArmourType = getArmourType(l.ArmourType);
     Mech.HeatSinkType = getHeatSink(l.HeatSinkType);
-    Mech.NullSigType = Mech.HatchetType = Mech.BAPType = Mech.ECMType = 0;
-    Mech.CompType = Mech.ARTType = Mech.CaseType = Mech.CaseLoc = 0;
 }
 
 }  // namespace

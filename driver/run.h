@@ -71,7 +71,8 @@ int readSheet(Conversion *run);
 void classifySheet(Conversion *run);
 void completeRecord(Conversion *run);
 
-// The three stages in a row: 0, or 1 when the sheet cannot be read.
+// The three stages in a row, on a sheet that openDesign or openDesignBytes
+// opened (from the zero state): 0, or 1 when the sheet cannot be read.
 int readDesign(Conversion *run);
 
 // Puts the mech file of the completed record into `file` in memory, exactly

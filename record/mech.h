@@ -37,8 +37,6 @@ struct rMech {
     int16_t Type;
     int16_t Tons;
     int16_t Walk;
-    int16_t Run;     // never set, never written
-    int16_t Sprint;  // never set, never written
     int16_t Jump;
     int16_t HeatSinks;
     int16_t EngineType;
@@ -61,7 +59,6 @@ struct rMech {
     int16_t RightArm;
     int16_t Armour[12];  // entries 0..10 used
     int16_t Struct[12];  // entries 0..7 used
-    int16_t PrimeWeapon;  // never set, never written
     int16_t Weapons;
     WeaponData Weapon[MaxWeapons];
     int16_t CritSlot[12];  // entries 0..7 used
