@@ -26,16 +26,9 @@ namespace {
 
 constexpr int NameLineLen = LineSize - 1;  // longest header line the run keeps
 
-// Index of a record field in the type section.
-constexpr int typeCode(int16_t rMech::*field) {
-    for (size_t i = 0; i < TypeCodes; ++i)
-        if (TypeFields[i].field == field) return static_cast<int>(i);
-    return -1;
-}
 constexpr int TypeEngine = typeCode(&rMech::EngineType), TypeStructure = typeCode(&rMech::StructType),
               TypeArmour = typeCode(&rMech::ArmourType), TypeHeatSink = typeCode(&rMech::HeatSinkType),
               TypeHatchet = typeCode(&rMech::HatchetType), TypeCase = typeCode(&rMech::CaseType);
-static_assert(typeCode(&rMech::CaseLoc) == CaseLocationsCode);
 
 // The type codes a sheet can make 1: the header's type lines and the
 // hatchet and CASE flags that allocation sets. Every other code stays 0.

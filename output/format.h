@@ -60,6 +60,23 @@ constexpr size_t TypeCodes = sizeof TypeFields / sizeof TypeFields[0];
 static_assert(TypeCodes == 16);
 constexpr int CaseLocationsCode = 15;  // the sum of 1 << location over CASE items
 
+// Index of a record field in the type section, or -1.
+constexpr int typeCode(int16_t rMech::*field) {
+    for (size_t i = 0; i < TypeCodes; ++i)
+        if (TypeFields[i].field == field) return static_cast<int>(i);
+    return -1;
+}
+static_assert(typeCode(&rMech::CaseLoc) == CaseLocationsCode);
+
+// The bytes of the record's -1: the slot status of a rear-mounted weapon and
+// of ammunition without shots, and the place of a weapon list entry without
+// a location.
+constexpr unsigned char RearStatus = 255, NoShotsStatus = 255;
+// A weapon list entry's location: the location index, the location +
+// RearOffset for a rear-mounted weapon (up to LL + RearOffset), or none.
+constexpr unsigned char NoWeaponLocation = 255;
+constexpr int MaxWeaponLocation = LL + RearOffset;
+
 // Where each part of a file stands, from its two text lengths and its counts.
 struct FileLayout {
     size_t name, code, header, armour, structure;

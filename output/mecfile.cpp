@@ -109,7 +109,8 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
             c.fail(at, "weapon row %d is not in the catalogue (0 to %d)", v.weapon[i].type, Weaps - 1);
         at = c.pos;
         uint8_t loc = 0;
-        if (c.byte(&loc) && loc > 14 && loc != 255) c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
+        if (c.byte(&loc) && loc > MaxWeaponLocation && loc != NoWeaponLocation)
+            c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
         v.weapon[i].loc = loc;
     }
     c.marker();
@@ -158,7 +159,7 @@ namespace {
 bool hasWeaponSlot(const MechFileView &v, int loc, int row, bool rear) {
     for (int j = 0; j < v.slots[loc]; ++j) {
         const MechSlot &s = v.slot[loc][j];
-        if (s.Class == ClassWeapon && s.Type == row && (s.Status == 255) == rear) return true;
+        if (s.Class == ClassWeapon && s.Type == row && (s.Status == RearStatus) == rear) return true;
     }
     return false;
 }
@@ -167,8 +168,8 @@ bool hasWeaponSlot(const MechFileView &v, int loc, int row, bool rear) {
 
 WeaponPlace weaponPlace(const MechFileView &v, int i) {
     int loc = v.weapon[i].loc, row = v.weapon[i].type;
-    if (loc == 255) return {-1, false, false};
-    if (loc > LL) return {loc - 7, true, false};
+    if (loc == NoWeaponLocation) return {-1, false, false};
+    if (loc > LL) return {loc - RearOffset, true, false};
     if (loc == LL) {
         bool headRear = hasWeaponSlot(v, HD, row, true), legForward = hasWeaponSlot(v, LL, row, false);
         if (headRear && !legForward) return {HD, true, false};

@@ -60,12 +60,12 @@ const char *slotText(const MechSlot &s);
 // in one location from one CASE in another: the slot lists can.
 int caseItems(const MechFileView &view, int loc);
 
-// Where weapon list entry `i` sits. Entry locations 8..14 are a location + 7,
+// Where weapon list entry `i` sits. Entry locations 8..14 are a location + RearOffset,
 // rear-mounted; 7 is the left leg, and also where a rear weapon in the head is
 // listed: the slot lists decide (a rear weapon slot of that row in the head,
 // a forward one in the left leg), and when they cannot, both readings stand.
 struct WeaponPlace {
-    int loc;          // location index, or -1 for none (255)
+    int loc;          // location index, or -1 for none (NoWeaponLocation)
     bool rear;
     bool orHeadRear;  // location 7 that may as well be the head, rear-mounted
 };

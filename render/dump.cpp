@@ -51,8 +51,8 @@ std::string caseLocations(const MechFileView &v) {
 }
 
 std::string slotDetail(const MechSlot &s) {
-    if (s.Class == ClassAmmo) return "shots " + std::to_string(s.Status == 255 ? -1 : s.Status);
-    if (s.Class == ClassWeapon && s.Status == 255) return "rear";
+    if (s.Class == ClassAmmo) return "shots " + std::to_string(s.Status == NoShotsStatus ? -1 : s.Status);
+    if (s.Class == ClassWeapon && s.Status == RearStatus) return "rear";
     return "status " + std::to_string(s.Status);
 }
 
@@ -68,9 +68,9 @@ void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
     fprintf(out, "left arm        %d (%s)\n", v.leftArm, armCodeText(v.leftArm));
     fprintf(out, "right arm       %d (%s)\n", v.rightArm, armCodeText(v.rightArm));
     fprintf(out, "armour         ");
-    for (int i = 0; i < 11; ++i) fprintf(out, " %s %d", armourCode(i), v.armour[i]);
+    for (int i = 0; i < NumArmour; ++i) fprintf(out, " %s %d", armourCode(i), v.armour[i]);
     fprintf(out, "\nstructure      ");
-    for (int i = 0; i < 8; ++i) fprintf(out, " %s %d", armourCode(i), v.structure[i]);
+    for (int i = 0; i < NumLocations; ++i) fprintf(out, " %s %d", armourCode(i), v.structure[i]);
     fprintf(out, "\ntypes\n");
     for (size_t i = 0; i < TypeCodes; ++i) fprintf(out, "  %-19s %d\n", TypeFields[i].name, v.types[i]);
     fprintf(out, "CASE in         %s\n", caseLocations(v).c_str());
@@ -80,7 +80,7 @@ void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
                 weaponPlaceText(v, i).c_str(), v.weapon[i].loc);
     }
     fprintf(out, "slots\n");
-    for (int loc = 0; loc < 8; ++loc) {
+    for (int loc = 0; loc < NumLocations; ++loc) {
         fprintf(out, "  %s  %d\n", locationCode(loc), v.slots[loc]);
         for (int j = 0; j < v.slots[loc]; ++j) {
             const MechSlot &s = v.slot[loc][j];
@@ -108,8 +108,8 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
     j["heat_sinks"] = v.heatSinks;
     j["left_arm"] = v.leftArm;
     j["right_arm"] = v.rightArm;
-    for (int i = 0; i < 11; ++i) j["armour"][armourCode(i)] = v.armour[i];
-    for (int i = 0; i < 8; ++i) j["structure"][armourCode(i)] = v.structure[i];
+    for (int i = 0; i < NumArmour; ++i) j["armour"][armourCode(i)] = v.armour[i];
+    for (int i = 0; i < NumLocations; ++i) j["structure"][armourCode(i)] = v.structure[i];
     for (size_t i = 0; i < TypeCodes; ++i) j["types"][TypeFields[i].key] = v.types[i];
     j["case_in"] = json::array();
     for (int loc = 0; loc < NumLocations; ++loc)
@@ -126,14 +126,14 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
         if (place.orHeadRear) weapon["or"] = {{"location", "HD"}, {"rear", true}};
         j["weapons"].push_back(weapon);
     }
-    for (int loc = 0; loc < 8; ++loc) {
+    for (int loc = 0; loc < NumLocations; ++loc) {
         json &list = j["slots"][locationCode(loc)] = json::array();
         for (int k = 0; k < v.slots[loc]; ++k) {
             const MechSlot &s = v.slot[loc][k];
             json slot = {{"class", s.Class}, {"kind", className(s.Class)}, {"row", s.Type},
                          {"name", slotText(s)},  {"size", static_cast<int8_t>(s.Size)}, {"status", s.Status}};
-            if (s.Class == ClassAmmo) slot["shots"] = s.Status == 255 ? -1 : s.Status;
-            if (s.Class == ClassWeapon) slot["rear"] = s.Status == 255;
+            if (s.Class == ClassAmmo) slot["shots"] = s.Status == NoShotsStatus ? -1 : s.Status;
+            if (s.Class == ClassWeapon) slot["rear"] = s.Status == RearStatus;
             list.push_back(slot);
         }
     }

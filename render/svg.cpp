@@ -167,13 +167,14 @@ void header(Svg &svg, const MechFileView &v) {
     svg.open(" class=\"header\"");
     svg.text(Margin, NameY, NameSize, " font-weight=\"bold\" class=\"name\"", xmlText(v.name, v.nameLen));
     svg.text(Margin, CodeY, CodeSize, " font-weight=\"bold\" class=\"code\"", xmlText(v.code, v.codeLen));
+    const int heatSinks = v.types[typeCode(&rMech::HeatSinkType)], engine = v.types[typeCode(&rMech::EngineType)];
     const std::string facts[3][3] = {
         {labelled("Tons", number(v.tons)),
          labelled("Movement", "walk " + number(v.walk) + ", jump " + number(v.jump)),
-         labelled("Heat sinks", number(v.heatSinks) + " " + (v.types[7] == 1 ? "double" : v.types[7] == 0 ? "single" : "?"))},
+         labelled("Heat sinks", number(v.heatSinks) + " " + (heatSinks == 1 ? "double" : heatSinks == 0 ? "single" : "?"))},
         {labelled("Tech base", codeText(v.techBase, techBaseText(v.techBase))),
          labelled("Body", v.type == 1 ? "quad (1)" : v.type == 0 ? "biped (0)" : "code " + number(v.type)),
-         labelled("Engine", v.types[0] == 1 ? "XL" : v.types[0] == 0 ? "standard" : "code " + number(v.types[0]))},
+         labelled("Engine", engine == 1 ? "XL" : engine == 0 ? "standard" : "code " + number(engine))},
         {labelled("Left arm", codeText(v.leftArm, armCodeText(v.leftArm))),
          labelled("Right arm", codeText(v.rightArm, armCodeText(v.rightArm))),
          labelled("CASE", caseText(v))},
@@ -209,10 +210,10 @@ void slotRow(Svg &svg, int x, int y, int n, const MechSlot *s) {
     marker(svg, x + MarkerX, y, k, s == nullptr);
     if (s != nullptr) {
         svg.text(x + SlotTextX, y + MarkerSize - 1, SlotSize, " class=\"item\"", itemText(slotText(*s)));
-        if (s->Class == ClassWeapon && s->Status == 255) badge(svg, x + SlotRightX, y - 1, 11, RearFill, "R", "rear");
+        if (s->Class == ClassWeapon && s->Status == RearStatus) badge(svg, x + SlotRightX, y - 1, 11, RearFill, "R", "rear");
         if (s->Class == ClassAmmo)
             svg.text(x + SlotRightX, y + MarkerSize - 1, SmallSize, " text-anchor=\"end\" class=\"shots\"",
-                     "\xc3\x97" + number(s->Status == 255 ? -1 : s->Status));
+                     "\xc3\x97" + number(s->Status == NoShotsStatus ? -1 : s->Status));
     }
     svg.close();
 }
@@ -230,7 +231,7 @@ void locationBox(Svg &svg, const MechFileView &v, int loc, int y) {
         badge(svg, x + ColW - 5, y + 5, cases > 1 ? 42 : 30, CaseFill, word.c_str(), "case");
     }
     std::string armour = labelled("Armour", number(v.armour[loc]));
-    if (p.rearCode != nullptr) armour += " \xc2\xb7 " + labelled("Rear", number(v.armour[loc + 7]));  // U+00B7; CTr = CT + 7
+    if (p.rearCode != nullptr) armour += " \xc2\xb7 " + labelled("Rear", number(v.armour[loc + RearOffset]));  // U+00B7
     svg.text(x + 6, y + BoxArmourY, LineSize, " class=\"armour\"", armour);
     svg.text(x + 6, y + BoxStructureY, LineSize, " class=\"structure\"", labelled("Structure", number(v.structure[loc])));
     for (int j = 0; j < rowsOf(v, loc); ++j)
