@@ -86,13 +86,15 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
     MechFileView &v = *view;
     v = MechFileView{};
     c.expect(0, "expected %d, found %d");
-    size_t at = c.pos;
-    if (c.byte(&v.techBase) && v.techBase > 3) c.fail(at, "tech base %d is not 0 to 3", v.techBase);
+    for (const HeaderField &h : HeaderFields)
+        if (!h.afterTexts) c.byte(&(v.*h.view));
+    if (!c.failed && v.techBase > MaxTechBase)
+        c.fail(headerField(&rMech::TechBase).at, "tech base %d is not 0 to %d", v.techBase, MaxTechBase);
     for (unsigned char m : FileMark) c.expect(m, "expected %d of the file mark, found %d");
     v.name = c.text(&v.nameLen);
     v.code = c.text(&v.codeLen);
-    uint8_t *header[] = {&v.type, &v.tons, &v.walk, &v.jump, &v.heatSinks, &v.leftArm, &v.rightArm};
-    for (uint8_t *field : header) c.byte(field);
+    for (const HeaderField &h : HeaderFields)
+        if (h.afterTexts) c.byte(&(v.*h.view));
     for (uint8_t &a : v.armour) c.byte(&a);
     for (uint8_t &s : v.structure) c.byte(&s);
     c.marker();
@@ -100,7 +102,7 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
     c.marker();
 
     uint8_t n = 0;
-    at = c.pos;
+    size_t at = c.pos;
     if (c.byte(&n) && n > MaxWeapons) c.fail(at, "weapon count %d is more than %d", n, MaxWeapons);
     v.weapons = c.failed ? 0 : n;
     for (int i = 0; i < v.weapons; ++i) {

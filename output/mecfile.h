@@ -1,5 +1,6 @@
-// Reading a mech file back, field by field as the writer put them: for the
-// companion tools and for checking written files. Reading counts fields and
+// Reading a mech file back, field by field as the writer put them, into a
+// MechFileView (output/format.h): for the companion tools and for checking
+// written files. Reading counts fields and
 // never searches for the section markers, since a data byte may be 127 too.
 #pragma once
 
@@ -9,25 +10,6 @@
 
 #include "output/format.h"
 
-struct MechSlot {
-    uint8_t Class, Type, Size, Status;
-};
-
-// A mech file taken apart. Texts point into the file's bytes.
-struct MechFileView {
-    uint8_t techBase;
-    const char *name, *code;  // NUL-terminated within the file
-    size_t nameLen, codeLen;
-    uint8_t type, tons, walk, jump, heatSinks, leftArm, rightArm;
-    uint8_t armour[NumArmour], structure[NumLocations];
-    uint8_t types[TypeCodes];  // engine .. CASE locations, in file order (TypeFields)
-    int weapons;
-    struct {
-        uint8_t type, loc;
-    } weapon[MaxWeapons];
-    int slots[NumLocations];
-    MechSlot slot[NumLocations][MaxSlots];
-};
 
 // Where and why a file is not a well-formed mech file.
 struct MechFileError {

@@ -56,17 +56,26 @@ std::string slotDetail(const MechSlot &s) {
     return "status " + std::to_string(s.Status);
 }
 
+// The text form's lines of the header fields before or after the texts:
+// "tons            50", "walk / jump     5 / 3", "left arm        4 (...)".
+void printHeader(const MechFileView &v, bool afterTexts, FILE *out) {
+    for (size_t i = 0; i < NumHeaderFields; ++i) {
+        const HeaderField &h = HeaderFields[i];
+        if (h.afterTexts != afterTexts || h.textLine == nullptr) continue;
+        fprintf(out, "%-16s%d", h.textLine, v.*h.view);
+        for (size_t next = i + 1; next < NumHeaderFields && HeaderFields[next].textLine == nullptr; ++next)
+            fprintf(out, " / %d", v.*HeaderFields[next].view);
+        if (h.reading != nullptr) fprintf(out, " (%s)", h.reading(v.*h.view));
+        fprintf(out, "\n");
+    }
+}
+
 void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
     fprintf(out, "%s: mech file, %zu bytes\n", messageText(name).c_str(), len);
-    fprintf(out, "tech base       %d (%s)\n", v.techBase, techBaseText(v.techBase));
+    printHeader(v, false, out);
     fprintf(out, "name            %s\n", quotedText(v.name, v.nameLen, false).c_str());
     fprintf(out, "code            %s\n", quotedText(v.code, v.codeLen, false).c_str());
-    fprintf(out, "body type       %d (%s)\n", v.type, v.type == 1 ? "quad" : "biped");
-    fprintf(out, "tons            %d\n", v.tons);
-    fprintf(out, "walk / jump     %d / %d\n", v.walk, v.jump);
-    fprintf(out, "heat sinks      %d\n", v.heatSinks);
-    fprintf(out, "left arm        %d (%s)\n", v.leftArm, armCodeText(v.leftArm));
-    fprintf(out, "right arm       %d (%s)\n", v.rightArm, armCodeText(v.rightArm));
+    printHeader(v, true, out);
     fprintf(out, "armour         ");
     for (int i = 0; i < NumArmour; ++i) fprintf(out, " %s %d", armourCode(i), v.armour[i]);
     fprintf(out, "\nstructure      ");
@@ -95,19 +104,12 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
     json j;
     j["file"] = latin1(name, strlen(name));
     j["size"] = len;
-    j["tech_base"] = v.techBase;
+    for (const HeaderField &h : HeaderFields) j[h.key] = v.*h.view;
     // The texts as DOS shows them, and their exact bytes beside them.
     j["name"] = dosText(v.name, v.nameLen);
     j["name_hex"] = hexBytes(v.name, v.nameLen);
     j["code"] = dosText(v.code, v.codeLen);
     j["code_hex"] = hexBytes(v.code, v.codeLen);
-    j["body_type"] = v.type;
-    j["tons"] = v.tons;
-    j["walk"] = v.walk;
-    j["jump"] = v.jump;
-    j["heat_sinks"] = v.heatSinks;
-    j["left_arm"] = v.leftArm;
-    j["right_arm"] = v.rightArm;
     for (int i = 0; i < NumArmour; ++i) j["armour"][armourCode(i)] = v.armour[i];
     for (int i = 0; i < NumLocations; ++i) j["structure"][armourCode(i)] = v.structure[i];
     for (size_t i = 0; i < TypeCodes; ++i) j["types"][TypeFields[i].key] = v.types[i];

@@ -163,21 +163,38 @@ std::string caseText(const MechFileView &v) {
     return s.empty() ? "none" : s;
 }
 
+// A header field as the picture shows it: its label and its number, or its
+// code with its reading ("Left arm 4 (lower arm and hand actuators)").
+std::string headerFact(const MechFileView &v, int16_t rMech::*field) {
+    const HeaderField &h = headerField(field);
+    const int code = v.*h.view;
+    return labelled(h.label, h.reading == nullptr ? number(code) : codeText(code, h.reading(code)));
+}
+
+// A type code 0 or 1 by its reading, anything else as `other`.
+std::string typeReading(const MechFileView &v, int16_t rMech::*field, const std::string &other) {
+    const int i = typeCode(field), code = v.types[i];
+    return code == 0 ? TypeFields[i].zero : code == 1 ? TypeFields[i].one : other;
+}
+
 void header(Svg &svg, const MechFileView &v) {
     svg.open(" class=\"header\"");
     svg.text(Margin, NameY, NameSize, " font-weight=\"bold\" class=\"name\"", xmlText(v.name, v.nameLen));
     svg.text(Margin, CodeY, CodeSize, " font-weight=\"bold\" class=\"code\"", xmlText(v.code, v.codeLen));
-    const int heatSinks = v.types[typeCode(&rMech::HeatSinkType)], engine = v.types[typeCode(&rMech::EngineType)];
+    const HeaderField &walk = headerField(&rMech::Walk), &jump = headerField(&rMech::Jump),
+                      &heatSinks = headerField(&rMech::HeatSinks), &body = headerField(&rMech::Type);
+    const int bodyCode = v.*body.view, engine = v.types[typeCode(&rMech::EngineType)];
     const std::string facts[3][3] = {
-        {labelled("Tons", number(v.tons)),
-         labelled("Movement", "walk " + number(v.walk) + ", jump " + number(v.jump)),
-         labelled("Heat sinks", number(v.heatSinks) + " " + (heatSinks == 1 ? "double" : heatSinks == 0 ? "single" : "?"))},
-        {labelled("Tech base", codeText(v.techBase, techBaseText(v.techBase))),
-         labelled("Body", v.type == 1 ? "quad (1)" : v.type == 0 ? "biped (0)" : "code " + number(v.type)),
-         labelled("Engine", engine == 1 ? "XL" : engine == 0 ? "standard" : "code " + number(engine))},
-        {labelled("Left arm", codeText(v.leftArm, armCodeText(v.leftArm))),
-         labelled("Right arm", codeText(v.rightArm, armCodeText(v.rightArm))),
-         labelled("CASE", caseText(v))},
+        {headerFact(v, &rMech::Tons),
+         labelled("Movement", std::string(walk.name) + " " + number(v.*walk.view) + ", " + jump.name + " " +
+                                  number(v.*jump.view)),
+         labelled(heatSinks.label,
+                  number(v.*heatSinks.view) + " " + typeReading(v, &rMech::HeatSinkType, "?"))},
+        {headerFact(v, &rMech::TechBase),
+         labelled(body.label, bodyCode <= 1 ? std::string(body.reading(bodyCode)) + " (" + number(bodyCode) + ")"
+                                            : "code " + number(bodyCode)),
+         labelled("Engine", typeReading(v, &rMech::EngineType, "code " + number(engine)))},
+        {headerFact(v, &rMech::LeftArm), headerFact(v, &rMech::RightArm), labelled("CASE", caseText(v))},
     };
     for (int col = 0; col < 3; ++col)
         for (int line = 0; line < 3; ++line)
