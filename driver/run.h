@@ -8,15 +8,13 @@
 
 #include "output/writer.h"
 #include "sheet/classifier.h"
+#include "sheet/layout.h"
 #include "sheet/reader.h"
-
-constexpr int CritLines = 78;
-constexpr int LineSize = 40;  // a header or location line, terminator included
 
 // One critical line as the run read it and what the classifier made of it.
 struct CritLine {
     long sheetLine;  // its line number in the sheet, from 1
-    char text[30];   // the line as read
+    char text[CritLineSize];   // the line as read
     Classified what;
 };
 
@@ -28,14 +26,14 @@ struct SheetOutcome {
 
 // The run's line buffers; each holds one sheet line.
 struct SheetLines {
-    char String[160];  // every line the run does not use
+    char String[OtherLineSize];  // every line the run does not use
     char Name[LineSize], Origin[LineSize], TechBase[LineSize], Type[LineSize], Tons[LineSize];
     char EngineType[LineSize], HeatSinkType[LineSize], StructType[LineSize], ArmourType[LineSize];
     char Walk[LineSize], Jump[LineSize], HS[LineSize];
     char HD[LineSize], LA[LineSize], LT[LineSize], LTr[LineSize], CT[LineSize], CTr[LineSize];
     char RT[LineSize], RTr[LineSize], RA[LineSize], LL[LineSize], RL[LineSize];
     char M[20];  // the count line
-    char Crits[CritLines][30];
+    char Crits[CritLines][CritLineSize];
     int nameLen;    // length of the name line as read
     long firstCrit; // sheet line of the first critical line
 };

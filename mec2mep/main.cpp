@@ -11,7 +11,7 @@
 #include "base/console.h"
 #include "base/program.h"
 #include "base/replace.h"
-#include "mec2mep/sheet.h"
+#include "driver/reverse.h"
 #include "output/mecfile.h"
 
 namespace {
@@ -68,7 +68,7 @@ int main(int argc, char **argv) {
 
     static LoadedMechFile file;
     if (readMechFile(input, &file) != 0) return finishProgram(1);
-    static SheetResult result;
+    static MechSheet result;
     int status = sheetFromMechFile(file.view, &result) == 0 ? 0 : nearest ? 2 : 1;
     for (int i = 0; i < result.problems; ++i)
         reportOffset(input, result.problem[i].offset, result.problem[i].why);

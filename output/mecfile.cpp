@@ -30,6 +30,7 @@ struct Cursor {
         if (!failed) {
             failed = true;
             error->offset = at;
+            error->settled = at < len;
             snprintf(error->why, sizeof error->why, format, a, b);
         }
         return false;
@@ -136,6 +137,7 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
     if (!c.failed && c.pos != size) {
         c.fail(c.pos, "");
         snprintf(error->why, sizeof error->why, "%zu bytes after the last section marker", size - c.pos);
+        error->settled = false;
     }
     return c.failed ? 1 : 0;
 }
@@ -203,10 +205,13 @@ int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t
     } else {
         // The first bytes decide whether the file is a mech file; the rest is
         // only counted, to say how many bytes follow its last section marker.
-        // A regular file tells its size, so only the first bytes are read then.
+        // A regular file tells its size, so only the first bytes are read
+        // then; a stream is read on only while what came so far refuses
+        // nothing.
         static unsigned char rest[1 << 16];
         const bool sized = S_ISREG(st.st_mode);
-        for (ssize_t got; failed == nullptr && (!sized || *len < capacity);) {
+        bool settled = false;
+        for (ssize_t got; failed == nullptr && !settled && (!sized || *len < capacity);) {
             unsigned char *to = *len < capacity ? bytes + *len : rest;
             size_t room = *len < capacity ? capacity - *len : sizeof rest;
             if ((got = read(fd, to, room)) == 0) break;
@@ -215,8 +220,14 @@ int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t
                 failed = "read", err = errno;
                 continue;
             }
-            if (*len < capacity) *len += static_cast<size_t>(got);
+            const bool filling = *len < capacity;
+            if (filling) *len += static_cast<size_t>(got);
             *size += static_cast<size_t>(got);
+            if (filling && !sized) {
+                static MechFileView view;
+                MechFileError error{};
+                settled = parseMechFile(bytes, *len, &view, &error) != 0 && error.settled;
+            }
         }
         if (sized && static_cast<size_t>(st.st_size) > *size) *size = static_cast<size_t>(st.st_size);
     }

@@ -15,6 +15,10 @@
 struct MechFileError {
     size_t offset;
     char why[96];
+    // The bytes up to `offset` refuse the file whatever follows them: false
+    // for a file that ends early or has bytes after its last marker, whose
+    // message depends on the bytes still to come.
+    bool settled;
 };
 
 // Takes `bytes` apart into `view`. Returns 0, or 1 with `error` naming the
@@ -58,8 +62,11 @@ std::string weaponPlaceText(const MechFileView &view, int i);
 
 // Reads the mech file `path` as the tools read it: its first `capacity`
 // bytes (at least MaxMechFile) into `bytes`, their number in `len`, and the
-// whole file's size in `size`, for parseMechFilePrefix. Returns 0, or 1 after
-// one line on standard error when the file cannot be opened or read.
+// whole file's size in `size`, for parseMechFilePrefix. A stream (a pipe, a
+// device) is read only until its bytes so far settle a refusal, so an endless
+// one is answered too; `size` is then `len`, which gives the same verdict.
+// Returns 0, or 1 after one line on standard error when the file cannot be
+// opened or read.
 int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size);
 
 // One line on standard error about the byte at `offset` of the mech file

@@ -72,8 +72,9 @@ int16_t writeString(const char *String, MechFile *fout) {
     return n;
 }
 
-int16_t armCode(int loc) {
-    const MechCriticals *slots = Mech.Crit[loc];
+int16_t armCode(int loc) { return armCodeOf(Mech.Crit[loc]); }
+
+int16_t armCodeOf(const MechCriticals *slots) {
     for (const ArmCodeRow &a : ArmCodes)
         if (a.slot < 0 || slotIs(slots[a.slot], a.actuator)) return a.code;
     return ArmCodes[0].code;  // not reached: the last row always matches

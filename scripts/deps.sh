@@ -4,7 +4,7 @@
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in cmake make g++ libgtest-dev clang libclang-rt-14-dev valgrind nlohmann-json3-dev libxml2-dev util-linux bsdutils strace; do
+for pkg in cmake make g++ libgtest-dev clang libclang-rt-14-dev valgrind nlohmann-json3-dev libxml2-dev util-linux bsdutils strace acl attr; do
   have "$pkg" || need+=("$pkg")
 done
 # The page: the C++ core compiled to WebAssembly, and a real browser with

@@ -6,12 +6,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -300,6 +306,283 @@ TEST(Replace, FileSizeLimitIsAWriteError) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(err, "mep2mec: cannot write 'KTR-5S.mec': File too large\n");
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"kestrel.mep"});
+}
+
+// The calls made on the temporary file's descriptor, in order, from an
+// strace log: the line that created it, then the name of each later call
+// whose first argument is that descriptor.
+struct TemporaryTrace {
+    std::string create;
+    std::vector<std::string> calls;
+};
+
+TemporaryTrace traceTemporary(const std::string &log) {
+    TemporaryTrace t;
+    std::string fd;
+    size_t pos = 0;
+    while (pos < log.size()) {
+        size_t end = log.find('\n', pos);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(pos, end - pos);
+        pos = end + 1;
+        if (fd.empty()) {
+            if (line.rfind("openat(", 0) == 0 && line.find(".tmp\", O_WRONLY|O_CREAT") != std::string::npos) {
+                t.create = line;
+                fd = line.substr(line.rfind("= ") + 2);
+            }
+            continue;
+        }
+        size_t paren = line.find('(');
+        if (paren != std::string::npos && line.compare(paren + 1, fd.size() + 1, fd + ",") == 0)
+            t.calls.push_back(line.substr(0, paren));
+    }
+    return t;
+}
+
+std::string temporaryIn(const std::string &dir) {
+    for (const std::string &name : listDir(dir))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return name;
+    return "";
+}
+
+// The temporary file is private to its owner from its creation, and takes
+// its owner, group and final mode before any byte is written, the mode
+// last: held inside each change of mode, no other user may open it.
+TEST(Replace, TheTemporaryFileIsPrivateUntilItIsProtected) {
+    const std::string mec2mep = MEC2MEP_BINARY, kestrel = readFile(Examples + "/kestrel.mep");
+    struct Case {
+        std::vector<std::string> argv;
+        const char *target;
+        int existing;  // its mode, or -1 for no file
+        mode_t umask, mode;
+    } cases[] = {
+        {{Converter, "kestrel"}, "KTR-5S.mec", 0600, 0, 0600},
+        {{Converter, "kestrel"}, "KTR-5S.mec", -1, 0, 0666},
+        {{Converter, "kestrel"}, "KTR-5S.mec", 0640, 0, 0640},
+        {{MEPBATCH_BINARY, "kestrel.mep"}, "KTR-5S.mec", 0600, 0, 0600},
+        {{mec2mep, "-o", "back.mep", "in.mec"}, "back.mep", 0600, 0, 0600},
+    };
+    for (const Case &c : cases) {
+        char existing[16];
+        snprintf(existing, sizeof existing, c.existing < 0 ? "new" : "%o", c.existing);
+        const std::string what = c.argv[0].substr(c.argv[0].rfind('/') + 1) + " " + c.target + " " + existing;
+        ScratchDir dir;
+        writeFile(dir.file("kestrel.mep"), kestrel);
+        writeFile(dir.file("in.mec"), readFile(Examples + "/KTR-5S.mec"));
+        if (c.existing >= 0) {
+            writeFile(dir.file(c.target), "an earlier file");
+            chmod(dir.file(c.target).c_str(), static_cast<mode_t>(c.existing));
+        }
+        const std::string log = dir.path + ".strace";
+        std::vector<std::string> argv = {"/usr/bin/strace", "-qq", "-o", log, "-e",
+                                         "trace=openat,fchown,fchmod,fsetxattr,fremovexattr,write",
+                                         "-e", "inject=fchmod:delay_enter=400000",
+                                         // The leak checker of a sanitized build cannot run under strace.
+                                         "/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0"};
+        argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+        int null = open("/dev/null", O_WRONLY);
+        mode_t saved = umask(c.umask);
+        pid_t pid = start(dir.path, argv, null);
+        umask(saved);
+        close(null);
+        ASSERT_TRUE(awaitTemporary(dir.path)) << what;
+        // Held at its change of mode: the file is its owner's alone.
+        const std::string temporary = temporaryIn(dir.path);
+        EXPECT_EQ(modeOf(dir.file(temporary)) & 077, 0u) << what << " " << std::oct << modeOf(dir.file(temporary));
+        if (geteuid() == 0) {
+            RunResult peek = runIn(dir.path, unprivileged("cat -- '" + temporary + "'"));
+            EXPECT_NE(peek.status, 0) << what << ": another user opened the temporary file";
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << " " << status;
+        EXPECT_EQ(modeOf(dir.file(c.target)), c.mode) << what;
+        EXPECT_NE(readFile(dir.file(c.target)), "an earlier file") << what;
+
+        TemporaryTrace trace = traceTemporary(readFile(log));
+        unlink(log.c_str());
+        EXPECT_NE(trace.create.find(", 0600) = "), std::string::npos) << what << ": " << trace.create;
+        auto firstWrite = std::find(trace.calls.begin(), trace.calls.end(), "write");
+        ASSERT_NE(firstWrite, trace.calls.end()) << what;
+        ASSERT_NE(firstWrite, trace.calls.begin()) << what;
+        EXPECT_EQ(*(firstWrite - 1), "fchmod") << what << ": the mode is set last, before any byte";
+        EXPECT_EQ(std::find(firstWrite, trace.calls.end(), "fchmod"), trace.calls.end()) << what;
+        EXPECT_EQ(std::find(firstWrite, trace.calls.end(), "fchown"), trace.calls.end()) << what;
+        EXPECT_EQ(std::find(firstWrite, trace.calls.end(), "fsetxattr"), trace.calls.end()) << what;
+    }
+}
+
+// A FIFO, a device node or a socket in the place of the file is left alone
+// by every program that replaces files, as an ordinary user and as root.
+TEST(Replace, NodesThatAreNotFilesAreLeftAlone) {
+    struct Case {
+        const char *kind;
+        mode_t type;
+        bool asRoot;
+    } cases[] = {
+        {"a FIFO", S_IFIFO, false},
+        {"a socket", S_IFSOCK, false},
+        {"a character device", S_IFCHR, false},
+        {"a character device", S_IFCHR, true},
+    };
+    for (const Case &c : cases) {
+        for (const std::string &prog : {Converter, std::string(MEPBATCH_BINARY)}) {
+            const std::string what = std::string(c.kind) + (c.asRoot ? " as root " : " ") + prog;
+            if (c.type == S_IFCHR && geteuid() != 0) {
+                ADD_FAILURE() << "not root: no device node can be made for " << what;
+                continue;
+            }
+            ScratchDir dir;
+            writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+            chmod(dir.file("kestrel.mep").c_str(), 0644);
+            const std::string node = dir.file("KTR-5S.mec");
+            int sock = -1;
+            if (c.type == S_IFSOCK) {
+                sock = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un addr{};
+                addr.sun_family = AF_UNIX;
+                snprintf(addr.sun_path, sizeof addr.sun_path, "%s", node.c_str());
+                ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << what;
+                chmod(node.c_str(), 0600);
+            } else {
+                ASSERT_EQ(mknod(node.c_str(), c.type | 0600, c.type == S_IFCHR ? makedev(1, 3) : 0), 0) << what;
+            }
+            std::string cmd = "'" + prog + "'" + (prog == Converter ? " kestrel" : " kestrel.mep");
+            RunResult r = runIn(dir.path, c.asRoot ? cmd : unprivileged(cmd));
+            if (sock >= 0) close(sock);
+            EXPECT_EQ(r.status, 1) << what;
+            std::string program = prog.substr(prog.rfind('/') + 1);
+            EXPECT_NE(r.err.find(program + ": cannot replace 'KTR-5S.mec': not a regular file (" + c.kind + ")\n"),
+                      std::string::npos)
+                << what << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+            struct stat st {};
+            ASSERT_EQ(lstat(node.c_str(), &st), 0) << what;
+            EXPECT_EQ(st.st_mode & S_IFMT, c.type) << what;
+            EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"})) << what;
+        }
+    }
+}
+
+// Every extended attribute of a file, the access list among them: name -> value.
+std::map<std::string, std::string> attributesOf(const std::string &path) {
+    std::map<std::string, std::string> all;
+    char names[4096];
+    ssize_t n = llistxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(strlen(names + at)) + 1) {
+        char value[4096];
+        ssize_t len = lgetxattr(path.c_str(), names + at, value, sizeof value);
+        all[names + at] = len < 0 ? "<unreadable>" : std::string(value, static_cast<size_t>(len));
+    }
+    return all;
+}
+
+// The folder's file system keeps user attributes and access lists, or the
+// reason it does not.
+std::string attributeSupport(const ScratchDir &dir) {
+    writeFile(dir.file("probe"), "");
+    std::string why;
+    if (setxattr(dir.file("probe").c_str(), "user.probe", "1", 1, 0) != 0)
+        why = std::string("no user attributes: ") + strerror(errno);
+    else if (runIn(dir.path, "setfacl -m u:12345:r probe").status != 0)
+        why = "no access lists (or no setfacl)";
+    unlink(dir.file("probe").c_str());
+    return why;
+}
+
+// The protection of a replaced file beyond its mode: its access list and
+// attributes are copied, its group kept for a member of it, and a replace
+// that cannot copy them is refused rather than leave a wider file.
+TEST(Replace, AccessListsAttributesAndGroupAreKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    {
+        ScratchDir probe;
+        std::string why = attributeSupport(probe);
+        if (!why.empty()) GTEST_SKIP() << "the temporary folder's file system has " << why;
+    }
+    const std::string nobody = "--reuid=65534 --regid=65534 --clear-groups", member = "--reuid=65534 --regid=65534 --groups=100";
+    struct Case {
+        const char *what;
+        const char *setup;  // run as root on KTR-5S.mec, which holds "an earlier file"
+        std::string runAs;  // setpriv's options, or "" for root
+        int status;
+        const char *err;   // the start of the one line on standard error
+        mode_t mode;
+        gid_t gid;
+        const char *acl;   // getfacl's lines afterwards, or nullptr for the attributes as before
+    } cases[] = {
+        {"an access list and a user attribute, as root",
+         "chmod 0640 KTR-5S.mec && setfacl -m u:12345:r KTR-5S.mec && setfattr -n user.origin -v tool KTR-5S.mec", "", 0, "",
+         0640, 0, nullptr},
+        {"an access list and a user attribute, as its owner",
+         "chown 65534:65534 KTR-5S.mec && chmod 0660 KTR-5S.mec && setfacl -m u:12345:r,g::r KTR-5S.mec && "
+         "setfattr -n user.origin -v tool KTR-5S.mec",
+         nobody, 0, "", 0640, 65534, nullptr},
+        {"the group of a member", "chown 65534:100 KTR-5S.mec && chmod 0660 KTR-5S.mec", member, 0, "", 0660, 100,
+         nullptr},
+        {"the group of a non-member: its rights narrowed to the others'",
+         "chown 65534:100 KTR-5S.mec && chmod 0664 KTR-5S.mec", nobody, 0, "", 0644, 65534, nullptr},
+        {"the group of a non-member, with an access list",
+         "chown 65534:100 KTR-5S.mec && chmod 0664 KTR-5S.mec && setfacl -m u:12345:rw KTR-5S.mec", nobody, 0, "",
+         0664, 65534, "user::rw-\nuser:12345:rw-\ngroup::r--\nmask::rw-\nother::r--\n\n"},
+        {"a write-only file without attributes", "chown 65534:65534 KTR-5S.mec && chmod 0200 KTR-5S.mec", nobody, 0,
+         "", 0200, 65534, nullptr},
+        {"a user attribute the user may not read",
+         "chown 65534:65534 KTR-5S.mec && chmod 0200 KTR-5S.mec && setfattr -n user.origin -v tool KTR-5S.mec",
+         nobody, 1, "mep2mec: cannot copy the attribute 'user.origin' of 'KTR-5S.mec': Permission denied\n", 0200,
+         65534, nullptr},
+        {"a security attribute only the system may set",
+         "chown 65534:65534 KTR-5S.mec && setfattr -n security.mep-test -v x KTR-5S.mec", nobody, 1,
+         "mep2mec: cannot copy the attribute 'security.mep-test' of 'KTR-5S.mec': ", 0644, 65534, nullptr},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+        chmod(dir.file("kestrel.mep").c_str(), 0644);
+        writeFile(dir.file("KTR-5S.mec"), "an earlier file");
+        chmod(dir.file("KTR-5S.mec").c_str(), 0644);
+        ASSERT_EQ(runIn(dir.path, c.setup).status, 0) << c.what;
+        const auto before = attributesOf(dir.file("KTR-5S.mec"));
+        std::string cmd = quoted(Converter) + " kestrel";
+        RunResult r = runIn(dir.path, c.runAs.empty() ? cmd : "setpriv " + c.runAs + " " + cmd);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 0 ? 0 : 1) << c.what << ": " << r.err;
+        EXPECT_EQ(readFile(dir.file("KTR-5S.mec")),
+                  c.status == 0 ? readFile(Examples + "/KTR-5S.mec") : std::string("an earlier file"))
+            << c.what;
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.file("KTR-5S.mec").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what << std::oct << " " << (st.st_mode & 07777);
+        EXPECT_EQ(st.st_gid, c.gid) << c.what;
+        if (c.acl == nullptr)
+            EXPECT_EQ(attributesOf(dir.file("KTR-5S.mec")), before) << c.what;
+        else
+            EXPECT_EQ(runIn(dir.path, "getfacl -cn KTR-5S.mec").out, c.acl) << c.what;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"})) << c.what;
+    }
+}
+
+// In a folder with a default access list a new file gets what a plain
+// create gives it there, and a replaced file without a list stays without.
+TEST(Replace, FolderDefaultAccessList) {
+    ScratchDir dir;
+    std::string why = attributeSupport(dir);
+    if (!why.empty()) GTEST_SKIP() << "the temporary folder's file system has " << why;
+    ASSERT_EQ(runIn(dir.path, "setfacl -d -m u:12345:rw,g::r,o::- .").status, 0);
+    writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    int plain = open(dir.file("plain").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(plain, 0);
+    close(plain);
+    ASSERT_EQ(runIn(dir.path, quoted(Converter) + " kestrel").status, 0);
+    EXPECT_EQ(attributesOf(dir.file("KTR-5S.mec")), attributesOf(dir.file("plain")));
+    EXPECT_EQ(modeOf(dir.file("KTR-5S.mec")), modeOf(dir.file("plain")));
+    EXPECT_EQ(runIn(dir.path, "getfacl -cn KTR-5S.mec").out, runIn(dir.path, "getfacl -cn plain").out);
+
+    ASSERT_EQ(runIn(dir.path, "setfacl -b KTR-5S.mec && chmod 0640 KTR-5S.mec").status, 0);
+    ASSERT_EQ(runIn(dir.path, quoted(Converter) + " kestrel").status, 0);
+    EXPECT_EQ(attributesOf(dir.file("KTR-5S.mec")), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(modeOf(dir.file("KTR-5S.mec")), 0640u);
 }
 
 TEST(Terminal, ControlBytesFromTheSheetAreShownNotObeyed) {

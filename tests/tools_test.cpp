@@ -4,9 +4,17 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support.h"
@@ -231,6 +239,111 @@ TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
     RunResult missing = tool(dir, MECDUMP_BINARY, "none.mec");
     EXPECT_EQ(missing.err, "mecdump: cannot open 'none.mec': No such file or directory\n");
     EXPECT_EQ(tool(dir, MECDUMP_BINARY, "").status, 1);
+}
+
+// `binary /dev/stdin` reading a pipe that is fed `pieces` with a pause
+// between them; with `holdOpen` the pipe stays open after the last piece
+// until the program has answered (or ten seconds have passed, when `answered`
+// is false and the program is killed).
+struct Fed {
+    int status;
+    bool answered;
+    std::string out, err;
+};
+Fed feed(const ScratchDir &dir, const char *binary, const std::vector<std::string> &pieces, bool holdOpen) {
+    const std::string out = dir.file("fed.out"), err = dir.file("fed.err");
+    int in[2];
+    EXPECT_EQ(pipe(in), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        close(in[0]);
+        close(in[1]);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        execl(binary, binary, "/dev/stdin", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    signal(SIGPIPE, SIG_IGN);
+    for (const std::string &p : pieces) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (size_t done = 0; done < p.size();) {
+            ssize_t n = write(in[1], p.data() + done, p.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (!holdOpen) close(in[1]);
+    int raw = 0;
+    bool answered = false;
+    for (int i = 0; i < 1000 && !answered; ++i) {
+        answered = waitpid(pid, &raw, WNOHANG) == pid;
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!answered) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &raw, 0);
+    }
+    if (holdOpen) close(in[1]);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, answered, readFile(out), readFile(err)};
+}
+
+// A stream is read only as far as its verdict needs: bytes that already
+// refuse the file are answered at once, even when more would follow without
+// end; a file that is well formed so far is read to its end, whatever pauses
+// the stream makes, and bytes after its last marker are counted exactly.
+TEST(MechFileReaders, StreamsAreAnsweredOnceTheirBytesRefuse) {
+    ScratchDir dir;
+    const std::string good = readFile(Fixtures + "/alpha-one-weapon.mec");
+    writeFile(dir.file("good.mec"), good);
+    const std::string dump = tool(dir, MECDUMP_BINARY, "/dev/stdin <good.mec").out;
+    ASSERT_NE(dump, "");
+    const std::string tail(70000, '\0');
+    struct Case {
+        const char *what, *binary;
+        std::vector<std::string> pieces;
+        bool holdOpen;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"mark refused, pipe left open", MECDUMP_BINARY, {std::string("\0\0J", 3)}, true, 1, "",
+         "mecdump: /dev/stdin: offset 2: expected 75 of the file mark, found 74\n"},
+        {"mark refused, for mec2mep", MEC2MEP_BINARY, {std::string("\0\0J", 3)}, true, 1, "",
+         "mec2mep: /dev/stdin: offset 2: expected 75 of the file mark, found 74\n"},
+        {"a name too long, over two pieces", MECDUMP_BINARY, {good.substr(0, 13), std::string(40, 'a')}, true, 1, "",
+         "mecdump: /dev/stdin: offset 52: text longer than 39 characters\n"},
+        {"a good file in pieces", MECDUMP_BINARY, {good.substr(0, 1), good.substr(1, 40), good.substr(41)}, false, 0,
+         dump, ""},
+        {"a good file, then bytes in pieces", MECDUMP_BINARY, {good, tail, tail}, false, 1, "",
+         "mecdump: /dev/stdin: offset 101: 140000 bytes after the last section marker\n"},
+        {"a file cut after a pause", MECDUMP_BINARY, {good.substr(0, 30), good.substr(30, 30)}, false, 1, "",
+         "mecdump: /dev/stdin: offset 60: file ends early\n"},
+    };
+    for (const Case &c : cases) {
+        Fed r = feed(dir, c.binary, c.pieces, c.holdOpen);
+        EXPECT_TRUE(r.answered) << c.what;
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+    }
+    // Devices without end: the first bytes refuse them.
+    struct Device {
+        const char *binary, *args, *err;
+    } devices[] = {
+        {MECDUMP_BINARY, "/dev/zero", "mecdump: /dev/zero: offset 2: expected 75 of the file mark, found 0\n"},
+        {MEC2MEP_BINARY, "/dev/zero", "mec2mep: /dev/zero: offset 2: expected 75 of the file mark, found 0\n"},
+        {MECDUMP_BINARY, "--json /dev/zero", "mecdump: /dev/zero: offset 2: expected 75 of the file mark, found 0\n"},
+        {MEC2MEP_BINARY, "--nearest /dev/urandom", "mec2mep: /dev/urandom: offset "},
+    };
+    for (const Device &d : devices) {
+        RunResult r = tool(dir, "timeout", "20 '" + std::string(d.binary) + "' " + d.args);
+        EXPECT_EQ(r.status, 1) << d.args;
+        EXPECT_EQ(r.out, "") << d.args;
+        EXPECT_EQ(r.err.compare(0, strlen(d.err), d.err), 0) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 // Typical slips get their suggestion. Texts as DOS wrote them: characters of
