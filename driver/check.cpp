@@ -106,8 +106,8 @@ void checkDesign(const SheetOutcome &outcome, CheckReport *report) {
     for (const CritLine &line : outcome.crits) {
         const Classified &c = line.what;
         std::string raw = line.text;
-        std::string item = raw.size() > 7 ? raw.substr(7) : "";
-        std::string loc = raw.size() >= 5 ? raw.substr(3, 2) : raw.size() > 3 ? raw.substr(3) : "";
+        std::string item = raw.size() > CritTextColumn ? raw.substr(CritTextColumn) : "";
+        std::string loc = raw.size() > CritLocationColumn ? raw.substr(CritLocationColumn, CritLocationWidth) : "";
         CheckLine out;
         out.sheetLine = line.sheetLine;
         out.unrecognised = false;

@@ -30,9 +30,8 @@ struct SheetLines {
     char Name[LineSize], Origin[LineSize], TechBase[LineSize], Type[LineSize], Tons[LineSize];
     char EngineType[LineSize], HeatSinkType[LineSize], StructType[LineSize], ArmourType[LineSize];
     char Walk[LineSize], Jump[LineSize], HS[LineSize];
-    char HD[LineSize], LA[LineSize], LT[LineSize], LTr[LineSize], CT[LineSize], CTr[LineSize];
-    char RT[LineSize], RTr[LineSize], RA[LineSize], LL[LineSize], RL[LineSize];
-    char M[20];  // the count line
+    char Location[NumArmour][LineSize];  // the location lines in sheet order (LocationLines)
+    char M[CountLineSize];  // the count line
     char Crits[CritLines][CritLineSize];
     int nameLen;    // length of the name line as read
     long firstCrit; // sheet line of the first critical line

@@ -10,6 +10,7 @@
 constexpr int CritLines = 78;     // critical lines on every sheet
 constexpr int LineSize = 40;      // a header or location line, terminator included
 constexpr int CritLineSize = 30;  // a critical line, terminator included
+constexpr int CountLineSize = 20;  // the count line, terminator included
 constexpr int OtherLineSize = 160; // every line read and not used (the title, the skipped lines)
 
 // The sheet's lines, numbered from 1 as an editor shows them. A line not
@@ -33,6 +34,9 @@ enum SheetLine : int {
 };
 constexpr int SkippedAfterCount = 3;
 
+// The sheet line of the first critical line, after a count of `count` (0 or more).
+constexpr long firstCritLine(long count) { return CountLine + 1 + count + SkippedAfterCount; }
+
 // The location lines, one row per line in sheet order: the armour entry the
 // line gives (columns 2-3), and the location whose structure it gives
 // (columns 12-13), -1 for the rear armour lines.
@@ -45,6 +49,21 @@ inline constexpr LocationLine LocationLines[NumArmour] = {
     {RT, RT}, {RTr, -1}, {RA, RA}, {LL, LL}, {RL, RL},
 };
 static_assert(FirstLocationLine + NumArmour == CountLine, "the count follows the location lines");
+
+// True when every armour entry stands on one line, and every location's
+// structure on one, the line of its front armour.
+constexpr bool eachOnce() {
+    for (int a = 0; a < NumArmour; ++a) {
+        int armour = 0, structure = 0;
+        for (const LocationLine &row : LocationLines) {
+            armour += row.armour == a;
+            structure += row.structure == a && row.armour == a;
+        }
+        if (armour != 1 || structure != (a < NumLocations ? 1 : 0)) return false;
+    }
+    return true;
+}
+static_assert(eachOnce(), "one line per armour entry, structure on the front line");
 constexpr int ArmourColumn = 2;      // two characters: 10 * (a - 48) + (b - 48)
 constexpr int StructureColumn = 12;  // the same reading
 

@@ -21,6 +21,9 @@ constexpr const char *BeforeCrits[] = {"Notes: 0", "============================
 constexpr const char *Closing[] = {"", "End of sheet"};
 static_assert(NameLine + 1 + sizeof AfterName / sizeof AfterName[0] == OriginLine);
 static_assert(HeatSinksLine + 1 + sizeof BeforeLocations / sizeof BeforeLocations[0] == FirstLocationLine);
+static_assert(CritLocationColumn == CritNumberColumn + CritNumberWidth && CritNumberWidth == 3 &&
+                  CritTextColumn == CritLocationColumn + CritLocationWidth + 2,
+              "a printed critical line: three columns of number, the code, two blanks, the text");
 static_assert(sizeof BeforeCrits / sizeof BeforeCrits[0] == 1 + SkippedAfterCount, "the count, then the lines skipped");
 
 void addLine(std::string &sheet, const char *text) {

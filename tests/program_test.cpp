@@ -599,6 +599,88 @@ TEST(Terminal, ControlBytesFromTheSheetAreShownNotObeyed) {
     EXPECT_NE(piped.out.find("AB-1 Evil\033]0;title\007Name\n"), std::string::npos);
 }
 
+// `bytes` as one word of a shell command line.
+std::string shellWord(const std::string &bytes) {
+    std::string octal;
+    for (unsigned char c : bytes) {
+        char e[5];
+        snprintf(e, sizeof e, "\\%03o", c);
+        octal += e;
+    }
+    return "\"$(printf '" + octal + "')\"";
+}
+
+// The two kinds of terminal: one that reads UTF-8, where U+0080 to U+009F
+// are the C1 controls, and one that takes each byte for a character, where
+// bytes 0x80 to 0x9F are.
+const char *const Charsets[] = {"LC_ALL=C.UTF-8", "LC_ALL=de_DE.ISO-8859-1"};
+
+bool holdsC1Byte(const std::string &s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (c & 0xE0) == 0x80; });
+}
+
+// A C1 control in a file name is shown as every other control character is,
+// in each program's messages and lines; letters stay, in UTF-8 too.
+TEST(Messages, C1ControlsInNames) {
+    struct Case {
+        std::string name;
+        const char *shown[2];  // in UTF-8, in an 8-bit character set
+    } cases[] = {
+        {"a\x9b" "2J", {"a\\x9b2J", "a\\x9b2J"}},
+        {"a\xc2\x9b" "2J", {"a\\xc2\\x9b2J", "a\xc2\\x9b2J"}},
+        {"\xc2\x85z", {"\\xc2\\x85z", "\xc2\\x85z"}},
+        {"\xc5\x9bni\xc3\xa9g", {"\xc5\x9bni\xc3\xa9g", "\xc5\\x9bni\xc3\xa9g"}},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file(c.name + ".mec"), readFile(Examples + "/KTR-5S.mec"));
+        writeFile(dir.file(c.name + ".mep"), readFile(Examples + "/kestrel.mep"));
+        const std::string word = shellWord(c.name);
+        for (int set = 0; set < 2; ++set) {
+            const std::string shown = c.shown[set], env = std::string(Charsets[set]) + " ";
+            const std::string why = c.shown[0] + std::string(" ") + Charsets[set];
+            RunResult missing = runIn(dir.path, env + quoted(Converter) + " " + shellWord(c.name + "x"));
+            EXPECT_EQ(missing.err, "mep2mec: cannot open '" + shown + "x.mep': No such file or directory\n") << why;
+            RunResult check = runIn(dir.path, env + quoted(MEPCHECK_BINARY) + " -- " + shellWord(c.name + "x"));
+            EXPECT_EQ(check.err, "mepcheck: cannot open '" + shown + "x.mep': No such file or directory\n") << why;
+            RunResult dump = runIn(dir.path, env + quoted(MECDUMP_BINARY) + " -- " + shellWord(c.name + ".mec"));
+            EXPECT_EQ(dump.out.rfind(shown + ".mec: mech file, ", 0), 0u) << why << "\n" << dump.out.substr(0, 40);
+            RunResult batch = runIn(dir.path, env + quoted(MEPBATCH_BINARY) + " -- " + shellWord(c.name + ".mep") +
+                                                  " " + shellWord(c.name + "x.mep"));
+            EXPECT_EQ(batch.out.rfind(shown + ".mep -> KTR-5S.mec: ", 0), 0u) << why << "\n" << batch.out;
+            EXPECT_NE(batch.out.find("\nFailed: " + shown + "x.mep\n"), std::string::npos) << why << "\n" << batch.out;
+            EXPECT_EQ(batch.err, "mepbatch: cannot open '" + shown + "x.mep': No such file or directory\n") << why;
+            if (set == 1) {
+                for (const RunResult *r : {&missing, &check, &dump, &batch})
+                    EXPECT_FALSE(holdsC1Byte(r->out + r->err)) << why;
+            }
+        }
+    }
+}
+
+// On a terminal the sheet's texts are DOS text: their code page 437
+// characters, so that no byte of theirs is a C1 control.
+TEST(Terminal, SheetTextsAsTheirCharacters) {
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.name = "Mech AB-1 Evil\x9b" "2J\x82";
+    sheet.crits = {" 1 CT  (R) Zzz\x9b"};  // shown in the rear search's trace
+    writeFile(dir.file("s.mep"), sheet.text());
+    const char *name[] = {"AB-1 Evil\xc2\xa2" "2J\xc3\xa9\r\n", "AB-1 Evil\\x9b2J\\x82\r\n"};
+    const char *trace[] = {">(R) Zzz\xc2\xa2<", ">(R) Zzz\\x9b<"};
+    for (int set = 0; set < 2; ++set) {
+        RunResult tty = runIn(dir.path, "script -qefc \"" + std::string(Charsets[set]) + " " + quoted(Converter) +
+                                            " s\" /dev/null");
+        ASSERT_EQ(tty.status, 0) << tty.err;
+        EXPECT_NE(tty.out.find(name[set]), std::string::npos) << Charsets[set] << "\n" << tty.out;
+        EXPECT_NE(tty.out.find(trace[set]), std::string::npos) << Charsets[set] << "\n" << tty.out;
+        EXPECT_FALSE(holdsC1Byte(tty.out)) << Charsets[set];
+    }
+    // Redirected, the line holds the sheet's bytes as they are.
+    RunResult piped = runIn(dir.path, quoted(Converter) + " s");
+    EXPECT_NE(piped.out.find("AB-1 Evil\x9b" "2J\x82\n"), std::string::npos) << piped.out;
+}
+
 TEST(Messages, AlwaysOneLineWithTheReasonAtTheEnd) {
     ScratchDir dir;
     RunResult newline = runIn(dir.path, quoted(Converter) + " 'a\nb'");

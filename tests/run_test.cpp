@@ -320,8 +320,9 @@ void collectPieces(void *context, const PieceLine &line) {
 
 // A front end gets the file names of every line apart from its text, so it
 // can show names in its own encoding and the file's bytes as DOS text: the
-// names here hold what a code or a text could hold too (a quote, DOS bytes,
-// control bytes, the code itself), so none could be told apart by matching.
+// names here hold what a code or a text could hold too (a quote, a letter
+// beyond ASCII, a control byte, the code itself), so none could be told apart
+// by matching.
 TEST(Run, FileNamesComeApartFromTheText) {
     std::vector<std::string> reports;
     ConsoleSink sink = {nullptr, collectPieces, &reports};
@@ -333,7 +334,7 @@ TEST(Run, FileNamesComeApartFromTheText) {
     Sheet sheet;
     sheet.name = "Mech AB-1 Alp\x82" + std::string(50, 'a');  // cut: a warning naming the sheet
     std::string bytes = sheet.text();
-    const char *names[] = {"AB-1 'x'.mep", "\x82\x01.mep", "AB-1 'x'.mep"};
+    const char *names[] = {"AB-1 'x'.mep", "\xc3\xa9\x01.mep", "AB-1 'x'.mep"};
     static Conversion run;
     static MechFile file;
     Batch batch{};
@@ -354,8 +355,8 @@ TEST(Run, FileNamesComeApartFromTheText) {
     const std::string cut = "; kept the first 39 characters";
     EXPECT_EQ(reports, (std::vector<std::string>{
                            "mepbatch: [AB-1 'x'.mep]: line 2 is too long" + cut,
-                           "mepbatch: [\x82\\x01.mep]: line 2 is too long" + cut,
-                           "mepbatch: '[\x82\\x01.mep]' gives the code 'AB-1' of '[AB-1 'x'.mep]'; not written over it",
+                           "mepbatch: [\xc3\xa9\\x01.mep]: line 2 is too long" + cut,
+                           "mepbatch: '[\xc3\xa9\\x01.mep]' gives the code 'AB-1' of '[AB-1 'x'.mep]'; not written over it",
                            "mepbatch: [AB-1 'x'.mep]: line 2 is too long" + cut,
                            "mepbatch: '[AB-1 'x'.mep]' gives the code 'AB-1' of '[AB-1 'x'.mep]'; not written over it",
                            "mepbatch: cannot read '[a\\x1b.mep]': Input/output error",
@@ -363,10 +364,10 @@ TEST(Run, FileNamesComeApartFromTheText) {
                        }));
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "[AB-1 'x'.mep] -> AB-1.mec: 0 weapons, 0 slots, 0 critical lines not recognised",
-                         "[\x82\\x01.mep]: failed",
+                         "[\xc3\xa9\\x01.mep]: failed",
                          "[AB-1 'x'.mep]: failed",
                          "Converted 1 of 3 sheets",
-                         "Failed: [\x82\\x01.mep]",
+                         "Failed: [\xc3\xa9\\x01.mep]",
                          "Failed: [AB-1 'x'.mep]",
                      }));
 }

@@ -63,6 +63,13 @@ void onReport(void *context, const PieceLine &line) {
     static_cast<Captured *>(context)->reports.push_back(lineText(line));
 }
 
+// The page shows its lines in a document, not on a terminal, and reads their
+// bytes as DOS characters: a C1 byte of a code is a character there.
+const bool PageLines = [] {
+    messageEscapesC1(false);
+    return true;
+}();
+
 // Runs of the core between captureBegin and captureEnd print into `c`.
 ConsoleSink Sink;
 void captureBegin(Captured *c, const char *program) {

@@ -261,8 +261,14 @@ test('file names from 128 on: every line naming a file shows it as given, beside
   const names = sheets.map(([n]) => n);
   const run = b.native('mepbatch', names, dir);
   assert.equal(run.status, 1);
-  // What the native programs print, read as UTF-8 with the DOS code as its characters.
-  const asShown = (s) => s.split(dosCode.toString('latin1')).join(Buffer.from('éTß').toString('latin1'));
+  // What the native programs print, read as UTF-8 with the DOS code as its
+  // characters. mepbatch names the file it wrote with the code's byte 0x82, a
+  // C1 control on a terminal, as \x82; the page, which is no terminal, shows
+  // the code's characters.
+  const nativeName = '\\x82T\xe1';
+  assert.ok(run.stdout.includes(`Straße.mep -> ${nativeName}.mec: 7 weapons`.replace('ß', '\xc3\x9f')));
+  const asShown = (s) => s.split(dosCode.toString('latin1')).join(Buffer.from('éTß').toString('latin1'))
+    .split(nativeName).join(Buffer.from('éTß').toString('latin1'));
   const text = (s) => Buffer.from(asShown(s), 'latin1').toString('utf8').split('\n').filter((l) => l);
   const stdout = text(run.stdout);
   assert.ok(stdout.includes('Straße.mep -> éTß.mec: 7 weapons, 71 slots, 0 critical lines not recognised'));
