@@ -26,13 +26,13 @@ void batchRelease(Batch *b, const char *sheet, const std::string &code) {
     if (held != b->written.end() && held->second == sheet) b->written.erase(held);
 }
 
-BatchSheet batchConvert(Batch *b, Conversion *run, const char *sheet, int opened, int (*write)(void *context),
-                        void *context) {
+BatchSheet batchConvert(Batch *b, Conversion *run, const char *sheet, int opened, const BatchWriter &writer) {
     int read = opened != 0 || readDesign(run) != 0;
+    if (read == 0 && writer.settle != nullptr) writer.settle(writer.context, Mech.Code);
     bool mayWrite = batchMayWrite(b, sheet, read);
-    bool written = mayWrite && write(context) == 0;
+    bool written = mayWrite && writer.write(writer.context) == 0;
     if (mayWrite && !written) batchRelease(b, sheet, Mech.Code);
-    return {sheetResult(run->outcome), written};
+    return {sheetResult(run->outcome), read == 0, written};
 }
 
 PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResult &r) {

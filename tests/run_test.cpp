@@ -342,7 +342,7 @@ TEST(Run, FileNamesComeApartFromTheText) {
     for (const char *name : names) {
         openDesignBytes(&run, name, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
         BatchSheet b = batchConvert(
-            &batch, &run, name, 0, [](void *f) { return mechFileBytes(static_cast<MechFile *>(f)); }, &file);
+            &batch, &run, name, 0, {[](void *f) { return mechFileBytes(static_cast<MechFile *>(f)); }, nullptr, &file});
         lines.push_back(piecesOf(batchRecord(&batch, name, b.written, b.result)));
     }
     for (const PieceLine &line : batchSummary(batch)) lines.push_back(piecesOf(line));

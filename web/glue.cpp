@@ -6,6 +6,7 @@
 // decodes on its own; it only puts the answers into JSON.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "base/text.h"
 #include "driver/batch.h"
 #include "driver/check.h"
+#include "driver/picture.h"
 #include "driver/run.h"
 #include "render/dump.h"
+#include "render/svg.h"
 #include "output/writer.h"
 #include "record/mech.h"
 
@@ -101,6 +104,21 @@ json checkOf(const SheetOutcome &outcome) {
     return {{"lines", lines}, {"summary", report.summary}, {"unrecognised", report.unrecognised}};
 }
 
+// The critical lines that were not recognised, by their sheet line and their
+// item text (from column 7, without its padding blanks).
+json unrecognisedOf(const SheetOutcome &outcome) {
+    json list = json::array();
+    for (const CritLine &l : outcome.crits) {
+        if (isRecognised(l)) continue;
+        size_t len = strlen(l.text);
+        const char *item = len > 7 ? l.text + 7 : l.text + len;
+        size_t n = strlen(item);
+        while (n > 0 && item[n - 1] == ' ') --n;
+        list.push_back({{"line", l.sheetLine}, {"text", dosText(item, n)}});
+    }
+    return list;
+}
+
 // mecdump's decoding of `len` bytes named `name` in the format `format`;
 // its diagnostics go to whatever captures them.
 int dumpTo(const char *name, const unsigned char *bytes, size_t len, DumpFormat format, std::string *out) {
@@ -127,8 +145,9 @@ json linesOf(const std::string &text) {
 }
 
 // The record of the mech file `bytes`: the picture and mecdump's text, or
-// mecdump's message when the file is not well formed.
-json recordOf(const char *name, const unsigned char *bytes, size_t len) {
+// mecdump's message when the file is not well formed. With `outcome` (the
+// run that wrote the file) the picture numbers the slots as the sheet does.
+json recordOf(const char *name, const unsigned char *bytes, size_t len, const SheetOutcome *outcome = nullptr) {
     Captured c;
     captureBegin(&c, "mecdump");
     std::string svg, text;
@@ -137,6 +156,13 @@ json recordOf(const char *name, const unsigned char *bytes, size_t len) {
     captureEnd(&c);
     json j = {{"status", status}, {"stderr", c.reports}};
     if (status == 0) {
+        static MechFileView view;
+        static SheetSlots sheet;
+        MechFileError error;
+        if (outcome != nullptr && parseMechFile(bytes, len, &view, &error) == 0) {
+            sheetSlotsOf(*outcome, view, &sheet);
+            svg = renderSvg(view, &sheet);
+        }
         j["svg"] = svg;
         j["text"] = linesOf(text);
     }
@@ -181,7 +207,7 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
         std::string file = dosText(code.data(), code.size()) + ".mec";
         j["file"] = file;
         j["mec"] = hexOf(File.bytes, static_cast<size_t>(File.len));
-        j["record"] = recordOf(file.c_str(), File.bytes, static_cast<size_t>(File.len));
+        j["record"] = recordOf(file.c_str(), File.bytes, static_cast<size_t>(File.len), &Run.outcome);
     }
     return answer(j);
 }
@@ -202,11 +228,12 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     Captured c;
     captureBegin(&c, "mepbatch");
     openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
-    BatchSheet sheet = batchConvert(&Current, &Run, fileName, 0, writeFile, &File);
+    BatchSheet sheet = batchConvert(&Current, &Run, fileName, 0, {writeFile, nullptr, &File});
     PieceLine line = batchRecord(&Current, fileName, sheet.written, sheet.result);
     captureEnd(&c);
     bool written = sheet.written;
-    json j = {{"line", lineText(line)}, {"written", written}, {"stderr", c.reports}};
+    json j = {{"line", lineText(line)}, {"written", written}, {"stderr", c.reports},
+              {"unrecognised", sheet.read ? unrecognisedOf(Run.outcome) : json::array()}};
     if (written) {
         std::string file = std::string(Mech.Code) + ".mec";
         j["file"] = dosText(file.data(), file.size());
