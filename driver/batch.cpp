@@ -28,6 +28,7 @@ void batchRelease(Batch *b, const char *sheet, const std::string &code) {
 
 BatchSheet batchConvert(Batch *b, Conversion *run, const char *sheet, int opened, const BatchWriter &writer) {
     int read = opened != 0 || readDesign(run) != 0;
+    if (read == 0) warnFlaws(*run);
     if (read == 0 && writer.settle != nullptr) writer.settle(writer.context, Mech.Code);
     bool mayWrite = batchMayWrite(b, sheet, read);
     bool written = mayWrite && writer.write(writer.context) == 0;

@@ -55,7 +55,8 @@ struct BatchWriter {
 };
 
 // The batch's sequence for its next sheet, which openDesign (whose status is
-// `opened`) or openDesignBytes opened in `run`: reads it, applies the rule of
+// `opened`) or openDesignBytes opened in `run`: reads it (with the warning
+// of a sheet that has flaws, see warnFlaws), applies the rule of
 // batchMayWrite, and when its file may be written has `writer` write it; a
 // sheet whose file was not written gives up its code.
 BatchSheet batchConvert(Batch *batch, Conversion *run, const char *sheet, int opened, const BatchWriter &writer);

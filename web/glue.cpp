@@ -20,9 +20,11 @@
 #include "driver/batch.h"
 #include "driver/check.h"
 #include "driver/picture.h"
+#include "driver/reverse.h"
 #include "driver/run.h"
 #include "render/dump.h"
 #include "render/svg.h"
+#include "output/mecfile.h"
 #include "output/writer.h"
 #include "record/mech.h"
 
@@ -92,16 +94,40 @@ std::string hexOf(const unsigned char *bytes, size_t len) {
     return hexBytes(reinterpret_cast<const char *>(bytes), len);
 }
 
-json checkOf(const SheetOutcome &outcome) {
+json checkOf(const SheetOutcome &outcome, const SheetFlaws &flaws) {
     CheckReport report;
-    checkDesign(outcome, &report);
+    checkDesign(outcome, flaws, &report);
     json lines = json::array();
     // mepcheck's texts are UTF-8 already: blanks as middle dots, other bytes as \xNN.
     for (const CheckLine &l : report.lines) {
         lines.push_back({{"sheetLine", l.sheetLine}, {"loc", l.loc}, {"item", l.item}, {"became", l.became},
                          {"unrecognised", l.unrecognised}, {"suggestion", l.suggestion}, {"text", l.text}});
     }
-    return {{"lines", lines}, {"summary", report.summary}, {"unrecognised", report.unrecognised}};
+    return {{"lines", lines}, {"summary", report.summary}, {"unrecognised", report.unrecognised},
+            {"notPlaced", report.notPlaced}, {"status", report.status}};
+}
+
+// What looks wrong with the sheet, field by field as the core reports it,
+// with `warning`, the text of the programs' warning line after the sheet's
+// name ("" when there is none). Each line listed comes with its item text.
+json flawsOf(const SheetFlaws &f, const SheetOutcome &outcome) {
+    auto linesAt = [&outcome](const int16_t *rows, int n) {
+        json list = json::array();
+        for (int i = 0; i < n; ++i) {
+            const CritLine &line = outcome.crits[rows[i]];
+            size_t len = strlen(line.text);
+            std::string item = len > CritTextColumn ? dosText(line.text + CritTextColumn, len - CritTextColumn) : "";
+            list.push_back({{"sheetLine", line.sheetLine}, {"item", item}});
+        }
+        return list;
+    };
+    return {{"flawed", hasFlaws(f)}, {"warning", flawWarning(f)},
+            {"empty", f.empty}, {"notText", notText(f)}, {"mechFile", f.mechFile}, {"nulLine", f.nulLine},
+            {"lines", f.lines}, {"firstCrit", f.firstCrit}, {"lastCrit", f.lastCrit}, {"cut", f.cut},
+            {"ctrlZLine", f.ctrlZLine}, {"afterCtrlZ", f.afterCtrlZ}, {"nulAfterCtrlZ", f.nulAfterCtrlZ},
+            {"emptyCode", f.emptyCode}, {"nameHoldsCode", f.nameHoldsCode},
+            {"notPlaced", linesAt(f.notPlacedRows, f.notPlaced)},
+            {"unrecognised", linesAt(f.unrecognisedRows, f.unrecognised)}};
 }
 
 // The critical lines that were not recognised, by their sheet line and their
@@ -193,14 +219,15 @@ extern "C" {
 // Converts the sheet `bytes` opened as `fileName`, as `mep2mec` does. The
 // answer: status, the console in its attributes, the lines on standard error
 // (warnings, then on failure the reason), the mech file's name and bytes,
-// mepcheck's report on the same reading and the record of the file written.
+// mepcheck's report on the same reading, what looks wrong with the sheet
+// (`flaws`, see flawsOf) and the record of the file written.
 EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mep2mec");
     int status = convertBytes(&Run, fileName, bytes, static_cast<size_t>(len), &File);
     captureEnd(&c);
     json j = {{"status", status}, {"console", c.console}, {"stderr", c.reports},
-              {"check", checkOf(Run.outcome)}};
+              {"check", checkOf(Run.outcome, Run.flaws)}, {"flaws", flawsOf(Run.flaws, Run.outcome)}};
     if (status == 0) {
         // The file's name as the page shows it, and as mecdump names it.
         std::string code = Mech.Code;
@@ -217,13 +244,38 @@ EMSCRIPTEN_KEEPALIVE const char *webDump(const char *fileName, const unsigned ch
     return answer(recordOf(fileName, bytes, static_cast<size_t>(len)));
 }
 
+// The design sheet of the mech file `bytes` named `fileName`, as `mec2mep`
+// gives it: status 0 with the sheet; or, for a file holding what no sheet
+// can give, status 1 with mec2mep's lines naming each such field and the
+// nearest sheet (which `mec2mep --nearest` writes with the same lines as
+// warnings). A file that is not well formed: status 1, the reason, no sheet.
+EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned char *bytes, int len) {
+    Captured c;
+    captureBegin(&c, "mec2mep");
+    static MechFileView view;
+    static MechSheet result;
+    size_t size = static_cast<size_t>(len);
+    json j;
+    if (parseMechFileNamed(fileName, bytes, size, size, &view) != 0) {
+        captureEnd(&c);
+        j = {{"status", 1}, {"stderr", c.reports}};
+        return answer(j);
+    }
+    int status = sheetFromMechFile(view, &result) == 0 ? 0 : 1;
+    for (int i = 0; i < result.problems; ++i) reportOffset(fileName, result.problem[i].offset, result.problem[i].why);
+    captureEnd(&c);
+    j = {{"status", status}, {"stderr", c.reports},
+         {"sheet", hexOf(reinterpret_cast<const unsigned char *>(result.sheet.data()), result.sheet.size())}};
+    return answer(j);
+}
+
 // Starts a batch, as one run of `mepbatch` over the sheets added next.
 EMSCRIPTEN_KEEPALIVE void webBatchBegin() { Current = Batch{}; }
 
 // Converts the sheet `bytes` named `fileName` as the next of the batch, with
 // its rule for a code an earlier sheet gave. The answer: the sheet's report
-// line, its console and diagnostics, and the file's name and bytes when it
-// was written.
+// line, its console and diagnostics, what looks wrong with the sheet when it
+// could be read (`flaws`), and the file's name and bytes when it was written.
 EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mepbatch");
@@ -234,6 +286,7 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     bool written = sheet.written;
     json j = {{"line", lineText(line)}, {"written", written}, {"stderr", c.reports},
               {"unrecognised", sheet.read ? unrecognisedOf(Run.outcome) : json::array()}};
+    if (sheet.read) j["flaws"] = flawsOf(Run.flaws, Run.outcome);
     if (written) {
         std::string file = std::string(Mech.Code) + ".mec";
         j["file"] = dosText(file.data(), file.size());
