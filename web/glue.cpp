@@ -21,9 +21,11 @@
 #include "driver/batch.h"
 #include "driver/check.h"
 #include "driver/picture.h"
+#include "driver/reverse.h"
 #include "driver/run.h"
 #include "render/dump.h"
 #include "render/svg.h"
+#include "output/mecfile.h"
 #include "output/writer.h"
 #include "record/mech.h"
 
@@ -266,6 +268,34 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
 // Decodes the mech file `bytes`, as `mecdump` and `mecdump --svg` do.
 EMSCRIPTEN_KEEPALIVE const char *webDump(const char *fileName, const unsigned char *bytes, int len) {
     return answer(recordOf(fileName, bytes, static_cast<size_t>(len)));
+}
+
+// The design sheet of the mech file `bytes` named `fileName`, as `mec2mep`
+// gives it: status 0 with the sheet; or, for a file holding what no sheet
+// can give, status 1 with mec2mep's lines naming each such field and the
+// nearest sheet (which `mec2mep --nearest` writes with the same lines as
+// warnings). A file that is not well formed: status 1, the reason, no sheet.
+EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned char *bytes, int len) {
+    Captured c;
+    captureBegin(&c, "mec2mep");
+    static MechFileView view;
+    static MechSheet result;
+    MechFileError error{};
+    size_t size = static_cast<size_t>(len);
+    json j;
+    if (parseMechFilePrefix(bytes, size, size, &view, &error) != 0) {
+        report("%s: offset %zu: %s", fileName, error.offset, error.why);
+        captureEnd(&c);
+        j = {{"status", 1}, {"stderr", c.reportsOf({messageText(fileName)})}};
+        return answer(j);
+    }
+    int status = sheetFromMechFile(view, &result) == 0 ? 0 : 1;
+    for (int i = 0; i < result.problems; ++i)
+        report("%s: offset %zu: %s", fileName, result.problem[i].offset, result.problem[i].why);
+    captureEnd(&c);
+    j = {{"status", status}, {"stderr", c.reportsOf({messageText(fileName)})},
+         {"sheet", hexOf(reinterpret_cast<const unsigned char *>(result.sheet.data()), result.sheet.size())}};
+    return answer(j);
 }
 
 // Starts a batch, as one run of `mepbatch` over the sheets added next.

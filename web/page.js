@@ -376,8 +376,33 @@
 
   function fillMechFile(box, name, bytes, entry) {
     const record = call('webDump', name, bytes);
+    if (record.status === 0) box.append(sheetBack(name, bytes));
     box.append(recordView(record, name, entry));
     return record;
+  }
+
+  // The design sheet of a mech file, made by the core's reverse run as
+  // mec2mep makes it; for a file that no sheet gives exactly, mec2mep's
+  // refusals, and the nearest sheet as mec2mep --nearest gives it.
+  function sheetBack(name, bytes) {
+    const back = call('webSheet', name, bytes);
+    const sheetName = name.split('/').pop().replace(/\.mec$/i, '') + '.mep';
+    const part = el('div', { class: 'sheet-back' });
+    if (back.status === 0) {
+      part.append(el('p', {}, [
+        downloadButton('Download the design sheet ' + sheetName, sheetName, fromHex(back.sheet), 'text/plain'),
+        el('span', { class: 'note', text: 'mep2mec converts it back into this file, byte for byte.' })]));
+      return part;
+    }
+    part.append(el('p', { class: 'error', text: 'No design sheet gives this file exactly: ' +
+      plural(back.stderr.length, 'field', 'fields') + ' cannot be written on a sheet.' }));
+    part.append(el('ul', { class: 'refusals' }, back.stderr.map((w) => el('li', { text: w }))));
+    if (back.sheet) {
+      part.append(el('p', {}, [
+        downloadButton('Download the nearest sheet ' + sheetName, sheetName, fromHex(back.sheet), 'text/plain'),
+        el('span', { class: 'note', text: 'Converted, it gives a file that differs in the fields above.' })]));
+    }
+    return part;
   }
 
   function showMechFile(item) {
