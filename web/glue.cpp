@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/console.h"
+#include "base/names.h"
 #include "base/text.h"
 #include "driver/batch.h"
 #include "driver/check.h"
@@ -300,6 +301,13 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchEnd() {
     json j = {{"summary", json::array()}, {"failed", Current.failed.size()}};
     for (const PieceLine &line : batchSummary(Current)) j["summary"].push_back(lineText(line));
     return answer(j);
+}
+
+// The UTF-8 file name `name` as the page saves it, in a download or the zip:
+// portableName's plain name for any system.
+EMSCRIPTEN_KEEPALIVE const char *webSavedName(const char *name) {
+    Result = portableName(name);
+    return Result.c_str();
 }
 
 }  // extern "C"
