@@ -29,15 +29,9 @@ int main(int argc, char **argv) {
     Parsed parsed = parseArguments(argc, argv, Help, options, 1, 1, 1, &input);
     if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
 
-    static unsigned char bytes[1 << 16];
-    size_t len = 0, size = 0;
-    if (loadMechFile(input, bytes, sizeof bytes, &len, &size) != 0) return finishProgram(1);
-    static MechFileView view;
-    MechFileError error{};
-    if (parseMechFilePrefix(bytes, len, size, &view, &error) != 0) {
-        report("%s: offset %zu: %s", input, error.offset, error.why);
-        return finishProgram(1);
-    }
+    static LoadedMechFile file;
+    if (readMechFile(input, &file) != 0) return finishProgram(1);
+    const MechFileView &view = file.view;
     std::string unit;
     std::vector<std::string> differences;
     int status = mtfUnitChecked(view, &unit, &differences) == 0 ? 0 : 2;
