@@ -12,9 +12,6 @@
 
 namespace {
 
-void dropLine(void *, int, const char *, size_t) {}
-void dropReport(void *, const char *, size_t) {}
-
 void differs(std::vector<std::string> *out, size_t offset, const char *field, int was, int is) {
     char line[200];
     snprintf(line, sizeof line, "offset %zu: %s %d does not come back from an MTF unit (it gives %d)", offset, field,
@@ -98,7 +95,7 @@ int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std:
     *unit = mtfUnitOf(view, differences);
     // The way back runs silently: its lines and warnings are not this program's.
     const ConsoleMode mode = consoleMode();
-    const ConsoleSink quiet = {dropLine, dropReport, nullptr};
+    const ConsoleSink quiet = {nullptr, nullptr, nullptr};  // drops both
     consoleOpen(ConsoleMode::Captured);
     consoleCapture(&quiet);
     static MechFile file;
