@@ -100,5 +100,5 @@ std::string flawWarning(const SheetFlaws &f) {
 }
 
 void warnFlaws(const Conversion &run) {
-    if (hasFlaws(run.flaws)) report("%s: %s", run.sheet.name, flawWarning(run.flaws).c_str());
+    if (hasFlaws(run.flaws)) reportOf(FileName{run.sheet.name}, ": ", flawWarning(run.flaws));
 }

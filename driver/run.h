@@ -109,7 +109,8 @@ int readSheet(Conversion *run);
 void classifySheet(Conversion *run);
 void completeRecord(Conversion *run);
 
-// The three stages in a row, then run->flaws filled: 0, or 1 when the
+// The three stages in a row, on a sheet that openDesign or openDesignBytes
+// opened (from the zero state), then run->flaws filled: 0, or 1 when the
 // sheet cannot be read.
 int readDesign(Conversion *run);
 
