@@ -18,7 +18,6 @@ namespace {
 struct Candidate {
     std::string text;
     const char *kind;
-    int row;
 };
 
 // Every text a critical line may carry, in the classifier's search order;
@@ -28,10 +27,10 @@ const std::vector<Candidate> &catalogueTexts() {
     if (all.empty()) {
         for (const SearchStep &step : SearchSteps) {
             if (isRearStep(step)) {
-                for (int row = 0; row < Weaps; ++row) all.push_back({RearWeap[row], "rear weapon", row});
-                for (int row = 0; row < Weaps; ++row) all.push_back({RearText[row], "rear weapon", row});
+                for (int row = 0; row < Weaps; ++row) all.push_back({RearWeap[row], "rear weapon"});
+                for (int row = 0; row < Weaps; ++row) all.push_back({RearText[row], "rear weapon"});
             } else {
-                for (int row = 0; row < step.rows; ++row) all.push_back({step.texts[row], kindName(step.kind), row});
+                for (int row = 0; row < step.rows; ++row) all.push_back({step.texts[row], kindName(step.kind)});
             }
         }
     }
