@@ -88,6 +88,9 @@ int main(int argc, char **argv) {
         return finishProgram(1);
     }
     if (output != nullptr) return finishProgram(writeSheet(output, result.sheet) != 0 ? 1 : status);
-    fwrite(result.sheet.data(), 1, result.sheet.size(), stdout);
+    // On a terminal the sheet is shown as DOS text, its control bytes visibly,
+    // so a received file cannot steer the terminal; redirected, it passes as it is.
+    consoleOpen(isatty(STDOUT_FILENO) == 1 ? ConsoleMode::Terminal : ConsoleMode::Plain);
+    consoleWrite(result.sheet.data(), result.sheet.size());
     return finishProgram(status);
 }

@@ -6,6 +6,7 @@
 // decodes on its own; it only puts the answers into JSON.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "base/text.h"
 #include "driver/batch.h"
 #include "driver/check.h"
+#include "driver/picture.h"
 #include "driver/run.h"
 #include "render/dump.h"
+#include "render/svg.h"
 #include "output/writer.h"
 #include "record/mech.h"
 
@@ -91,6 +94,13 @@ void onReport(void *context, const char *text, size_t len) {
     static_cast<Captured *>(context)->reports.emplace_back(text, len);
 }
 
+// The page shows its lines in a document, not on a terminal, and reads their
+// bytes as DOS characters: a C1 byte of a code is a character there.
+const bool PageLines = [] {
+    messageEscapesC1(false);
+    return true;
+}();
+
 // Runs of the core between captureBegin and captureEnd print into `c`.
 ConsoleSink Sink;
 void captureBegin(Captured *c, const char *program) {
@@ -122,6 +132,21 @@ json checkOf(const SheetOutcome &outcome) {
     return {{"lines", lines}, {"summary", report.summary}, {"unrecognised", report.unrecognised}};
 }
 
+// The critical lines that were not recognised, by their sheet line and their
+// item text (from column 7, without its padding blanks).
+json unrecognisedOf(const SheetOutcome &outcome) {
+    json list = json::array();
+    for (const CritLine &l : outcome.crits) {
+        if (isRecognised(l)) continue;
+        size_t len = strlen(l.text);
+        const char *item = len > 7 ? l.text + 7 : l.text + len;
+        size_t n = strlen(item);
+        while (n > 0 && item[n - 1] == ' ') --n;
+        list.push_back({{"line", l.sheetLine}, {"text", dosText(item, n)}});
+    }
+    return list;
+}
+
 // mecdump's decoding of `len` bytes named `name` in the format `format`;
 // its diagnostics go to whatever captures them.
 int dumpTo(const char *name, const unsigned char *bytes, size_t len, DumpFormat format, std::string *out) {
@@ -148,8 +173,9 @@ json linesOf(const std::string &text) {
 }
 
 // The record of the mech file `bytes`: the picture and mecdump's text, or
-// mecdump's message when the file is not well formed.
-json recordOf(const char *name, const unsigned char *bytes, size_t len) {
+// mecdump's message when the file is not well formed. With `outcome` (the
+// run that wrote the file) the picture numbers the slots as the sheet does.
+json recordOf(const char *name, const unsigned char *bytes, size_t len, const SheetOutcome *outcome = nullptr) {
     Captured c;
     captureBegin(&c, "mecdump");
     std::string svg, text;
@@ -158,6 +184,13 @@ json recordOf(const char *name, const unsigned char *bytes, size_t len) {
     captureEnd(&c);
     json j = {{"status", status}, {"stderr", c.reportsOf({messageText(name)})}};
     if (status == 0) {
+        static MechFileView view;
+        static SheetSlots sheet;
+        MechFileError error;
+        if (outcome != nullptr && parseMechFile(bytes, len, &view, &error) == 0) {
+            sheetSlotsOf(*outcome, view, &sheet);
+            svg = renderSvg(view, &sheet);
+        }
         j["svg"] = svg;
         j["text"] = linesOf(text);
     }
@@ -199,7 +232,7 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
         std::string file = dosText(code.data(), code.size()) + ".mec";
         j["file"] = file;
         j["mec"] = hexOf(File.bytes, static_cast<size_t>(File.len));
-        j["record"] = recordOf(file.c_str(), File.bytes, static_cast<size_t>(File.len));
+        j["record"] = recordOf(file.c_str(), File.bytes, static_cast<size_t>(File.len), &Run.outcome);
     }
     return answer(j);
 }
@@ -231,7 +264,8 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     if (earlier != Current.written.end()) names.push_back(messageText(earlier->second.c_str()));
     std::string line = batchRecord(&Current, fileName, written, Run.outcome);
     captureEnd(&c);
-    json j = {{"line", lineText(line, names)}, {"written", written}, {"stderr", c.reportsOf(names)}};
+    json j = {{"line", lineText(line, names)}, {"written", written}, {"stderr", c.reportsOf(names)},
+              {"unrecognised", read == 0 ? unrecognisedOf(Run.outcome) : json::array()}};
     if (written) {
         std::string file = std::string(Mech.Code) + ".mec";
         j["file"] = dosText(file.data(), file.size());
