@@ -90,8 +90,11 @@ constexpr const KindRow *kindAt(int place) {
 
 // Every kind in the ItemKind order of the rows, each place taken once.
 constexpr bool kindsInOrder() {
-    for (int i = 0; i < NumKinds; ++i)
-        if (kindIndex(Kinds[i].kind) != i || kindAt(i) == nullptr) return false;
+    for (int i = 0; i < NumKinds; ++i) {
+        int holders = 0;
+        for (const KindRow &k : Kinds) holders += k.place == i ? 1 : 0;
+        if (kindIndex(Kinds[i].kind) != i || holders != 1) return false;
+    }
     return true;
 }
 static_assert(kindsInOrder(), "rows in ItemKind order, places 0 to NumKinds - 1");
