@@ -230,9 +230,9 @@ void armCodes(Work &w) {
         code[loc] = armCodeOf(arm);
     }
     if (v.leftArm != code[LA])
-        problem(w, w.layout.header + 5, "left arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.leftArm, code[LA]);
+        problem(w, headerOffset(w.layout, headerField(&rMech::LeftArm)), "left arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.leftArm, code[LA]);
     if (v.rightArm != code[RA])
-        problem(w, w.layout.header + 6, "right arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.rightArm, code[RA]);
+        problem(w, headerOffset(w.layout, headerField(&rMech::RightArm)), "right arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.rightArm, code[RA]);
 }
 
 // CASE and the XL Engine act through every line that registers one, placed

@@ -19,16 +19,9 @@
 
 namespace reverse {
 
-// Index of a record field in the type section.
-constexpr int typeCode(int16_t rMech::*field) {
-    for (size_t i = 0; i < TypeCodes; ++i)
-        if (TypeFields[i].field == field) return static_cast<int>(i);
-    return -1;
-}
 constexpr int TypeEngine = typeCode(&rMech::EngineType), TypeStructure = typeCode(&rMech::StructType),
               TypeArmour = typeCode(&rMech::ArmourType), TypeHeatSink = typeCode(&rMech::HeatSinkType),
               TypeHatchet = typeCode(&rMech::HatchetType), TypeCase = typeCode(&rMech::CaseType);
-static_assert(typeCode(&rMech::CaseLoc) == CaseLocationsCode);
 
 // The place of a crit class's kind in a location's slot list, which
 // allocation fills kind by kind.

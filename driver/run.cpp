@@ -56,7 +56,10 @@ void readHeader(Conversion *run) {
             continue;
         }
         int len = readString(buffer, LineSize, &run->sheet);
-        if (line == NameLine) l.nameLen = len - 1;
+        if (line == NameLine) {
+            l.nameLen = len - 1;
+            memcpy(l.NameRead, l.Name, sizeof l.NameRead);
+        }
     }
     for (auto &line : l.Location) readLine(run, line);
 }
@@ -71,7 +74,10 @@ void decodeLocations(const SheetLines &l) {
     }
 }
 
-// The header fields, in the order the record has always been completed.
+// The header fields, in the order the record has always been completed. The
+// fields a sheet does not give (gyro, cockpit, sensors, myomer, the null
+// signature, hatchet, BAP, ECM, computer, Artemis and CASE) stay as the reset
+// of openDesign left them: zero, until allocation sets the hatchet and CASE.
 void decodeHeader(SheetLines &l) {
     Mech.TechBase = getTechBase(l.Origin, l.TechBase);
     // Both texts are cut from the name line, which holds what the record's texts hold.
@@ -85,12 +91,9 @@ void decodeHeader(SheetLines &l) {
     Mech.Jump = static_cast<int16_t>(ConvertString(l.Jump));
     Mech.HeatSinks = static_cast<int16_t>(ConvertString(l.HS));
     Mech.EngineType = getEngine(l.EngineType);
-    Mech.GyroType = Mech.CockPitType = Mech.SensorType = Mech.MyomerType = 0;
     Mech.StructType = getStructType(l.StructType);
     Mech.ArmourType = getArmourType(l.ArmourType);
     Mech.HeatSinkType = getHeatSink(l.HeatSinkType);
-    Mech.NullSigType = Mech.HatchetType = Mech.BAPType = Mech.ECMType = 0;
-    Mech.CompType = Mech.ARTType = Mech.CaseType = Mech.CaseLoc = 0;
 }
 
 }  // namespace
@@ -111,7 +114,7 @@ bool isRecognised(const CritLine &line) {
 int openDesign(Conversion *run, const char *sheetPath) {
     resetConversion();
     if (openSheet(&run->sheet, sheetPath) != 0) {
-        report("cannot open '%s': %s", sheetPath, strerror(errno));
+        reportOf("cannot open '", FileName{sheetPath}, "': ", strerror(errno));
         return 1;
     }
     return 0;
@@ -134,7 +137,7 @@ int readSheet(Conversion *run) {
     for (auto &crit : l.Crits) readLine(run, crit);
     closeSheet(&run->sheet);
     if (run->sheet.error != 0) {
-        report("cannot read '%s': %s", run->sheet.name, strerror(run->sheet.error));
+        reportOf("cannot read '", FileName{run->sheet.name}, "': ", strerror(run->sheet.error));
         return 1;
     }
     return 0;
@@ -155,7 +158,7 @@ void classifySheet(Conversion *run) {
 void completeRecord(Conversion *run) {
     decodeLocations(run->lines);
     decodeHeader(run->lines);
-    allocCrits();
+    allocCrits(&run->placement);
     consoleLine("%d", listOf(Registry, ItemKind::Weapon).count);
     for (int loc = 0; loc < NumLocations; ++loc) consoleLine(">%d\n", Mech.CritSlot[loc]);
 }
@@ -164,6 +167,7 @@ int readDesign(Conversion *run) {
     if (readSheet(run) != 0) return 1;
     classifySheet(run);
     completeRecord(run);
+    judgeSheet(run);
     return 0;
 }
 
@@ -187,6 +191,7 @@ int convertDesign(const char *name) {
     memcpy(path + nameLen, ".mep", sizeof ".mep");
     static Conversion run;
     int status = openDesign(&run, path) != 0 || readDesign(&run) != 0 ? 1 : 0;
+    if (status == 0) warnFlaws(run);
     free(path);
     return status != 0 ? status : SaveMech();
 }
@@ -194,5 +199,7 @@ int convertDesign(const char *name) {
 int convertBytes(Conversion *run, const char *name, const unsigned char *sheet, size_t len, MechFile *file) {
     consoleClear();
     openDesignBytes(run, name, sheet, len);
-    return readDesign(run) != 0 ? 1 : mechFileBytes(file);
+    if (readDesign(run) != 0) return 1;
+    warnFlaws(*run);
+    return mechFileBytes(file);
 }

@@ -66,19 +66,12 @@ int main(int argc, char **argv) {
     Parsed parsed = parseArguments(argc, argv, Help, options, 2, 1, 1, &input);
     if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
 
-    static unsigned char bytes[1 << 16];
-    size_t len = 0, size = 0;
-    if (loadMechFile(input, bytes, sizeof bytes, &len, &size) != 0) return finishProgram(1);
-    MechFileView view;
-    MechFileError error{};
-    if (parseMechFilePrefix(bytes, len, size, &view, &error) != 0) {
-        report("%s: offset %zu: %s", input, error.offset, error.why);
-        return finishProgram(1);
-    }
+    static LoadedMechFile file;
+    if (readMechFile(input, &file) != 0) return finishProgram(1);
     static MechSheet result;
-    int status = sheetFromMechFile(view, &result) == 0 ? 0 : nearest ? 2 : 1;
+    int status = sheetFromMechFile(file.view, &result) == 0 ? 0 : nearest ? 2 : 1;
     for (int i = 0; i < result.problems; ++i)
-        report("%s: offset %zu: %s", input, result.problem[i].offset, result.problem[i].why);
+        reportOffset(input, result.problem[i].offset, result.problem[i].why);
     if (status == 1) return finishProgram(1);
     // The sheet never takes the place of the mech file it was read from.
     struct stat in, out;

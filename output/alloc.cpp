@@ -24,9 +24,14 @@ MechCriticals *takeSlot(int loc, int cls, int row) {
     return &Mech.Crit[loc][Mech.CritSlot[loc]++];
 }
 
-void place(int loc, CritClass cls, int row, int size, int status) {
+// Places entry `entry` of the kind `kind`'s list, or marks it in `marks`
+// (when given) as one that found no place.
+void place(Placement *marks, ItemKind kind, int entry, int loc, CritClass cls, int row, int size, int status) {
     MechCriticals *slot = takeSlot(loc, cls, row);
-    if (slot == nullptr) return;
+    if (slot == nullptr) {
+        if (marks != nullptr) marks->missed[kindIndex(kind)][entry] = true;
+        return;
+    }
     // Every field is a byte in the file: the low 8 bits of the value.
     slot->Class = cls;
     slot->Type = static_cast<int8_t>(row);
@@ -47,7 +52,8 @@ void setFlags(ItemKind kind, int row, int loc) {
 
 }  // namespace
 
-int allocCrits() {
+int allocCrits(Placement *placement) {
+    if (placement != nullptr) *placement = Placement{};
     for (int loc = 0; loc < NumLocations; ++loc) Mech.CritSlot[loc] = 0;
     const SlotFacts facts = {Mech.Tons, Mech.HeatSinkType};
     for (int at = 0; at < NumKinds; ++at) {
@@ -56,7 +62,7 @@ int allocCrits() {
         for (int i = 1; i <= list.count; ++i) {
             int row = list.row[i], loc = list.loc[i];
             setFlags(kind.kind, row, loc);
-            place(loc, kind.cls, row, kind.slots(row, facts), kind.status(row, list.rear[i] != 0));
+            place(placement, kind.kind, i, loc, kind.cls, row, kind.slots(row, facts), kind.status(row, list.rear[i] != 0));
         }
     }
     return 0;

@@ -16,13 +16,16 @@
 #include <nlohmann/json.hpp>
 
 #include "base/console.h"
+#include "base/names.h"
 #include "base/text.h"
 #include "driver/batch.h"
 #include "driver/check.h"
 #include "driver/picture.h"
+#include "driver/reverse.h"
 #include "driver/run.h"
 #include "render/dump.h"
 #include "render/svg.h"
+#include "output/mecfile.h"
 #include "output/writer.h"
 #include "record/mech.h"
 
@@ -30,50 +33,22 @@ namespace {
 
 using nlohmann::json;
 
-// A line of the core that may hold the file names `names`, as messageText
-// puts them into a line: the names are the page's own UTF-8 text, and stay
-// so; every other byte is a DOS byte of the file or the core's own ASCII.
-std::string lineText(const char *line, size_t len, const std::vector<std::string> &names) {
+// A line of the core as text: its file names are the page's own UTF-8 text,
+// and stay so; every other byte is a DOS byte of the file or the core's own
+// ASCII.
+std::string lineText(const PieceLine &line) {
     std::string s;
-    for (size_t i = 0; i < len;) {
-        const std::string *name = nullptr;
-        for (const std::string &n : names) {
-            bool longer = name == nullptr || n.size() > name->size();
-            if (!n.empty() && longer && n.size() <= len - i && n.compare(0, n.size(), line + i, n.size()) == 0) {
-                name = &n;
-            }
-        }
-        if (name != nullptr) {
-            s += *name;
-            i += name->size();
-        } else {
-            s += dosText(line + i, 1);
-            ++i;
-        }
-    }
+    for (const LinePiece &p : line) s += p.name ? p.text : dosText(p.text.data(), p.text.size());
     return s;
 }
 
-std::string lineText(const std::string &line, const std::vector<std::string> &names) {
-    return lineText(line.data(), line.size(), names);
-}
-
 // What a run printed: its console pieces (the plain ones joined, each one in
-// an attribute on its own) and its diagnostic lines, kept as bytes until the
-// file names they may hold are known (see reportsOf).
+// an attribute on its own) and its diagnostic lines.
 struct Captured {
     json console = json::array();
-    std::vector<std::string> reports;
+    json reports = json::array();
     std::string text;
     int attribute = -1;
-
-    // The diagnostic lines as text, `names` (the file names of the run, as
-    // the page gave them) kept as they are.
-    json reportsOf(const std::vector<std::string> &names) const {
-        json lines = json::array();
-        for (const std::string &r : reports) lines.push_back(lineText(r, names));
-        return lines;
-    }
 
     void flush() {
         if (!text.empty()) console.push_back({{"text", dosText(text.data(), text.size())}, {"attr", attribute}});
@@ -90,8 +65,8 @@ void onLine(void *context, int attribute, const char *text, size_t len) {
     c->text.append(text, len);
 }
 
-void onReport(void *context, const char *text, size_t len) {
-    static_cast<Captured *>(context)->reports.emplace_back(text, len);
+void onReport(void *context, const PieceLine &line) {
+    static_cast<Captured *>(context)->reports.push_back(lineText(line));
 }
 
 // The page shows its lines in a document, not on a terminal, and reads their
@@ -120,16 +95,40 @@ std::string hexOf(const unsigned char *bytes, size_t len) {
     return hexBytes(reinterpret_cast<const char *>(bytes), len);
 }
 
-json checkOf(const SheetOutcome &outcome) {
+json checkOf(const SheetOutcome &outcome, const SheetFlaws &flaws) {
     CheckReport report;
-    checkDesign(outcome, &report);
+    checkDesign(outcome, flaws, &report);
     json lines = json::array();
     // mepcheck's texts are UTF-8 already: blanks as middle dots, other bytes as \xNN.
     for (const CheckLine &l : report.lines) {
         lines.push_back({{"sheetLine", l.sheetLine}, {"loc", l.loc}, {"item", l.item}, {"became", l.became},
                          {"unrecognised", l.unrecognised}, {"suggestion", l.suggestion}, {"text", l.text}});
     }
-    return {{"lines", lines}, {"summary", report.summary}, {"unrecognised", report.unrecognised}};
+    return {{"lines", lines}, {"summary", report.summary}, {"unrecognised", report.unrecognised},
+            {"notPlaced", report.notPlaced}, {"status", report.status}};
+}
+
+// What looks wrong with the sheet, field by field as the core reports it,
+// with `warning`, the text of the programs' warning line after the sheet's
+// name ("" when there is none). Each line listed comes with its item text.
+json flawsOf(const SheetFlaws &f, const SheetOutcome &outcome) {
+    auto linesAt = [&outcome](const int16_t *rows, int n) {
+        json list = json::array();
+        for (int i = 0; i < n; ++i) {
+            const CritLine &line = outcome.crits[rows[i]];
+            size_t len = strlen(line.text);
+            std::string item = len > CritTextColumn ? dosText(line.text + CritTextColumn, len - CritTextColumn) : "";
+            list.push_back({{"sheetLine", line.sheetLine}, {"item", item}});
+        }
+        return list;
+    };
+    return {{"flawed", hasFlaws(f)}, {"warning", flawWarning(f)},
+            {"empty", f.empty}, {"notText", notText(f)}, {"mechFile", f.mechFile}, {"nulLine", f.nulLine},
+            {"lines", f.lines}, {"firstCrit", f.firstCrit}, {"lastCrit", f.lastCrit}, {"cut", f.cut},
+            {"ctrlZLine", f.ctrlZLine}, {"afterCtrlZ", f.afterCtrlZ}, {"nulAfterCtrlZ", f.nulAfterCtrlZ},
+            {"emptyCode", f.emptyCode}, {"nameHoldsCode", f.nameHoldsCode},
+            {"notPlaced", linesAt(f.notPlacedRows, f.notPlaced)},
+            {"unrecognised", linesAt(f.unrecognisedRows, f.unrecognised)}};
 }
 
 // The critical lines that were not recognised, by their sheet line and their
@@ -182,7 +181,7 @@ json recordOf(const char *name, const unsigned char *bytes, size_t len, const Sh
     int status = dumpTo(name, bytes, len, DumpFormat::Svg, &svg);
     if (status == 0) dumpTo(name, bytes, len, DumpFormat::Text, &text);
     captureEnd(&c);
-    json j = {{"status", status}, {"stderr", c.reportsOf({messageText(name)})}};
+    json j = {{"status", status}, {"stderr", c.reports}};
     if (status == 0) {
         static MechFileView view;
         static SheetSlots sheet;
@@ -211,6 +210,9 @@ MechFile File;
 // The batch being put together: each sheet converted as it is added.
 Batch Current;
 
+// Lays out the record's file into the MechFile `context`, for batchConvert.
+int writeFile(void *context) { return mechFileBytes(static_cast<MechFile *>(context)); }
+
 }  // namespace
 
 extern "C" {
@@ -218,14 +220,15 @@ extern "C" {
 // Converts the sheet `bytes` opened as `fileName`, as `mep2mec` does. The
 // answer: status, the console in its attributes, the lines on standard error
 // (warnings, then on failure the reason), the mech file's name and bytes,
-// mepcheck's report on the same reading and the record of the file written.
+// mepcheck's report on the same reading, what looks wrong with the sheet
+// (`flaws`, see flawsOf) and the record of the file written.
 EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mep2mec");
     int status = convertBytes(&Run, fileName, bytes, static_cast<size_t>(len), &File);
     captureEnd(&c);
-    json j = {{"status", status}, {"console", c.console}, {"stderr", c.reportsOf({messageText(fileName)})},
-              {"check", checkOf(Run.outcome)}};
+    json j = {{"status", status}, {"console", c.console}, {"stderr", c.reports},
+              {"check", checkOf(Run.outcome, Run.flaws)}, {"flaws", flawsOf(Run.flaws, Run.outcome)}};
     if (status == 0) {
         // The file's name as the page shows it, and as mecdump names it.
         std::string code = Mech.Code;
@@ -242,30 +245,49 @@ EMSCRIPTEN_KEEPALIVE const char *webDump(const char *fileName, const unsigned ch
     return answer(recordOf(fileName, bytes, static_cast<size_t>(len)));
 }
 
+// The design sheet of the mech file `bytes` named `fileName`, as `mec2mep`
+// gives it: status 0 with the sheet; or, for a file holding what no sheet
+// can give, status 1 with mec2mep's lines naming each such field and the
+// nearest sheet (which `mec2mep --nearest` writes with the same lines as
+// warnings). A file that is not well formed: status 1, the reason, no sheet.
+EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned char *bytes, int len) {
+    Captured c;
+    captureBegin(&c, "mec2mep");
+    static MechFileView view;
+    static MechSheet result;
+    size_t size = static_cast<size_t>(len);
+    json j;
+    if (parseMechFileNamed(fileName, bytes, size, size, &view) != 0) {
+        captureEnd(&c);
+        j = {{"status", 1}, {"stderr", c.reports}};
+        return answer(j);
+    }
+    int status = sheetFromMechFile(view, &result) == 0 ? 0 : 1;
+    for (int i = 0; i < result.problems; ++i) reportOffset(fileName, result.problem[i].offset, result.problem[i].why);
+    captureEnd(&c);
+    j = {{"status", status}, {"stderr", c.reports},
+         {"sheet", hexOf(reinterpret_cast<const unsigned char *>(result.sheet.data()), result.sheet.size())}};
+    return answer(j);
+}
+
 // Starts a batch, as one run of `mepbatch` over the sheets added next.
 EMSCRIPTEN_KEEPALIVE void webBatchBegin() { Current = Batch{}; }
 
 // Converts the sheet `bytes` named `fileName` as the next of the batch, with
 // its rule for a code an earlier sheet gave. The answer: the sheet's report
-// line, its console and diagnostics, and the file's name and bytes when it
-// was written.
+// line, its console and diagnostics, what looks wrong with the sheet when it
+// could be read (`flaws`), and the file's name and bytes when it was written.
 EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mepbatch");
     openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
-    int read = readDesign(&Run);
-    bool mayWrite = batchMayWrite(&Current, fileName, read);
-    bool written = mayWrite && mechFileBytes(&File) == 0;
-    if (mayWrite && !written) batchRelease(&Current, fileName, Mech.Code);
-    // The sheet whose code this one repeats, when one does: its name is in
-    // the line that says so.
-    auto earlier = Current.written.find(Mech.Code);
-    std::vector<std::string> names = {messageText(fileName)};
-    if (earlier != Current.written.end()) names.push_back(messageText(earlier->second.c_str()));
-    std::string line = batchRecord(&Current, fileName, written, Run.outcome);
+    BatchSheet sheet = batchConvert(&Current, &Run, fileName, 0, {writeFile, nullptr, &File});
+    PieceLine line = batchRecord(&Current, fileName, sheet.written, sheet.result);
     captureEnd(&c);
-    json j = {{"line", lineText(line, names)}, {"written", written}, {"stderr", c.reportsOf(names)},
-              {"unrecognised", read == 0 ? unrecognisedOf(Run.outcome) : json::array()}};
+    bool written = sheet.written;
+    json j = {{"line", lineText(line)}, {"written", written}, {"stderr", c.reports},
+              {"unrecognised", sheet.read ? unrecognisedOf(Run.outcome) : json::array()}};
+    if (sheet.read) j["flaws"] = flawsOf(Run.flaws, Run.outcome);
     if (written) {
         std::string file = std::string(Mech.Code) + ".mec";
         j["file"] = dosText(file.data(), file.size());
@@ -277,14 +299,15 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
 // The batch's closing lines: "Converted N of M sheets", then the failures.
 EMSCRIPTEN_KEEPALIVE const char *webBatchEnd() {
     json j = {{"summary", json::array()}, {"failed", Current.failed.size()}};
-    // After the count, one line for each failed sheet, in order, naming it.
-    std::vector<std::string> lines = batchSummary(Current);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::vector<std::string> names;
-        if (i > 0 && i <= Current.failed.size()) names.push_back(messageText(Current.failed[i - 1].c_str()));
-        j["summary"].push_back(lineText(lines[i], names));
-    }
+    for (const PieceLine &line : batchSummary(Current)) j["summary"].push_back(lineText(line));
     return answer(j);
+}
+
+// The UTF-8 file name `name` as the page saves it, in a download or the zip:
+// portableName's plain name for any system.
+EMSCRIPTEN_KEEPALIVE const char *webSavedName(const char *name) {
+    Result = portableName(name);
+    return Result.c_str();
 }
 
 }  // extern "C"

@@ -221,3 +221,45 @@ test('the accessibility engine finds nothing serious on the page with results', 
     assert.deepEqual(found, [], scheme);
   }
 });
+
+// A mech file's design sheet, as mec2mep makes it: the sheet mep2mec turns
+// back into the same bytes; for a file holding what no sheet can give,
+// mec2mep's refusals and its nearest sheet.
+test('a sheet back from a mech file: mec2mep\'s sheet, its refusals and the nearest sheet', async (t) => {
+  const dir = b.tempDir(t, 'back');
+  const whole = fs.readFileSync(mec);
+  const bodyType2 = Buffer.from(whole);
+  bodyType2[36] = 2;  // a body type no sheet gives
+  const gyro2 = Buffer.from(bodyType2);
+  gyro2[64] = 2;      // and a gyro type
+  const cases = [['KTR-5S.mec', whole], ['body.mec', bodyType2], ['two.mec', gyro2]];
+  const page = await b.openPage(browser, t);
+  for (const [name, bytes] of cases) {
+    const own = fs.mkdtempSync(path.join(dir, 'case-'));
+    fs.writeFileSync(path.join(own, name), bytes);
+    const exact = b.native('mec2mep', [name], own);
+    const nearest = b.native('mec2mep', ['--nearest', name], own);
+    await b.openFiles(page, path.join(own, name));
+    const result = page.locator('#results > article').last();
+    const button = result.getByRole('button', { name: /^Download the (design|nearest) sheet / });
+    const sheet = await b.downloaded(page, () => button.click());
+    assert.equal(sheet.name, name.replace(/\.mec$/, '.mep'));
+    if (exact.status === 0) {
+      assert.equal(await button.textContent(), 'Download the design sheet ' + sheet.name);
+      assert.deepEqual(sheet.bytes, Buffer.from(exact.stdout, 'latin1'), name);
+      // mep2mec turns it back into the same file.
+      fs.writeFileSync(path.join(own, 'back.mep'), sheet.bytes);
+      fs.renameSync(path.join(own, name), path.join(own, 'original'));
+      assert.equal(b.native('mep2mec', ['back'], own).status, 0);
+      assert.deepEqual(fs.readFileSync(path.join(own, 'KTR-5S.mec')), bytes, name);
+    } else {
+      assert.equal(exact.status, 1, name);
+      assert.equal(nearest.status, 2, name);
+      assert.equal(await button.textContent(), 'Download the nearest sheet ' + sheet.name);
+      assert.deepEqual(sheet.bytes, Buffer.from(nearest.stdout, 'latin1'), name);
+      assert.deepEqual(await result.locator('.refusals li').allTextContents(),
+        exact.stderr.split('\n').filter((l) => l), name);
+    }
+  }
+  assert.deepEqual(page.problems, []);
+});
