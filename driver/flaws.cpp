@@ -56,7 +56,7 @@ void judgeSheet(Conversion *run) {
     int entries[NumKinds] = {};
     for (int16_t row = 0; row < CritLines; ++row) {
         const Classified &c = outcome.crits[row].what;
-        if (!isRecognised(outcome.crits[row])) f.unrecognisedRows[f.unrecognised++] = row;
+        if (!outcome.crits[row].recognised) f.unrecognisedRows[f.unrecognised++] = row;
         if (c.kind == ItemKind::None) continue;
         const int kind = kindIndex(c.kind);
         if (!c.registered || run->placement.missed[kind][++entries[kind]]) f.notPlacedRows[f.notPlaced++] = row;

@@ -151,7 +151,8 @@ void classifySheet(Conversion *run) {
         line.sheetLine = run->lines.firstCrit + row;
         memcpy(line.text, run->lines.Crits[row], sizeof line.text);
         readCrit(run->lines.Crits[row], &line.what);
-        if (!isRecognised(line)) ++outcome.unrecognised;
+        line.recognised = isRecognised(line);
+        if (!line.recognised) ++outcome.unrecognised;
     }
 }
 

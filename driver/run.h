@@ -18,6 +18,7 @@ struct CritLine {
     long sheetLine;  // its line number in the sheet, from 1
     char text[CritLineSize];   // the line as read
     Classified what;
+    bool recognised;  // what isRecognised says of it
 };
 
 // What the run made of a sheet's critical lines, for tools that report on it.
