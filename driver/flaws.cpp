@@ -59,7 +59,7 @@ void judgeSheet(Conversion *run) {
         const Classified &c = outcome.crits[row].what;
         if (!outcome.crits[row].recognised) f.unrecognisedRows[f.unrecognised++] = row;
         if (c.kind == ItemKind::None) continue;
-        const int kind = static_cast<int>(c.kind) - 1;
+        const int kind = kindIndex(c.kind);
         if (!c.registered || run->placement.missed[kind][++entries[kind]]) f.notPlacedRows[f.notPlaced++] = row;
     }
 }
