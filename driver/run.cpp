@@ -160,7 +160,7 @@ void completeRecord(Conversion *run) {
     decodeLocations(run->lines);
     decodeHeader(run->lines);
     allocCrits(&run->placement);
-    consoleLine("%d", Registry.Weapons);
+    consoleLine("%d", listOf(Registry, ItemKind::Weapon).count);
     for (int loc = 0; loc < NumLocations; ++loc) consoleLine(">%d\n", Mech.CritSlot[loc]);
 }
 

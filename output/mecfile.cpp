@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/console.h"
 
@@ -76,6 +77,10 @@ int tableSize(int cls) {
 
 }  // namespace
 
+bool hasMechFileMark(const unsigned char *bytes, size_t len) {
+    return len >= 2 + FileMarkLen && bytes[0] == 0 && memcmp(bytes + 2, FileMark, FileMarkLen) == 0;
+}
+
 int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, MechFileError *error) {
     return parseMechFilePrefix(bytes, len, len, view, error);
 }
@@ -125,7 +130,8 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
         for (int j = 0; j < v.slots[loc]; ++j) {
             MechSlot &s = v.slot[loc][j];
             at = c.pos;
-            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, "slot class %d is not 0 to 4 or 6", s.Class);
+            static const std::string notAClass = std::string("slot class %d is not ") + classNumbersText();
+            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, notAClass.c_str(), s.Class);
             at = c.pos;
             if (c.byte(&s.Type) && s.Type >= tableSize(s.Class))
                 c.fail(at, "slot row %d is outside its table of %d rows", s.Type, tableSize(s.Class));
