@@ -28,6 +28,7 @@
 #include "output/mecfile.h"
 #include "output/writer.h"
 #include "record/mech.h"
+#include "sheet/layout.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ json unrecognisedOf(const SheetOutcome &outcome) {
     for (const CritLine &l : outcome.crits) {
         if (isRecognised(l)) continue;
         size_t len = strlen(l.text);
-        const char *item = len > 7 ? l.text + 7 : l.text + len;
+        const char *item = len > CritTextColumn ? l.text + CritTextColumn : l.text + len;
         size_t n = strlen(item);
         while (n > 0 && item[n - 1] == ' ') --n;
         list.push_back({{"line", l.sheetLine}, {"text", dosText(item, n)}});
