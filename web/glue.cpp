@@ -28,6 +28,7 @@
 #include "output/mecfile.h"
 #include "output/writer.h"
 #include "record/mech.h"
+#include "sheet/layout.h"
 
 namespace {
 
