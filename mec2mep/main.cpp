@@ -77,8 +77,7 @@ int main(int argc, char **argv) {
     }
     static MechSheet result;
     int status = sheetFromMechFile(view, &result) == 0 ? 0 : nearest ? 2 : 1;
-    for (int i = 0; i < result.problems; ++i)
-        report("%s: offset %zu: %s", input, result.problem[i].offset, result.problem[i].why);
+    for (const SheetProblem &p : result.problem) report("%s: offset %zu: %s", input, p.offset, p.why);
     if (status == 1) return finishProgram(1);
     // The sheet never takes the place of the mech file it was read from.
     struct stat in, out;
