@@ -56,7 +56,10 @@ void readHeader(Conversion *run) {
             continue;
         }
         int len = readString(buffer, LineSize, &run->sheet);
-        if (line == NameLine) l.nameLen = len - 1;
+        if (line == NameLine) {
+            l.nameLen = len - 1;
+            memcpy(l.NameRead, l.Name, sizeof l.NameRead);
+        }
     }
     for (auto &line : l.Location) readLine(run, line);
 }
@@ -155,7 +158,7 @@ void classifySheet(Conversion *run) {
 void completeRecord(Conversion *run) {
     decodeLocations(run->lines);
     decodeHeader(run->lines);
-    allocCrits();
+    allocCrits(&run->placement);
     consoleLine("%d", Registry.Weapons);
     for (int loc = 0; loc < NumLocations; ++loc) consoleLine(">%d\n", Mech.CritSlot[loc]);
 }
@@ -164,6 +167,7 @@ int readDesign(Conversion *run) {
     if (readSheet(run) != 0) return 1;
     classifySheet(run);
     completeRecord(run);
+    judgeSheet(run);
     return 0;
 }
 
@@ -187,6 +191,7 @@ int convertDesign(const char *name) {
     memcpy(path + nameLen, ".mep", sizeof ".mep");
     static Conversion run;
     int status = openDesign(&run, path) != 0 || readDesign(&run) != 0 ? 1 : 0;
+    if (status == 0) warnFlaws(run);
     free(path);
     return status != 0 ? status : SaveMech();
 }
@@ -194,5 +199,7 @@ int convertDesign(const char *name) {
 int convertBytes(Conversion *run, const char *name, const unsigned char *sheet, size_t len, MechFile *file) {
     consoleClear();
     openDesignBytes(run, name, sheet, len);
-    return readDesign(run) != 0 ? 1 : mechFileBytes(file);
+    if (readDesign(run) != 0) return 1;
+    warnFlaws(*run);
+    return mechFileBytes(file);
 }

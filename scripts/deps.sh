@@ -8,10 +8,11 @@ for pkg in cmake make g++ libgtest-dev clang libclang-rt-14-dev valgrind nlohman
   have "$pkg" || need+=("$pkg")
 done
 # The page: the C++ core compiled to WebAssembly, and a real browser with
-# fonts for its tests. Their recommendations are not needed.
+# fonts for its tests, and poppler-utils to read back the PDF of its printing.
+# Their recommendations are not needed.
 web=()
 if [ "${1:-}" = web ]; then
-  for pkg in emscripten chromium fonts-liberation; do
+  for pkg in emscripten chromium fonts-liberation poppler-utils; do
     have "$pkg" || web+=("$pkg")
   done
 fi

@@ -173,6 +173,46 @@ TEST(Signals, BatchRemovesTheFileItIsWriting) {
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"a.mep", "b.mep"}));
 }
 
+TEST(Signals, ABatchKilledAfterItsFirstGroupHasReportedIt) {
+    // 66 sheets: a first group of 64, then strace holds the second group's
+    // sync until the batch is killed outright.
+    ScratchDir dir;
+    mkdir(dir.file("out").c_str(), 0755);
+    const std::string example = readFile(Examples + "/kestrel.mep");
+    std::vector<std::string> argv = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=syncfs",
+                                     "-e", "inject=syncfs:delay_enter=2000000:when=2+",
+                                     "/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", MEPBATCH_BINARY, "-o", "out"};
+    std::string firstGroup;
+    for (int i = 1; i <= 66; ++i) {
+        std::string name = "s" + std::to_string(100 + i) + ".mep", code = "K" + std::to_string(i);
+        std::string sheet = example;
+        sheet.replace(sheet.find("KTR-5S"), 6, code);
+        writeFile(dir.file(name), sheet);
+        argv.push_back(name);
+        if (i <= 64) firstGroup += name + " -> out/" + code + ".mec: 7 weapons, 71 slots, 0 critical lines not recognised\n";
+    }
+    const std::string lines = dir.path + ".out";
+    int out = open(lines.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = start(dir.path, argv, out);
+    close(out);
+    // The first group has taken its names and the second is written.
+    bool held = false;
+    for (int i = 0; i < 1000 && !held; ++i) {
+        std::vector<std::string> names = listDir(dir.file("out"));
+        held = names.size() == 66 && holdsTemporary(dir.file("out"));
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(held);
+    std::string children = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t batch = static_cast<pid_t>(atoi(children.c_str()));
+    ASSERT_GT(batch, 0) << children;
+    kill(batch, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(readFile(lines), firstGroup);
+    unlink(lines.c_str());
+}
+
 TEST(BrokenPipe, TheFileIsWrittenAndTheRunFails) {
     ScratchDir dir;
     writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
@@ -585,6 +625,40 @@ TEST(Replace, FolderDefaultAccessList) {
     EXPECT_EQ(modeOf(dir.file("KTR-5S.mec")), 0640u);
 }
 
+// A temporary file that cannot be removed after a failure (its folder turned
+// read-only) is named in the failure's line.
+TEST(Replace, TemporaryFilesLeftBehindAreNamed) {
+    const std::string example = readFile(Examples + "/kestrel.mep");
+    struct Case {
+        std::string args;
+        const char *program;
+        size_t left;
+    } cases[] = {
+        {quoted(Converter) + " kestrel", "mep2mec", 1},
+        {quoted(MEPBATCH_BINARY) + " kestrel.mep other.mep", "mepbatch", 2},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file("kestrel.mep"), example);
+        writeFile(dir.file("other.mep"), Sheet().text());
+        RunResult r = runIn(dir.path, "strace -qq -o /dev/null -e trace=renameat,renameat2,unlinkat "
+                                      "-e inject=renameat,renameat2,unlinkat:error=EROFS "
+                                      "env ASAN_OPTIONS=detect_leaks=0 " + c.args);
+        EXPECT_EQ(r.status, 1) << c.program;
+        std::vector<std::string> left;
+        for (const std::string &name : listDir(dir.path))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) left.push_back(name);
+        EXPECT_EQ(left.size(), c.left) << c.program;
+        for (const std::string &name : left) {
+            std::string target = name.substr(1, name.find(".mec.") + 3);
+            std::string line = std::string(c.program) + ": cannot replace '" + target +
+                               "': Read-only file system; its temporary file '" + name + "' is left behind\n";
+            EXPECT_NE(r.err.find(line), std::string::npos) << c.program << ": " << r.err;
+        }
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), static_cast<long>(c.left)) << r.err;
+    }
+}
+
 TEST(Terminal, ControlBytesFromTheSheetAreShownNotObeyed) {
     ScratchDir dir;
     Sheet sheet;
@@ -717,6 +791,35 @@ TEST(Options, HelpAndVersionInEveryProgram) {
     RunResult other = runIn(dir.path, quoted(Converter) + " --helpme");
     EXPECT_EQ(other.err, "mep2mec: cannot open '--helpme.mep': No such file or directory\n");
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{});
+}
+
+// The companions answer --help and --version wherever they stand before
+// "--"; after it they are names.
+TEST(Options, CompanionsTakeHelpAnywhereBeforeDoubleDash) {
+    ScratchDir dir;
+    writeFile(dir.file("KTR-5S.mec"), readFile(Examples + "/KTR-5S.mec"));
+    writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    struct Case {
+        const char *binary, *operand;
+    } cases[] = {
+        {MECDUMP_BINARY, "KTR-5S.mec"},
+        {MEPCHECK_BINARY, "kestrel"},
+        {MEPBATCH_BINARY, "kestrel.mep"},
+        {MEC2MEP_BINARY, "KTR-5S.mec"},
+    };
+    for (const Case &c : cases) {
+        std::string name = std::string(c.binary).substr(std::string(c.binary).rfind('/') + 1);
+        for (const char *word : {"--help", "--version"}) {
+            RunResult after = runIn(dir.path, quoted(c.binary) + " " + c.operand + " " + word);
+            EXPECT_EQ(after.status, 0) << name << " " << word;
+            EXPECT_EQ(after.out.rfind(std::string(word) == "--help" ? "Usage: " + name + " " : name + " ", 0), 0u)
+                << name << " " << word << ": " << after.out;
+            RunResult named = runIn(dir.path, quoted(c.binary) + " -- " + word);
+            EXPECT_EQ(named.status, 1) << name << " " << word;
+            EXPECT_NE(named.err.find("'" + std::string(word)), std::string::npos) << name << ": " << named.err;
+        }
+    }
+    EXPECT_FALSE(exists(dir.file("KTR-5S.mep")));
 }
 
 TEST(Options, DoubleDashEndsOptions) {

@@ -663,4 +663,23 @@ TEST(Reverse, WholeRuns) {
     EXPECT_EQ(listDir(dir.file("locked")), std::vector<std::string>{});
 }
 
+// The name -o writes may be as long as the folder's file system allows.
+TEST(Reverse, OutputNamesAsLongAsTheSystemAllows) {
+    ScratchDir dir;
+    writeFile(dir.file("KTR-5S.mec"), readFile(Examples + "/KTR-5S.mec"));
+    const std::string sheet = run(dir, Mec2mep, "KTR-5S.mec").out;
+    for (size_t len : {63, 64, 200, 255}) {
+        std::string name = std::string(len - 4, 'n') + ".mep";
+        RunResult r = run(dir, Mec2mep, "-o " + name + " KTR-5S.mec");
+        EXPECT_EQ(r.status, 0) << len << ": " << r.err;
+        EXPECT_EQ(readFile(dir.file(name)), sheet) << len;
+        unlink(dir.file(name).c_str());
+    }
+    std::string tooLong = std::string(252, 'n') + ".mep";
+    RunResult r = run(dir, Mec2mep, "-o " + tooLong + " KTR-5S.mec");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "mec2mep: cannot write '" + tooLong + "': File name too long\n");
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"KTR-5S.mec"});
+}
+
 }  // namespace
