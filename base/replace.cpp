@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,13 +96,14 @@ mode_t currentUmask() {
 
 // The owner and group of the file replaced, on the new file `fd`: root keeps
 // both; another user keeps the group where the user belongs to it (changing
-// a file's group to one's own group needs no privilege). Gives 0 with
-// `*groupKept`, or an errno.
+// a file's group to one's own group needs no privilege); otherwise the new
+// file stays in the user's group. Gives 0 with `*groupKept`, or an errno.
 int keepOwner(int fd, const struct stat &old, bool *groupKept) {
     *groupKept = true;
     if (geteuid() == 0) return fchown(fd, old.st_uid, old.st_gid) == 0 ? 0 : errno;
     if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return 0;
-    if (errno != EPERM) return errno;
+    // EINVAL: a group this user namespace cannot name.
+    if (errno != EPERM && errno != EINVAL) return errno;
     *groupKept = false;
     return 0;
 }
@@ -384,4 +386,35 @@ bool abandonReplace(Replacement *r) {
     errno = err;
     restoreSignals(&mask);
     return left;
+}
+
+int replaceOutput(const char *path, const unsigned char *bytes, size_t len, const char *what) {
+    const char *slash = strrchr(path, '/');
+    std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+    const char *name = slash == nullptr ? path : slash + 1;
+    if (*name == 0 || strlen(name) >= sizeof Replacement{}.target) {
+        report("cannot write '%s': %s", path, strerror(*name == 0 ? EISDIR : ENAMETOOLONG));
+        return 1;
+    }
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        report("cannot open '%s': %s", folder.c_str(), strerror(errno));
+        return 1;
+    }
+    struct stat st;
+    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+        report("cannot write '%s': not a regular file (leave out -o to print the %s)", path, what);
+        close(dir);
+        return 1;
+    }
+    Replacement r;
+    int status = beginReplace(&r, dir, name);
+    if (status == 0) status = finishReplace(&r, bytes, len);
+    close(dir);
+    return status;
+}
+
+bool sameFile(const char *input, const char *output) {
+    struct stat in, out;
+    return stat(input, &in) == 0 && stat(output, &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }

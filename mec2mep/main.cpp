@@ -1,7 +1,5 @@
 // mec2mep [--nearest] [-o NAME.mep] FILE.mec: the design sheet of a mech
 // file, which mep2mec converts back into the same file.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,38 +22,6 @@ const ProgramHelp Help = {
     "such field (status 1); --nearest writes the nearest sheet anyway, with the\n"
     "same lines as warnings (status 2).\n"};
 
-// Writes the sheet into `path` by the safe replace: a temporary file in the
-// same folder, renamed over `path` once complete.
-int writeSheet(const char *path, const std::string &sheet) {
-    const char *slash = strrchr(path, '/');
-    std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
-    const char *name = slash == nullptr ? path : slash + 1;
-    if (*name == 0 || strlen(name) >= sizeof Replacement{}.target) {
-        report("cannot write '%s': %s", path, strerror(*name == 0 ? EISDIR : ENAMETOOLONG));
-        return 1;
-    }
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        report("cannot open '%s': %s", folder.c_str(), strerror(errno));
-        return 1;
-    }
-    // The sheet replaces a sheet, or takes a new name: a link, a device or
-    // anything else of that name is left alone (-o /dev/stdout would
-    // otherwise put a file in the place of the link).
-    struct stat st;
-    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
-        report("cannot write '%s': not a regular file (leave out -o to print the sheet)", path);
-        close(dir);
-        return 1;
-    }
-    Replacement r;
-    int status = beginReplace(&r, dir, name);
-    if (status == 0)
-        status = finishReplace(&r, reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size());
-    close(dir);
-    return status;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -66,27 +32,21 @@ int main(int argc, char **argv) {
     Parsed parsed = parseArguments(argc, argv, Help, options, 2, 1, 1, &input);
     if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
 
-    static unsigned char bytes[1 << 16];
-    size_t len = 0, size = 0;
-    if (loadMechFile(input, bytes, sizeof bytes, &len, &size) != 0) return finishProgram(1);
-    MechFileView view;
-    MechFileError error{};
-    if (parseMechFilePrefix(bytes, len, size, &view, &error) != 0) {
-        report("%s: offset %zu: %s", input, error.offset, error.why);
-        return finishProgram(1);
-    }
+    static LoadedMechFile file;
+    if (readMechFile(input, &file) != 0) return finishProgram(1);
     static MechSheet result;
-    int status = sheetFromMechFile(view, &result) == 0 ? 0 : nearest ? 2 : 1;
-    for (const SheetProblem &p : result.problem) report("%s: offset %zu: %s", input, p.offset, p.why);
+    int status = sheetFromMechFile(file.view, &result) == 0 ? 0 : nearest ? 2 : 1;
+    for (const SheetProblem &p : result.problem) reportOffset(input, p.offset, p.why);
     if (status == 1) return finishProgram(1);
     // The sheet never takes the place of the mech file it was read from.
-    struct stat in, out;
-    if (output != nullptr && stat(input, &in) == 0 && stat(output, &out) == 0 && in.st_dev == out.st_dev &&
-        in.st_ino == out.st_ino) {
+    if (output != nullptr && sameFile(input, output)) {
         report("'%s' is the mech file read; not replaced by its sheet", output);
         return finishProgram(1);
     }
-    if (output != nullptr) return finishProgram(writeSheet(output, result.sheet) != 0 ? 1 : status);
+    if (output != nullptr) {
+        const unsigned char *sheet = reinterpret_cast<const unsigned char *>(result.sheet.data());
+        return finishProgram(replaceOutput(output, sheet, result.sheet.size(), "sheet") != 0 ? 1 : status);
+    }
     // On a terminal the sheet is shown as DOS text, its control bytes visibly,
     // so a received file cannot steer the terminal; redirected, it passes as it is.
     consoleOpen(isatty(STDOUT_FILENO) == 1 ? ConsoleMode::Terminal : ConsoleMode::Plain);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,25 @@ bool readable(const Named &sheet) {
     return false;
 }
 
+// Where the sheets' files are staged: the group's replacements, of which
+// `*used` are taken, in the output folder; `file` is the one the last sheet
+// took. `settle` finishes the open group when a sheet of it holds `code`.
+struct Stage {
+    Replacement *files;
+    size_t *used;
+    int dir;
+    Replacement *file;
+    std::function<void(const char *code)> settle;
+};
+
+int stageTo(void *context) {
+    Stage *s = static_cast<Stage *>(context);
+    s->file = &s->files[*s->used];
+    return stageMech(s->file, s->dir);
+}
+
+void settleFor(void *context, const char *code) { static_cast<Stage *>(context)->settle(code); }
+
 const ProgramHelp Help = {
     "Usage: mepbatch [-o OUTDIR] [--] SHEET|DIR ...",
     "Converts many design sheets in one process, writing each <Code>.mec byte\n"
@@ -132,7 +152,7 @@ int main(int argc, char **argv) {
         for (const Entry &e : group) {
             bool written = e.staged != nullptr && done[k++];
             if (e.staged != nullptr && !written) batchRelease(&batch, e.sheet->c_str(), e.result.code);
-            printf("%s\n", batchRecord(&batch, e.sheet->c_str(), written, e.result).c_str());
+            printf("%s\n", joinPieces(batchRecord(&batch, e.sheet->c_str(), written, e.result)).c_str());
         }
         // The group's lines are out before the next group begins, so a batch
         // ended by a signal has reported every file it replaced.
@@ -140,33 +160,26 @@ int main(int argc, char **argv) {
         group.clear();
         used = 0;
     };
-    // True when a sheet of the open group is to write the code of the sheet
-    // just read: that code is taken only once its file is written.
-    auto pending = [&] {
-        for (const Entry &e : group)
-            if (e.staged != nullptr && e.result.code == Mech.Code) return true;
-        return false;
-    };
+    // A sheet that gives the code of a sheet of the open group waits for
+    // that group: a code is taken only once its file is written.
+    Stage stage = {staged, &used, out, nullptr, [&](const char *code) {
+                       for (const Entry &e : group)
+                           if (e.staged != nullptr && e.result.code == code) return finish();
+                   }};
     for (const Named &sheet : sheets) {
         const char *path = sheet.path.c_str();
         if (!readable(sheet)) {
             group.push_back({&sheet.path, SheetResult{}, nullptr});
             continue;
         }
-        int read = openDesign(&run, path) != 0 || readDesign(&run) != 0;
-        if (read == 0) warnFlaws(run);
-        if (read == 0 && pending()) finish();
-        Replacement *file = &staged[used];
-        if (!batchMayWrite(&batch, path, read)) {
-            file = nullptr;
-        } else if (stageMech(file, out) != 0) {
-            batchRelease(&batch, path, Mech.Code);
-            file = nullptr;
-        }
-        group.push_back({&sheet.path, sheetResult(run.outcome), file});
+        int opened = openDesign(&run, path);
+        stage.file = nullptr;
+        BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &stage});
+        Replacement *file = converted.written ? stage.file : nullptr;
+        group.push_back({&sheet.path, converted.result, file});
         if (file != nullptr && ++used == MaxPending) finish();
     }
     finish();
-    for (const std::string &line : batchSummary(batch)) printf("%s\n", line.c_str());
+    for (const PieceLine &line : batchSummary(batch)) printf("%s\n", joinPieces(line).c_str());
     return finishProgram(batch.failed.empty() && argsOk && synced ? 0 : 1);
 }

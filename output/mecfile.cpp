@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/console.h"
 
@@ -87,13 +88,15 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
     MechFileView &v = *view;
     v = MechFileView{};
     c.expect(0, "expected %d, found %d");
-    size_t at = c.pos;
-    if (c.byte(&v.techBase) && v.techBase > 3) c.fail(at, "tech base %d is not 0 to 3", v.techBase);
+    for (const HeaderField &h : HeaderFields)
+        if (!h.afterTexts) c.byte(&(v.*h.view));
+    if (!c.failed && v.techBase > MaxTechBase)
+        c.fail(headerField(&rMech::TechBase).at, "tech base %d is not 0 to %d", v.techBase, MaxTechBase);
     for (unsigned char m : FileMark) c.expect(m, "expected %d of the file mark, found %d");
     v.name = c.text(&v.nameLen);
     v.code = c.text(&v.codeLen);
-    uint8_t *header[] = {&v.type, &v.tons, &v.walk, &v.jump, &v.heatSinks, &v.leftArm, &v.rightArm};
-    for (uint8_t *field : header) c.byte(field);
+    for (const HeaderField &h : HeaderFields)
+        if (h.afterTexts) c.byte(&(v.*h.view));
     for (uint8_t &a : v.armour) c.byte(&a);
     for (uint8_t &s : v.structure) c.byte(&s);
     c.marker();
@@ -101,7 +104,7 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
     c.marker();
 
     uint8_t n = 0;
-    at = c.pos;
+    size_t at = c.pos;
     if (c.byte(&n) && n > MaxWeapons) c.fail(at, "weapon count %d is more than %d", n, MaxWeapons);
     v.weapons = c.failed ? 0 : n;
     for (int i = 0; i < v.weapons; ++i) {
@@ -110,7 +113,8 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
             c.fail(at, "weapon row %d is not in the catalogue (0 to %d)", v.weapon[i].type, Weaps - 1);
         at = c.pos;
         uint8_t loc = 0;
-        if (c.byte(&loc) && loc > 14 && loc != 255) c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
+        if (c.byte(&loc) && loc > MaxWeaponLocation && loc != NoWeaponLocation)
+            c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
         v.weapon[i].loc = loc;
     }
     c.marker();
@@ -122,7 +126,8 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
         for (int j = 0; j < v.slots[loc]; ++j) {
             MechSlot &s = v.slot[loc][j];
             at = c.pos;
-            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, "slot class %d is not 0 to 4 or 6", s.Class);
+            static const std::string notAClass = std::string("slot class %d is not ") + classNumbersText();
+            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, notAClass.c_str(), s.Class);
             at = c.pos;
             if (c.byte(&s.Type) && s.Type >= tableSize(s.Class))
                 c.fail(at, "slot row %d is outside its table of %d rows", s.Type, tableSize(s.Class));
@@ -160,7 +165,7 @@ namespace {
 bool hasWeaponSlot(const MechFileView &v, int loc, int row, bool rear) {
     for (int j = 0; j < v.slots[loc]; ++j) {
         const MechSlot &s = v.slot[loc][j];
-        if (s.Class == ClassWeapon && s.Type == row && (s.Status == 255) == rear) return true;
+        if (s.Class == ClassWeapon && s.Type == row && (s.Status == RearStatus) == rear) return true;
     }
     return false;
 }
@@ -169,8 +174,8 @@ bool hasWeaponSlot(const MechFileView &v, int loc, int row, bool rear) {
 
 WeaponPlace weaponPlace(const MechFileView &v, int i) {
     int loc = v.weapon[i].loc, row = v.weapon[i].type;
-    if (loc == 255) return {-1, false, false};
-    if (loc > LL) return {loc - 7, true, false};
+    if (loc == NoWeaponLocation) return {-1, false, false};
+    if (loc > LL) return {loc - RearOffset, true, false};
     if (loc == LL) {
         bool headRear = hasWeaponSlot(v, HD, row, true), legForward = hasWeaponSlot(v, LL, row, false);
         if (headRear && !legForward) return {HD, true, false};
@@ -189,46 +194,63 @@ std::string weaponPlaceText(const MechFileView &v, int i) {
 
 int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size) {
     assert(capacity >= MaxMechFile);
+    *len = *size = 0;
+    // The step that failed and its errno; the file is closed on one path.
+    const char *failed = nullptr;
+    int err = 0;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
-        report("cannot open '%s': %s", path, strerror(errno));
-        if (fd >= 0) close(fd);
-        return 1;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        report("cannot read '%s': %s", path, strerror(EISDIR));
-        close(fd);
-        return 1;
-    }
-    // The first bytes decide whether the file is a mech file; the rest is
-    // only counted, to say how many bytes follow its last section marker. A
-    // regular file tells its size, so only the first bytes are read then; a
-    // stream is read on only while what came so far refuses nothing.
-    static unsigned char rest[1 << 16];
-    *len = *size = 0;
-    const bool sized = S_ISREG(st.st_mode);
-    bool settled = false;
-    for (ssize_t got; !settled && (!sized || *len < capacity);) {
-        unsigned char *to = *len < capacity ? bytes + *len : rest;
-        size_t room = *len < capacity ? capacity - *len : sizeof rest;
-        if ((got = read(fd, to, room)) == 0) break;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            report("cannot read '%s': %s", path, strerror(errno));
-            close(fd);
-            return 1;
+        failed = "open", err = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        failed = "read", err = EISDIR;
+    } else {
+        // The first bytes decide whether the file is a mech file; the rest is
+        // only counted, to say how many bytes follow its last section marker.
+        // A regular file tells its size, so only the first bytes are read
+        // then; a stream is read on only while what came so far refuses
+        // nothing.
+        static unsigned char rest[1 << 16];
+        const bool sized = S_ISREG(st.st_mode);
+        bool settled = false;
+        for (ssize_t got; failed == nullptr && !settled && (!sized || *len < capacity);) {
+            unsigned char *to = *len < capacity ? bytes + *len : rest;
+            size_t room = *len < capacity ? capacity - *len : sizeof rest;
+            if ((got = read(fd, to, room)) == 0) break;
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                failed = "read", err = errno;
+                continue;
+            }
+            const bool filling = *len < capacity;
+            if (filling) *len += static_cast<size_t>(got);
+            *size += static_cast<size_t>(got);
+            if (filling && !sized) {
+                static MechFileView view;
+                MechFileError error{};
+                settled = parseMechFile(bytes, *len, &view, &error) != 0 && error.settled;
+            }
         }
-        const bool filling = *len < capacity;
-        if (filling) *len += static_cast<size_t>(got);
-        *size += static_cast<size_t>(got);
-        if (filling && !sized) {
-            static MechFileView view;
-            MechFileError error{};
-            settled = parseMechFile(bytes, *len, &view, &error) != 0 && error.settled;
-        }
+        if (sized && static_cast<size_t>(st.st_size) > *size) *size = static_cast<size_t>(st.st_size);
     }
-    close(fd);
-    if (sized && static_cast<size_t>(st.st_size) > *size) *size = static_cast<size_t>(st.st_size);
-    return 0;
+    if (fd >= 0) close(fd);
+    if (failed == nullptr) return 0;
+    reportOf("cannot ", failed, " '", FileName{path}, "': ", strerror(err));
+    return 1;
+}
+
+void reportOffset(const char *name, size_t offset, const char *why) {
+    reportOf(FileName{name}, ": offset ", offset, ": ", why);
+}
+
+int parseMechFileNamed(const char *name, const unsigned char *bytes, size_t len, size_t size, MechFileView *view) {
+    MechFileError error{};
+    if (parseMechFilePrefix(bytes, len, size, view, &error) == 0) return 0;
+    reportOffset(name, error.offset, error.why);
+    return 1;
+}
+
+int readMechFile(const char *path, LoadedMechFile *file) {
+    if (loadMechFile(path, file->bytes, sizeof file->bytes, &file->len, &file->size) != 0) return 1;
+    return parseMechFileNamed(path, file->bytes, file->len, file->size, &file->view);
 }

@@ -6,7 +6,7 @@ build=$1 examples=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for name in mep2mec mecdump mepcheck mepbatch mec2mep; do
+for name in mep2mec mecdump mepcheck mepbatch mec2mep mtf2mep mec2mtf; do
   test -x "$prefix/bin/$name" || { echo "missing bin/$name"; exit 1; }
   test -s "$prefix/share/man/man1/$name.1" || { echo "missing share/man/man1/$name.1"; exit 1; }
 done
@@ -20,4 +20,9 @@ cmp KTR-5S.mec "$examples/KTR-5S.mec"
 rm KTR-5S.mec
 "$prefix/bin/mep2mec" back >/dev/null
 cmp KTR-5S.mec "$examples/KTR-5S.mec"
-echo "installed and working: mep2mec mecdump mepcheck mepbatch mec2mep"
+"$prefix/bin/mtf2mep" "$examples/kestrel.mtf" > unit.mep
+rm KTR-5S.mec
+"$prefix/bin/mep2mec" unit >/dev/null
+cmp KTR-5S.mec "$examples/KTR-5S.mec"
+"$prefix/bin/mec2mtf" KTR-5S.mec | grep -q "^model:KTR-5S$"
+echo "installed and working: mep2mec mecdump mepcheck mepbatch mec2mep mtf2mep mec2mtf"

@@ -91,12 +91,22 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // A file name as it is saved: a code may hold characters that a file
-  // system elsewhere reads as a folder, a drive or a device ("..\\x",
-  // "C:x"), or control bytes; each becomes "_". A zip would otherwise carry
-  // them to the computer that unpacks it.
+  // A file name as it is saved, by the core's rule for names every system
+  // can hold: a code may hold characters that a file system elsewhere reads
+  // as a folder, a drive or a wildcard ("..\\x", "C:x"), or control bytes;
+  // each becomes "_". A device name of Windows ("CON.mec", "com1.mec") gets
+  // "_" before it. A zip would otherwise carry them to the computer that
+  // unpacks it.
   function savedName(name) {
-    return name.replace(/[\\/:*?"<>|\x00-\x1f\x7f]/g, '_');
+    const m = core;
+    const len = m.lengthBytesUTF8(name) + 1;
+    const ptr = m._malloc(len);
+    try {
+      m.stringToUTF8(name, ptr, len);
+      return m.UTF8ToString(m._webSavedName(ptr));
+    } finally {
+      m._free(ptr);
+    }
   }
 
   function downloadButton(label, name, bytes, type) {
@@ -503,12 +513,16 @@
     summary.textContent = summaryText(kinds);
     if (files.length) {
       actions.append(downloadButton('Download ' + plural(files.length, 'file', 'files') + ' as mec.zip', 'mec.zip', () => {
-        // Two codes may give one saved name ("A:B", "A*B"): the later is numbered.
+        // Two codes may give one saved name ("A:B", "A*B"), or names that a
+        // disk which ignores letter case takes for one ("abc", "ABC"): the
+        // later is numbered.
         const entries = Object.create(null);
+        const taken = new Set();
         for (const f of files) {
           const saved = savedName(f.file);
           let entry = saved;
-          for (let n = 2; entry in entries; ++n) entry = saved.replace(/(\.mec)?$/, ' (' + n + ')$1');
+          for (let n = 2; taken.has(entry.toLowerCase()); ++n) entry = saved.replace(/(\.mec)?$/, ' (' + n + ')$1');
+          taken.add(entry.toLowerCase());
           entries[entry] = fromHex(f.mec);
         }
         return fflate.zipSync(entries, { level: 6 });

@@ -109,6 +109,44 @@ test('codes that read as paths elsewhere: the zip holds mepbatch\'s files under 
   assert.deepEqual(page.problems, []);
 });
 
+// Codes that name a file on Linux but none on Windows or on a disk that
+// ignores letter case: device names, and codes that differ only in case.
+test('names for other file systems: device names get a prefix, names alike but for case a number', async (t) => {
+  const dir = b.tempDir(t, 'devices');
+  const codes = ['CON', 'con', 'nul', 'Aux', 'COM1', 'lpt9', 'AUX.1', 'abc', 'ABC', 'PLAIN-2'];
+  const names = codes.map((code, i) => {
+    const name = 'dev' + i + '.mep';
+    fs.writeFileSync(path.join(dir, name), b.sheetWith(code, 'Device ' + i));
+    return name;
+  });
+  const run = b.native('mepbatch', names, dir);
+  assert.equal(run.status, 0, run.stderr);
+  const expected = codes.map((c) => fs.readFileSync(path.join(dir, c + '.mec')));
+
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, names.map((n) => path.join(dir, n)));
+  const batch = page.locator('#results > article').first();
+  const zip = await b.downloaded(page, () => batch.getByRole('button', { name: /as mec\.zip/ }).click());
+  const files = unzipSync(new Uint8Array(zip.bytes));
+  const entries = Object.keys(files);
+  assert.deepEqual(entries.sort(), ['_AUX.1.mec', '_Aux.mec', '_COM1.mec', '_CON.mec', '_con (2).mec', '_lpt9.mec',
+    '_nul.mec', 'ABC (2).mec', 'PLAIN-2.mec', 'abc.mec'].sort());
+  // What a Windows disk would make of them: every name a file, none taken twice.
+  const device = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\.|$)/i;
+  for (const e of entries) assert.doesNotMatch(e, device, e);
+  assert.equal(new Set(entries.map((e) => e.toLowerCase())).size, codes.length);
+  const sorted = (list) => list.map((x) => Buffer.from(x).toString('hex')).sort();
+  assert.deepEqual(sorted(Object.values(files)), sorted(expected));
+
+  // One sheet alone: its download is named the same way.
+  await b.openFiles(page, path.join(dir, 'dev1.mep'));
+  const one = page.locator('#results > article').first();
+  const file = await b.downloaded(page, () => one.getByRole('button', { name: /Download con\.mec/ }).click());
+  assert.equal(file.name, '_con.mec');
+  assert.deepEqual(file.bytes, expected[1]);
+  assert.deepEqual(page.problems, []);
+});
+
 // Presses Tab until the focused element is the one `selector` finds.
 async function tabTo(page, selector) {
   for (let i = 0; i < 100; ++i) {
