@@ -153,7 +153,7 @@ void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReporte
     const ItemLine &item = itemOf(items, s);
     // A weapon slot whose status says neither way is kept as either line.
     const bool eitherWay = s.Class == ClassWeapon && s.Status != 0 && s.Status != 0xFF;
-    w.keep[loc][j] = item.text != nullptr || (eitherWay && items.row[ClassWeapon][s.Type][1].text != nullptr);
+    w.keep[loc][j] = item.text != nullptr || (eitherWay && lineOf(items, ItemKind::Weapon, s.Type, true).text != nullptr);
     if (!w.keep[loc][j]) {
         const Classified &c = item.got;
         char becomes[48];

@@ -214,20 +214,21 @@ int criticalLines(Work &w, Line *out, int capacity) {
 int droppedLines(Work &w, const Line *crit, int n) {
     const MechFileView &v = *w.v;
     const ItemLines &items = itemLines();
-    int registered[7] = {};
+    int registered[NumKinds] = {};
     for (int i = 0; i < n; ++i) {
         const Line &c = crit[i];
         if (c.number == 0 || c.text[0] == 0) continue;  // registers nothing
         int cls = c.slot >= 0 ? v.slot[c.loc][c.slot].Class : c.weapon >= 0 ? ClassWeapon : -1;
-        if (cls < 0 && strcmp(c.text, items.row[ClassEquipment][EquipCASE][0].text) == 0) cls = ClassEquipment;
-        if (cls < 0 && strcmp(c.text, items.row[ClassActuator][ActXLEngine][0].text) == 0) cls = ClassActuator;
+        if (cls < 0 && strcmp(c.text, lineOf(items, ItemKind::Gear, EquipCASE).text) == 0) cls = ClassEquipment;
+        if (cls < 0 && strcmp(c.text, lineOf(items, ItemKind::Fixed, ActXLEngine).text) == 0) cls = ClassActuator;
         if (cls < 0) continue;
+        const KindRow *kind = classRow(cls);
         char why[96];
         if (i >= CritLines)
             snprintf(why, sizeof why, "its line would be line %d of the sheet's %d", i + 1, CritLines);
-        else if (++registered[cls] >= RegistrySize)
+        else if (++registered[kindIndex(kind->kind)] >= RegistrySize)
             snprintf(why, sizeof why, "its line is beyond the %d %s lines a sheet registers", RegistrySize - 1,
-                     className(cls));
+                     kind->name);
         else
             continue;
         if (c.slot >= 0) w.keep[c.loc][c.slot] = false;

@@ -104,8 +104,8 @@ void weaponSlots(Work &w, WeaponMatch &m) {
             if (s.Class != ClassWeapon) continue;
             int k = m.n[loc]++;
             m.row[loc][k] = s.Type;
-            const bool forward = items.row[ClassWeapon][s.Type][0].text != nullptr,
-                       rear = items.row[ClassWeapon][s.Type][1].text != nullptr;
+            const bool forward = lineOf(items, ItemKind::Weapon, s.Type).text != nullptr,
+                       rear = lineOf(items, ItemKind::Weapon, s.Type, true).text != nullptr;
             m.rear[loc][k] = s.Status == 0xFF ? 1 : s.Status == 0 ? 0 : forward && rear ? Either : rear ? 1 : 0;
             m.slot[loc][k] = j;
         }

@@ -123,7 +123,7 @@ void weapons(Work &w);
 inline const ItemLine &slotLine(const Work &w, const ItemLines &items, int loc, int j) {
     const MechSlot &s = w.v->slot[loc][j];
     int e = s.Class == ClassWeapon ? w.weaponOfSlot[loc][j] : -1;
-    return e >= 0 ? items.row[ClassWeapon][s.Type][w.weapon[e].rear ? 1 : 0] : itemOf(items, s);
+    return e >= 0 ? lineOf(items, ItemKind::Weapon, s.Type, w.weapon[e].rear) : itemOf(items, s);
 }
 
 // The lines of each location and of no location (w.block), then all of them
