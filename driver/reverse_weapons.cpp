@@ -33,10 +33,10 @@ struct Option {
 };
 
 int optionsOf(int listLoc, Option out[2]) {
-    if (listLoc <= 5) return out[0] = {listLoc, false}, 1;
-    if (listLoc == 6) return out[0] = {RL, false}, out[1] = {-1, true}, 2;
-    if (listLoc == 7) return out[0] = {LL, false}, out[1] = {HD, true}, 2;
-    if (listLoc <= 14) return out[0] = {listLoc - 7, true}, 1;
+    if (listLoc < RL) return out[0] = {listLoc, false}, 1;
+    if (listLoc == RL) return out[0] = {RL, false}, out[1] = {-1, true}, 2;
+    if (listLoc == LL) return out[0] = {LL, false}, out[1] = {HD, true}, 2;
+    if (listLoc <= MaxWeaponLocation) return out[0] = {listLoc - RearOffset, true}, 1;
     return out[0] = {-1, false}, 1;
 }
 

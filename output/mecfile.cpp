@@ -75,18 +75,8 @@ int tableSize(int cls) {
     return k != nullptr ? k->rows : 0;
 }
 
-}  // namespace
-
-int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, MechFileError *error) {
-    return parseMechFilePrefix(bytes, len, len, view, error);
-}
-
-int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, MechFileView *view,
-                        MechFileError *error) {
-    assert(len == size || (len < size && len >= MaxMechFile));
-    Cursor c = {bytes, len, 0, error, false};
-    MechFileView &v = *view;
-    v = MechFileView{};
+// The header section and the type section, each with its marker.
+void readHeader(Cursor &c, MechFileView &v) {
     c.expect(0, "expected %d, found %d");
     for (const HeaderField &h : HeaderFields)
         if (!h.afterTexts) c.byte(&(v.*h.view));
@@ -102,7 +92,10 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
     c.marker();
     for (uint8_t &t : v.types) c.byte(&t);
     c.marker();
+}
 
+// The weapon list, with its marker.
+void readWeapons(Cursor &c, MechFileView &v) {
     uint8_t n = 0;
     size_t at = c.pos;
     if (c.byte(&n) && n > MaxWeapons) c.fail(at, "weapon count %d is more than %d", n, MaxWeapons);
@@ -118,9 +111,13 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
         v.weapon[i].loc = loc;
     }
     c.marker();
+}
 
+// The eight slot lists, with their marker.
+void readSlots(Cursor &c, MechFileView &v) {
     for (int loc = 0; loc < NumLocations; ++loc) {
-        at = c.pos;
+        uint8_t n = 0;
+        size_t at = c.pos;
         if (c.byte(&n) && n > MaxSlots) c.fail(at, "slot count %d is more than %d", n, MaxSlots);
         v.slots[loc] = c.failed ? 0 : n;
         for (int j = 0; j < v.slots[loc]; ++j) {
@@ -136,6 +133,27 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
         }
     }
     c.marker();
+}
+
+}  // namespace
+
+bool hasMechFileMark(const unsigned char *bytes, size_t len) {
+    return len >= 2 + FileMarkLen && bytes[0] == 0 && memcmp(bytes + 2, FileMark, FileMarkLen) == 0;
+}
+
+int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, MechFileError *error) {
+    return parseMechFilePrefix(bytes, len, len, view, error);
+}
+
+int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, MechFileView *view,
+                        MechFileError *error) {
+    assert(len == size || (len < size && len >= MaxMechFile));
+    Cursor c = {bytes, len, 0, error, false};
+    MechFileView &v = *view;
+    v = MechFileView{};
+    readHeader(c, v);
+    readWeapons(c, v);
+    readSlots(c, v);
     if (!c.failed && c.pos != size) {
         c.fail(c.pos, "");
         snprintf(error->why, sizeof error->why, "%zu bytes after the last section marker", size - c.pos);
