@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/formatter.h"
 #include "record/mech.h"
 #include "output/alloc.h"
 #include "output/writer.h"
@@ -82,8 +83,8 @@ void decodeHeader(SheetLines &l) {
     Mech.TechBase = getTechBase(l.Origin, l.TechBase);
     // Both texts are cut from the name line, which holds what the record's texts hold.
     static_assert(sizeof l.Name == sizeof Mech.Code && sizeof l.Name == sizeof Mech.Name);
-    snprintf(Mech.Code, sizeof Mech.Code, "%s", getCode(l.Name));
-    snprintf(Mech.Name, sizeof Mech.Name, "%s", getName(l.Name, l.nameLen));
+    formatText(Mech.Code, sizeof Mech.Code, "%s", getCode(l.Name));
+    formatText(Mech.Name, sizeof Mech.Name, "%s", getName(l.Name, l.nameLen));
     consoleLine("%s %s\n", Mech.Code, Mech.Name);
     Mech.Type = getType(l.Type);
     Mech.Tons = static_cast<int16_t>(ConvertString(l.Tons));
@@ -160,8 +161,15 @@ void completeRecord(Conversion *run) {
     decodeLocations(run->lines);
     decodeHeader(run->lines);
     allocCrits(&run->placement);
-    consoleLine("%d", listOf(Registry, ItemKind::Weapon).count);
-    for (int loc = 0; loc < NumLocations; ++loc) consoleLine(">%d\n", Mech.CritSlot[loc]);
+    // The weapon count, then ">count" of each location's slots, each on its line.
+    char counts[24 * (1 + NumLocations)];
+    char *at = putDecimal(counts, listOf(Registry, ItemKind::Weapon).count);
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        *at++ = '>';
+        at = putDecimal(at, Mech.CritSlot[loc]);
+        *at++ = '\n';
+    }
+    consoleWrite(counts, static_cast<size_t>(at - counts));
 }
 
 int readDesign(Conversion *run) {

@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "base/console.h"
+#include "base/formatter.h"
 #include "record/mech.h"
 #include "record/registry.h"
 
@@ -71,8 +72,14 @@ int allocCrits(Placement *placement) {
 int genWeaponTable() {
     const RegistryList &r = listOf(Registry, ItemKind::Weapon);
     int16_t n = 0;
+    // The list's lines "n : T row  L loc ", printed together once the list
+    // is made, or before a warning that stands among them.
+    char lines[MaxWeapons * 48];
+    char *at = lines;
     for (int i = 1; i <= r.count; ++i) {
         if (n == MaxWeapons) {
+            if (at != lines) consoleWrite(lines, static_cast<size_t>(at - lines));
+            at = lines;
             report("more than %d weapons; '%s' not listed", MaxWeapons, ShortWeap[r.row[i]]);
             continue;
         }
@@ -80,9 +87,12 @@ int genWeaponTable() {
         w.Type = static_cast<int8_t>(r.row[i]);
         // A rear flag of -1 adds RearOffset: the rear armour entries of the torso.
         w.Loc = static_cast<int16_t>(r.loc[i] - RearOffset * r.rear[i]);
-        consoleLine("%d : T %d  L %d \n", n, w.Type, w.Loc);
+        at = putBytes(putDecimal(at, n), " : T ", 5);
+        at = putBytes(putDecimal(at, w.Type), "  L ", 4);
+        at = putBytes(putDecimal(at, w.Loc), " \n", 2);
         ++n;
     }
+    if (at != lines) consoleWrite(lines, static_cast<size_t>(at - lines));
     Mech.Weapons = n;
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "base/console.h"
+#include "base/formatter.h"
 #include "base/replace.h"
 #include "record/mech.h"
 #include "output/alloc.h"
@@ -98,7 +99,7 @@ namespace {
 int beginMech(Replacement *r, int dir, MechFile *file) {
     if (refusedCode(Mech.Code)) return 1;
     char target[TextLen + 8];
-    snprintf(target, sizeof target, "%s.mec", Mech.Code);
+    formatText(target, sizeof target, "%s.mec", Mech.Code);
     if (beginReplace(r, dir, target) != 0) return 1;
     // The weapon list's lines come once the file is begun, as they always have.
     prepareRecord();
