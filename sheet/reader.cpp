@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__) && !defined(MEP2MEC_WORD_READER)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,28 +107,52 @@ size_t carriageReturns(const unsigned char *seg, size_t len) {
 constexpr uint32_t SpecialBytes = 1u << '\n' | 1u << CarriageReturn | 1u << 0 | 1u << CtrlZ;
 bool isSpecial(unsigned char c) { return c < 32 && (SpecialBytes >> c & 1) != 0; }
 
-// The bytes of a word that are below 32, each marked by its high bit. The
-// lowest marked byte is the first such byte; the marks above it may be wrong.
-uint64_t lowBytes(uint64_t w) {
-    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-    return (w - 32 * Ones) & ~w & Highs;
+// Bytes are looked at a block at a time: the index of a block's first byte
+// below 32 (every special byte is one) or Block when there is none.
+#if defined(__SSE2__) && !defined(MEP2MEC_WORD_READER)
+constexpr size_t Block = 16;
+size_t firstLow(const unsigned char *p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i high = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())));
+    return mask == 0 ? Block : static_cast<size_t>(__builtin_ctz(mask));
 }
-
-// The word at `p`, its first byte lowest.
-uint64_t wordAt(const unsigned char *p) {
+#else
+constexpr size_t Block = 8;
+size_t firstLow(const unsigned char *p) {
     uint64_t w;
     memcpy(&w, p, sizeof w);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     w = __builtin_bswap64(w);
 #endif
-    return w;
+    // The high bit of each byte below 32; the lowest is the first such byte,
+    // the marks above it may be wrong.
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    const uint64_t low = (w - 32 * Ones) & ~w & Highs;
+    return low == 0 ? Block : static_cast<size_t>(__builtin_ctzll(low) >> 3);
+}
+#endif
+
+// Copies the `k` bytes of [p, p + k), at most Block, to `out`: two
+// overlapping copies of a fixed size, and no byte written beyond them.
+void copyShort(char *out, const unsigned char *p, size_t k) {
+    if (k >= 8) {
+        // Both copies fall within the k bytes, at most 16 of them.
+        memcpy(out, p, 8);
+        memcpy(out + k - 8, p + k - 8, 8);
+    } else if (k >= 4) {
+        memcpy(out, p, 4);
+        memcpy(out + k - 4, p + k - 4, 4);
+    } else {
+        for (size_t i = 0; i < k; ++i) out[i] = static_cast<char>(p[i]);
+    }
 }
 
 // The first special byte of [p, end), or `end`.
 const unsigned char *nextSpecial(const unsigned char *p, const unsigned char *end) {
-    for (; end - p >= 8; p += 8) {
-        if (lowBytes(wordAt(p)) == 0) continue;
-        for (int i = 0; i < 8; ++i)
+    for (; static_cast<size_t>(end - p) >= Block; p += Block) {
+        if (firstLow(p) == Block) continue;
+        for (size_t i = 0; i < Block; ++i)
             if (isSpecial(p[i])) return p + i;
     }
     while (p < end && !isSpecial(*p)) ++p;
@@ -153,20 +180,30 @@ const unsigned char *takeText(SheetStream *in, const unsigned char *seg, const u
     const unsigned char *p = seg;
     bool full = false, zero = false;
     for (;;) {
-        if (end - p >= 8 && limit - out >= 8) {
-            // A word at a time while the run and the text have room for one.
-            const uint64_t w = wordAt(p), low = lowBytes(w);
-            if (low == 0) {
-                memcpy(out, p, 8);
-                out += 8, p += 8;
+        if (static_cast<size_t>(end - p) >= Block) {
+            // A block at a time while the run holds one: its bytes up to the
+            // first below 32, as many as the text has room for.
+            const size_t k = firstLow(p), left = static_cast<size_t>(limit - out);
+            if (k > left) {
+                copyShort(out, p, left);
+                out += left, p += left;
+                full = true;
+                break;
+            }
+            if (k == Block) {
+                memcpy(out, p, Block);
+                out += Block, p += Block;
                 continue;
             }
-            // Up to the first byte below 32, which has room too.
-            const size_t k = static_cast<size_t>(__builtin_ctzll(low) >> 3);
-            for (size_t i = 0; i < k; ++i) out[i] = static_cast<char>(p[i]);
+            copyShort(out, p, k);
             out += k, p += k;
             if (!isSpecial(*p)) {
-                *out++ = static_cast<char>(*p++);  // a control byte that is text
+                // A control byte that is text.
+                if (out == limit) {
+                    full = true;
+                    break;
+                }
+                *out++ = static_cast<char>(*p++);
                 continue;
             }
         } else {
