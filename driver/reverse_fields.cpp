@@ -149,7 +149,7 @@ const char *kindOrderText() {
 void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReported, int *latest) {
     const MechSlot &s = w.v->slot[loc][j];
     size_t at = slotOffset(w, loc, j);
-    bool rear = s.Class == ClassWeapon && s.Status == 0xFF;
+    bool rear = s.Class == ClassWeapon && s.Status == RearStatus;
     const ItemLine &item = itemOf(items, s);
     w.keep[loc][j] = item.text != nullptr;
     if (item.text == nullptr) {
@@ -173,9 +173,9 @@ void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReporte
     if (s.Status != status && s.Class != ClassWeapon)
         problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
                 s.Status, slotText(s), locationCode(loc), status);
-    if (s.Class == ClassWeapon && s.Status != 0 && s.Status != 0xFF)
+    if (s.Class == ClassWeapon && s.Status != 0 && s.Status != RearStatus)
         problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives 0, or "
-                "255 when rear-mounted)", s.Status, slotText(s), locationCode(loc));
+                "%d when rear-mounted)", s.Status, slotText(s), locationCode(loc), RearStatus);
 }
 
 }  // namespace

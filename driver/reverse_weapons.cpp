@@ -30,11 +30,15 @@ struct Option {
     bool rear;
 };
 
+// The two list locations with two readings: a leg's own number is also a
+// rear weapon's location + RearOffset (none, or the head).
+static_assert(RL == -1 + RearOffset && LL == HD + RearOffset);
+
 int optionsOf(int listLoc, Option out[2]) {
-    if (listLoc <= 5) return out[0] = {listLoc, false}, 1;
-    if (listLoc == 6) return out[0] = {RL, false}, out[1] = {-1, true}, 2;
-    if (listLoc == 7) return out[0] = {LL, false}, out[1] = {HD, true}, 2;
-    if (listLoc <= 14) return out[0] = {listLoc - 7, true}, 1;
+    if (listLoc < RL) return out[0] = {listLoc, false}, 1;
+    if (listLoc == RL) return out[0] = {RL, false}, out[1] = {-1, true}, 2;
+    if (listLoc == LL) return out[0] = {LL, false}, out[1] = {HD, true}, 2;
+    if (listLoc <= MaxWeaponLocation) return out[0] = {listLoc - RearOffset, true}, 1;
     return out[0] = {-1, false}, 1;
 }
 
@@ -98,7 +102,7 @@ void weaponSlots(Work &w, WeaponMatch &m) {
             if (s.Class != ClassWeapon) continue;
             int k = m.n[loc]++;
             m.row[loc][k] = s.Type;
-            m.rear[loc][k] = s.Status == 0xFF;
+            m.rear[loc][k] = s.Status == RearStatus;
             m.slot[loc][k] = j;
         }
         m.roomless[loc] = actuators + m.n[loc] >= MaxSlots;
