@@ -72,7 +72,7 @@ void consoleClear();
 // terminal does not read UTF-8, see shownAsUtf8), and control bytes visibly,
 // ESC as "^[", so a sheet cannot steer the terminal; line feeds, and carriage
 // returns before them, stay what they are.
-void consoleLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void consoleLine(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Prints `len` bytes of DOS text as they are, or on a terminal as
 // consoleLine shows a line.
@@ -81,7 +81,7 @@ void consoleWrite(const char *text, size_t len);
 // Prints a formatted line in the text attribute `attribute`; the attribute is
 // reset before the line end, so it never colours the next line. Control bytes
 // are shown as consoleLine shows them.
-void consolePrint(int attribute, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void consolePrint(int attribute, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // The program named in diagnostics; "mep2mec" unless a companion sets it.
 extern const char *ProgramName;
@@ -91,7 +91,7 @@ extern const char *ProgramName;
 // characters are shown as \xNN, and a message longer than MaxMessage bytes
 // loses its middle (where a long name stands), never its start or its reason
 // at the end.
-void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void report(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 constexpr size_t MaxMessage = 400;
 
 // The same for a message in pieces, whose file names a sink receives apart:

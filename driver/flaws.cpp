@@ -6,13 +6,14 @@
 #include "base/console.h"
 #include "driver/run.h"
 #include "output/format.h"
+#include "output/mecfile.h"
 #include "record/mech.h"
 
 namespace {
 
 // A mech file begins with a 0 byte, its tech base and the file mark.
 bool mechHeader(const SheetStream &in) {
-    return in.headLen >= 2 + FileMarkLen && in.head[0] == 0 && memcmp(in.head + 2, FileMark, FileMarkLen) == 0;
+    return hasMechFileMark(in.head, in.headLen);
 }
 
 std::string number(long n) { return std::to_string(n); }

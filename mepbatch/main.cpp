@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,24 +76,65 @@ bool readable(const Named &sheet) {
     return false;
 }
 
-// Where the sheets' files are staged: the group's replacements, of which
-// `*used` are taken, in the output folder; `file` is the one the last sheet
-// took. `settle` finishes the open group when a sheet of it holds `code`.
-struct Stage {
-    Replacement *files;
-    size_t *used;
-    int dir;
-    Replacement *file;
-    std::function<void(const char *code)> settle;
+// The open group of sheets: each file written under its temporary name,
+// then one sync makes the group's files durable before they take their
+// names, and the group's report lines follow.
+struct Group {
+    Batch *batch;
+    int dir;  // the output folder
+    struct Entry {
+        const std::string *sheet;
+        SheetResult result;
+        Replacement *staged;  // nullptr when the sheet failed before its file was written
+    };
+    std::vector<Entry> entries;
+    Replacement staged[MaxPending];
+    size_t used = 0;             // replacements taken
+    Replacement *last = nullptr;  // the one the last sheet took, or nullptr
+    bool synced = true;           // every group so far made durable
+
+    // Renames the group's files, prints its lines and starts a new group.
+    void finish() {
+        Replacement *files[MaxPending];
+        size_t n = 0;
+        for (const Entry &e : entries)
+            if (e.staged != nullptr) files[n++] = e.staged;
+        bool done[MaxPending];
+        synced = finishGroup(files, n, dir, done) == 0 && synced;
+        size_t k = 0;
+        for (const Entry &e : entries) {
+            bool written = e.staged != nullptr && done[k++];
+            if (e.staged != nullptr && !written) batchRelease(batch, e.sheet->c_str(), e.result.code);
+            printf("%s\n", joinPieces(batchRecord(batch, e.sheet->c_str(), written, e.result)).c_str());
+        }
+        // The group's lines are out before the next group begins, so a batch
+        // ended by a signal has reported every file it replaced.
+        fflush(stdout);
+        entries.clear();
+        used = 0;
+    }
+
+    // Takes a sheet's outcome; a full group is finished.
+    void add(const std::string *sheet, const SheetResult &result, Replacement *file) {
+        entries.push_back({sheet, result, file});
+        if (file != nullptr && ++used == MaxPending) finish();
+    }
 };
 
+// For batchConvert: the record's file staged in the group's next replacement.
 int stageTo(void *context) {
-    Stage *s = static_cast<Stage *>(context);
-    s->file = &s->files[*s->used];
-    return stageMech(s->file, s->dir);
+    Group *g = static_cast<Group *>(context);
+    g->last = &g->staged[g->used];
+    return stageMech(g->last, g->dir);
 }
 
-void settleFor(void *context, const char *code) { static_cast<Stage *>(context)->settle(code); }
+// A sheet that gives the code of a sheet of the open group waits for that
+// group: a code is taken only once its file is written.
+void settleFor(void *context, const char *code) {
+    Group *g = static_cast<Group *>(context);
+    for (const Group::Entry &e : g->entries)
+        if (e.staged != nullptr && e.result.code == code) return g->finish();
+}
 
 const ProgramHelp Help = {
     "Usage: mepbatch [-o OUTDIR] [--] SHEET|DIR ...",
@@ -129,57 +169,22 @@ int main(int argc, char **argv) {
     bool argsOk = true;
     for (const char *arg : args) argsOk = collect(arg, sheets) && argsOk;
 
-    // Sheets go in groups: each file written under its temporary name, then one
-    // sync makes the group's files durable before they take their names.
     static Conversion run;
-    static Replacement staged[MaxPending];
-    struct Entry {
-        const std::string *sheet;
-        SheetResult result;
-        Replacement *staged;  // nullptr when the sheet failed before its file was written
-    };
-    std::vector<Entry> group;
-    bool synced = true;
-    size_t used = 0;
-    auto finish = [&] {
-        Replacement *files[MaxPending];
-        size_t n = 0;
-        for (const Entry &e : group)
-            if (e.staged != nullptr) files[n++] = e.staged;
-        bool done[MaxPending];
-        synced = finishGroup(files, n, out, done) == 0 && synced;
-        size_t k = 0;
-        for (const Entry &e : group) {
-            bool written = e.staged != nullptr && done[k++];
-            if (e.staged != nullptr && !written) batchRelease(&batch, e.sheet->c_str(), e.result.code);
-            printf("%s\n", joinPieces(batchRecord(&batch, e.sheet->c_str(), written, e.result)).c_str());
-        }
-        // The group's lines are out before the next group begins, so a batch
-        // ended by a signal has reported every file it replaced.
-        fflush(stdout);
-        group.clear();
-        used = 0;
-    };
-    // A sheet that gives the code of a sheet of the open group waits for
-    // that group: a code is taken only once its file is written.
-    Stage stage = {staged, &used, out, nullptr, [&](const char *code) {
-                       for (const Entry &e : group)
-                           if (e.staged != nullptr && e.result.code == code) return finish();
-                   }};
+    static Group group;
+    group.batch = &batch;
+    group.dir = out;
     for (const Named &sheet : sheets) {
         const char *path = sheet.path.c_str();
         if (!readable(sheet)) {
-            group.push_back({&sheet.path, SheetResult{}, nullptr});
+            group.add(&sheet.path, SheetResult{}, nullptr);
             continue;
         }
         int opened = openDesign(&run, path);
-        stage.file = nullptr;
-        BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &stage});
-        Replacement *file = converted.written ? stage.file : nullptr;
-        group.push_back({&sheet.path, converted.result, file});
-        if (file != nullptr && ++used == MaxPending) finish();
+        group.last = nullptr;
+        BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &group});
+        group.add(&sheet.path, converted.result, converted.written ? group.last : nullptr);
     }
-    finish();
+    group.finish();
     for (const PieceLine &line : batchSummary(batch)) printf("%s\n", joinPieces(line).c_str());
-    return finishProgram(batch.failed.empty() && argsOk && synced ? 0 : 1);
+    return finishProgram(batch.failed.empty() && argsOk && group.synced ? 0 : 1);
 }

@@ -77,6 +77,10 @@ int tableSize(int cls) {
 
 }  // namespace
 
+bool hasMechFileMark(const unsigned char *bytes, size_t len) {
+    return len >= 2 + FileMarkLen && bytes[0] == 0 && memcmp(bytes + 2, FileMark, FileMarkLen) == 0;
+}
+
 int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, MechFileError *error) {
     return parseMechFilePrefix(bytes, len, len, view, error);
 }

@@ -21,6 +21,11 @@ struct MechFileError {
     bool settled;
 };
 
+// True when `bytes` begin as every mech file does: a 0 byte, the tech base
+// and the file mark. What a front end goes by to tell a mech file from a
+// design sheet whatever its name says.
+bool hasMechFileMark(const unsigned char *bytes, size_t len);
+
 // Takes `bytes` apart into `view`. Returns 0, or 1 with `error` naming the
 // first offset that breaks the format: a file that ends early, a section
 // marker missing where it belongs, a count beyond the record's limits, an

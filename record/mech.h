@@ -16,9 +16,6 @@ constexpr int TextLen = 40;     // Name and Code, terminator included
 struct WeaponData {
     int8_t Type;  // weapon catalogue row
     int16_t Loc;  // location index, or location + RearOffset when rear-mounted
-    int16_t Ammo;
-    int16_t Damage;
-    int8_t Status;
 };
 
 struct MechCriticals {

@@ -131,21 +131,6 @@ json flawsOf(const SheetFlaws &f, const SheetOutcome &outcome) {
             {"unrecognised", linesAt(f.unrecognisedRows, f.unrecognised)}};
 }
 
-// The critical lines that were not recognised, by their sheet line and their
-// item text (from column 7, without its padding blanks).
-json unrecognisedOf(const SheetOutcome &outcome) {
-    json list = json::array();
-    for (const CritLine &l : outcome.crits) {
-        if (isRecognised(l)) continue;
-        size_t len = strlen(l.text);
-        const char *item = len > 7 ? l.text + 7 : l.text + len;
-        size_t n = strlen(item);
-        while (n > 0 && item[n - 1] == ' ') --n;
-        list.push_back({{"line", l.sheetLine}, {"text", dosText(item, n)}});
-    }
-    return list;
-}
-
 // mecdump's decoding of `len` bytes named `name` in the format `format`;
 // its diagnostics go to whatever captures them.
 int dumpTo(const char *name, const unsigned char *bytes, size_t len, DumpFormat format, std::string *out) {
@@ -270,6 +255,11 @@ EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned c
     return answer(j);
 }
 
+// 1 when `bytes` begin as a mech file does, whatever the file's name says.
+EMSCRIPTEN_KEEPALIVE int webIsMechFile(const unsigned char *bytes, int len) {
+    return hasMechFileMark(bytes, static_cast<size_t>(len)) ? 1 : 0;
+}
+
 // Starts a batch, as one run of `mepbatch` over the sheets added next.
 EMSCRIPTEN_KEEPALIVE void webBatchBegin() { Current = Batch{}; }
 
@@ -285,8 +275,7 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     PieceLine line = batchRecord(&Current, fileName, sheet.written, sheet.result);
     captureEnd(&c);
     bool written = sheet.written;
-    json j = {{"line", lineText(line)}, {"written", written}, {"stderr", c.reports},
-              {"unrecognised", sheet.read ? unrecognisedOf(Run.outcome) : json::array()}};
+    json j = {{"line", lineText(line)}, {"written", written}, {"stderr", c.reports}};
     if (sheet.read) j["flaws"] = flawsOf(Run.flaws, Run.outcome);
     if (written) {
         std::string file = std::string(Mech.Code) + ".mec";
