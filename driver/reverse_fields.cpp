@@ -231,10 +231,14 @@ void armCodes(Work &w) {
             }
         code[loc] = armCodeOf(arm);
     }
-    if (v.leftArm != code[LA])
-        problem(w, headerOffset(w.layout, headerField(&rMech::LeftArm)), "left arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.leftArm, code[LA]);
-    if (v.rightArm != code[RA])
-        problem(w, headerOffset(w.layout, headerField(&rMech::RightArm)), "right arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.rightArm, code[RA]);
+    const struct {
+        const HeaderField &field;
+        int loc;
+    } arms[] = {{headerField(&rMech::LeftArm), LA}, {headerField(&rMech::RightArm), RA}};
+    for (const auto &a : arms)
+        if (v.*a.field.view != code[a.loc])
+            problem(w, headerOffset(w.layout, a.field), "%s %d cannot be expressed on a sheet (the arm's slots give %d)",
+                    a.field.name, v.*a.field.view, code[a.loc]);
 }
 
 // CASE and the XL Engine act through every line that registers one, placed
