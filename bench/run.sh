@@ -102,6 +102,25 @@ taskset -c 0 "$root/build/mepbatch" -o batch/out batch/in > batch/log
 end=$(date +%s.%N)
 tail -n 1 batch/log | sed 's/^/   /'
 awk -v s="$start" -v e="$end" 'BEGIN { printf "   2000 sheets in %.3f s: %.0f sheets per second\n", e - s, 2000 / (e - s) }'
+# The same design as an MTF unit goes through its sheet in memory first.
+mkdir -p mtf/sheets mtf/units mtf/sheets-out mtf/units-out
+for i in $(seq 1000); do
+  sed "2s/KTR-5S/K$i/" kestrel.mep > "mtf/sheets/s$i.mep"
+  sed "s/^model:KTR-5S/model:K$i/" "$root/examples/kestrel.mtf" > "mtf/units/u$i.mtf"
+done
+rate() {
+  local from=$1 start end
+  start=$(date +%s.%N)
+  taskset -c 0 "$root/build/mepbatch" -o "mtf/$from-out" "mtf/$from" > "mtf/$from.log"
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f %.0f\n", e - s, 1000 / (e - s) }'
+}
+read -r sheetTime sheetRate < <(rate sheets)
+read -r unitTime unitRate < <(rate units)
+printf '   1000 sheets in %.3f s: %d sheets per second\n' "$sheetTime" "$sheetRate"
+awk -v t="$unitTime" -v r="$unitRate" -v s="$sheetRate" \
+  'BEGIN { printf "   1000 MTF units in %.3f s: %d units per second, ratio %.2f\n", t, r, r / s }'
+tail -n 1 mtf/units.log | sed 's/^/   /'
 
 echo
 echo "5. the page in headless Chromium: its size, opening it, and a batch in it beside mepbatch"

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "base/console.h"
+#include "base/load.h"
 #include "driver/run.h"
 #include "mtf/sheet.h"
 #include "mtf/writer.h"
@@ -120,4 +122,24 @@ int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std:
     }
     compare(view, back, differences);
     return differences->empty() ? 0 : 1;
+}
+
+bool isUnitFile(const char *path) {
+    size_t len = strlen(path);
+    return len >= 4 && strcasecmp(path + len - 4, ".mtf") == 0;
+}
+
+int openUnit(Conversion *run, const char *path, std::string *sheet) {
+    resetConversion();
+    std::string bytes;
+    if (loadFile(path, MaxMtfFile, &bytes) != 0) return 1;
+    std::vector<std::string> reports;
+    MtfError error{};
+    if (mtfSheet(bytes.data(), bytes.size(), sheet, &reports, &error) != 0) {
+        report("%s: line %ld: %s", path, error.line, error.why);
+        return 1;
+    }
+    for (const std::string &line : reports) report("%s: %s", path, line.c_str());
+    openDesignBytes(run, path, reinterpret_cast<const unsigned char *>(sheet->data()), sheet->size());
+    return 0;
 }

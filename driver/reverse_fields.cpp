@@ -1,5 +1,6 @@
 // The reverse run's field checks: every field of the file against what a
 // sheet line gives.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,14 +15,13 @@
 namespace reverse {
 
 void problem(Work &w, size_t offset, const char *format, ...) {
-    MechSheet &r = *w.result;
-    if (r.problems == MaxProblems) return;
-    SheetProblem &p = r.problem[r.problems++];
+    SheetProblem p{};
     p.offset = offset;
     va_list args;
     va_start(args, format);
     vsnprintf(p.why, sizeof p.why, format, args);
     va_end(args);
+    w.result->problem.push_back(p);
 }
 
 namespace {
@@ -151,8 +151,10 @@ void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReporte
     size_t at = slotOffset(w, loc, j);
     bool rear = s.Class == ClassWeapon && s.Status == 0xFF;
     const ItemLine &item = itemOf(items, s);
-    w.keep[loc][j] = item.text != nullptr;
-    if (item.text == nullptr) {
+    // A weapon slot whose status says neither way is kept as either line.
+    const bool eitherWay = s.Class == ClassWeapon && s.Status != 0 && s.Status != 0xFF;
+    w.keep[loc][j] = item.text != nullptr || (eitherWay && lineOf(items, ItemKind::Weapon, s.Type, true).text != nullptr);
+    if (!w.keep[loc][j]) {
         const Classified &c = item.got;
         char becomes[48];
         snprintf(becomes, sizeof becomes, c.kind == ItemKind::None ? "%s" : "%s row %d", kindName(c.kind), c.row);
@@ -318,8 +320,8 @@ void droppedFlags(Work &w, const Line *crit, int n) {
     const MechFileView &v = *w.v;
     const ItemLines &items = itemLines();
     bool reported[TypeCodes] = {};
-    for (int i = 0; i < w.result->problems; ++i)
-        for (size_t t = 0; t < TypeCodes; ++t) reported[t] |= w.result->problem[i].offset == w.layout.types + t;
+    for (const SheetProblem &p : w.result->problem)
+        for (size_t t = 0; t < TypeCodes; ++t) reported[t] |= p.offset == w.layout.types + t;
     int caseType = 0, caseSum = 0, hatchet = 0;
     for (int i = 0; i < n; ++i) {
         const char *text = crit[i].text;
@@ -339,12 +341,8 @@ void droppedFlags(Work &w, const Line *crit, int n) {
 }
 
 void sortProblems(MechSheet &r) {
-    for (int i = 1; i < r.problems; ++i)
-        for (int j = i; j > 0 && r.problem[j - 1].offset > r.problem[j].offset; --j) {
-            SheetProblem t = r.problem[j];
-            r.problem[j] = r.problem[j - 1];
-            r.problem[j - 1] = t;
-        }
+    std::stable_sort(r.problem.begin(), r.problem.end(),
+                     [](const SheetProblem &a, const SheetProblem &b) { return a.offset < b.offset; });
 }
 
 }  // namespace reverse

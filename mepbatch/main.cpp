@@ -19,6 +19,7 @@
 #include "base/replace.h"
 #include "record/mech.h"
 #include "driver/batch.h"
+#include "driver/mtf.h"
 #include "driver/run.h"
 #include "output/writer.h"
 
@@ -36,8 +37,8 @@ struct Named {
 };
 
 // The sheets named by one argument: a folder gives every entry directly in
-// it whose name ends in ".mep" in any letter case, in name order; anything
-// else is a sheet itself. A folder that gives none is said to.
+// it whose name ends in ".mep" or ".mtf" (an MTF unit) in any letter case,
+// in name order; anything else is a sheet itself. A folder that gives none is said to.
 bool collect(const std::string &arg, std::vector<Named> &sheets) {
     struct stat st;
     if (stat(arg.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -52,7 +53,7 @@ bool collect(const std::string &arg, std::vector<Named> &sheets) {
     std::vector<std::string> names;
     while (dirent *e = readdir(dir)) {
         size_t len = strlen(e->d_name);
-        if (len >= 4 && strcasecmp(e->d_name + len - 4, ".mep") == 0)
+        if (len >= 4 && (strcasecmp(e->d_name + len - 4, ".mep") == 0 || isUnitFile(e->d_name)))
             names.push_back((endsWith(arg, "/") ? arg : arg + "/") + e->d_name);
     }
     closedir(dir);
@@ -139,8 +140,9 @@ void settleFor(void *context, const char *code) {
 const ProgramHelp Help = {
     "Usage: mepbatch [-o OUTDIR] [--] SHEET|DIR ...",
     "Converts many design sheets in one process, writing each <Code>.mec byte\n"
-    "for byte as mep2mec would, into OUTDIR or the current directory. A folder\n"
-    "means every .mep (in any letter case) directly in it, in name order. A\n"
+    "for byte as mep2mec would, into OUTDIR or the current directory; an MTF\n"
+    "unit (.mtf) goes through its sheet, as mtf2mep prints it. A folder means\n"
+    "every .mep and .mtf (in any letter case) directly in it, in name order. A\n"
     "sheet whose code an earlier sheet of the batch gave is not written. Status\n"
     "1 when any failed.\n"};
 
@@ -179,7 +181,9 @@ int main(int argc, char **argv) {
             group.add(&sheet.path, SheetResult{}, nullptr);
             continue;
         }
-        int opened = openDesign(&run, path);
+        // An MTF unit goes through its design sheet, in memory.
+        static std::string unitSheet;
+        int opened = isUnitFile(path) ? openUnit(&run, path, &unitSheet) : openDesign(&run, path);
         group.last = nullptr;
         BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &group});
         group.add(&sheet.path, converted.result, converted.written ? group.last : nullptr);

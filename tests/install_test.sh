@@ -14,8 +14,10 @@ cd "$prefix"
 cp "$examples/kestrel.mep" .
 "$prefix/bin/mep2mec" kestrel >/dev/null
 cmp KTR-5S.mec "$examples/KTR-5S.mec"
-"$prefix/bin/mecdump" KTR-5S.mec | grep -q '^code            "KTR-5S"$'
-"$prefix/bin/mepcheck" kestrel | grep -q '^every critical line was recognised$'
+"$prefix/bin/mecdump" KTR-5S.mec > dump.txt
+grep -q '^code            "KTR-5S"$' dump.txt
+"$prefix/bin/mepcheck" kestrel > check.txt
+grep -q '^every critical line was recognised$' check.txt
 "$prefix/bin/mec2mep" KTR-5S.mec > back.mep
 rm KTR-5S.mec
 "$prefix/bin/mep2mec" back >/dev/null
@@ -24,5 +26,6 @@ cmp KTR-5S.mec "$examples/KTR-5S.mec"
 rm KTR-5S.mec
 "$prefix/bin/mep2mec" unit >/dev/null
 cmp KTR-5S.mec "$examples/KTR-5S.mec"
-"$prefix/bin/mec2mtf" KTR-5S.mec | grep -q "^model:KTR-5S$"
+"$prefix/bin/mec2mtf" KTR-5S.mec > unit.mtf
+grep -q "^model:KTR-5S$" unit.mtf
 echo "installed and working: mep2mec mecdump mepcheck mepbatch mec2mep mtf2mep mec2mtf"

@@ -28,6 +28,7 @@
 #include "output/mecfile.h"
 #include "output/writer.h"
 #include "record/mech.h"
+#include "sheet/layout.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned c
         return answer(j);
     }
     int status = sheetFromMechFile(view, &result) == 0 ? 0 : 1;
-    for (int i = 0; i < result.problems; ++i) reportOffset(fileName, result.problem[i].offset, result.problem[i].why);
+    for (const SheetProblem &p : result.problem) reportOffset(fileName, p.offset, p.why);
     captureEnd(&c);
     j = {{"status", status}, {"stderr", c.reports},
          {"sheet", hexOf(reinterpret_cast<const unsigned char *>(result.sheet.data()), result.sheet.size())}};

@@ -82,7 +82,15 @@
     return e;
   }
 
+  // Saves `bytes` (or what the function `bytes` makes) as the file `name`,
+  // under its saved name (see savedName). That rule is the core's: a core
+  // that stopped is loaded afresh first, so earlier results still download.
   function download(name, bytes, type) {
+    loadCore().then(() => save(savedName(name), typeof bytes === 'function' ? bytes() : bytes, type),
+      (e) => { statusLine.textContent = 'The converter could not be loaded: ' + e; });
+  }
+
+  function save(name, bytes, type) {
     const url = URL.createObjectURL(new Blob([bytes], { type: type || 'application/octet-stream' }));
     const a = el('a', { href: url, download: name });
     document.body.append(a);
@@ -111,7 +119,7 @@
 
   function downloadButton(label, name, bytes, type) {
     const b = el('button', { type: 'button', class: /\.mec$/.test(name) ? 'download mec' : 'download', text: label });
-    b.addEventListener('click', () => download(savedName(name), typeof bytes === 'function' ? bytes() : bytes, type));
+    b.addEventListener('click', () => download(name, bytes, type));
     return b;
   }
 
@@ -550,7 +558,7 @@
       const tr = button.closest('tr');
       const row = rows[Number(tr.dataset.row)];
       if (button.classList.contains('open')) toggleRow(tr, row, button);
-      else if (button.classList.contains('mec')) download(savedName(row.file), fromHex(row.mec));
+      else if (button.classList.contains('mec')) download(row.file, fromHex(row.mec));
     });
 
     const end = sheets ? JSON.parse(core.UTF8ToString(core._webBatchEnd())) : { summary: [] };
