@@ -133,10 +133,10 @@ int openUnit(Conversion *run, const char *path, std::string *sheet) {
     std::vector<std::string> reports;
     MtfError error{};
     if (mtfSheet(bytes.data(), bytes.size(), sheet, &reports, &error) != 0) {
-        report("%s: line %ld: %s", path, error.line, error.why);
+        reportOf(FileName{path}, ": line ", error.line, ": ", error.why);
         return 1;
     }
-    for (const std::string &line : reports) report("%s: %s", path, line.c_str());
+    for (const std::string &line : reports) reportOf(FileName{path}, ": ", line);
     openDesignBytes(run, path, reinterpret_cast<const unsigned char *>(sheet->data()), sheet->size());
     return 0;
 }
