@@ -130,13 +130,18 @@ int openUnit(Conversion *run, const char *path, std::string *sheet) {
     resetConversion();
     std::string bytes;
     if (loadFile(path, MaxMtfFile, &bytes) != 0) return 1;
+    return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet);
+}
+
+int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet) {
+    resetConversion();
     std::vector<std::string> reports;
     MtfError error{};
-    if (mtfSheet(bytes.data(), bytes.size(), sheet, &reports, &error) != 0) {
-        reportOf(FileName{path}, ": line ", error.line, ": ", error.why);
+    if (mtfSheet(bytes, len, sheet, &reports, &error) != 0) {
+        reportOf(FileName{name}, ": line ", error.line, ": ", error.why);
         return 1;
     }
-    for (const std::string &line : reports) reportOf(FileName{path}, ": ", line);
-    openDesignBytes(run, path, reinterpret_cast<const unsigned char *>(sheet->data()), sheet->size());
+    for (const std::string &line : reports) reportOf(FileName{name}, ": ", line);
+    openDesignBytes(run, name, reinterpret_cast<const unsigned char *>(sheet->data()), sheet->size());
     return 0;
 }
