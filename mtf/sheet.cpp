@@ -194,6 +194,9 @@ int techBase(Work &w) {
         w.clanTech = true;
         w.clanUnit = startsWith(tech, "Clan") || holds(tech, "Clan Chassis");
         d.techBase = 0;
+        // The sheet keeps the unit's own origin and year.
+        d.origin = dosName(w, u.techBase, "tech base").substr(0, LineSize - 1);
+        d.year = dosName(w, u.era, "era").substr(0, LineSize - 1);
         reportLine(w, "line %ld: a %s unit: the game's tech bases know only the Inner Sphere, so it gets tech base 0 and "
                    "its Clan items take the catalogue rows of the same items", u.techBase.line,
                    startsWith(tech, "Clan") ? "Clan" : "Mixed");
