@@ -122,21 +122,12 @@ void consoleWrite(const char *text, size_t len) {
     if (Mode == ConsoleMode::Terminal) putShown(text, len);
 }
 
-void consolePrint(int attribute, const char *fmt, ...) {
-    if (Mode == ConsoleMode::Silent) return;
-    char line[256];
-    va_list args;
-    va_start(args, fmt);
-    int len = vsnprintf(line, sizeof line, fmt, args);
-    va_end(args);
-    if (len < 0) return;
-    if (len >= static_cast<int>(sizeof line)) len = sizeof line - 1;
+namespace {
+
+// One line of `len` characters in `attribute`, on the terminal or to the sink.
+void printShownLine(int attribute, const char *line, int len) {
     if (Mode == ConsoleMode::Captured) {
         toSink(attribute, line, static_cast<size_t>(len));
-        return;
-    }
-    if (Mode != ConsoleMode::Terminal) {
-        fwrite(line, 1, static_cast<size_t>(len), stdout);
         return;
     }
     int body = len;
@@ -146,6 +137,39 @@ void consolePrint(int attribute, const char *fmt, ...) {
     putShown(line, static_cast<size_t>(body));
     fputs("\033[0m", stdout);
     fwrite(line + body, 1, static_cast<size_t>(len - body), stdout);
+}
+
+}  // namespace
+
+void consolePrint(int attribute, const char *fmt, ...) {
+    if (Mode == ConsoleMode::Silent) return;
+    char line[256];
+    va_list args;
+    va_start(args, fmt);
+    int len = vsnprintf(line, sizeof line, fmt, args);
+    va_end(args);
+    if (len < 0) return;
+    if (len >= static_cast<int>(sizeof line)) len = sizeof line - 1;
+    if (Mode == ConsoleMode::Plain) {
+        fwrite(line, 1, static_cast<size_t>(len), stdout);
+        return;
+    }
+    printShownLine(attribute, line, len);
+}
+
+void consolePrintLines(int attribute, const char *text, size_t len) {
+    if (Mode == ConsoleMode::Silent) return;
+    if (Mode == ConsoleMode::Plain) {
+        fwrite(text, 1, len, stdout);
+        return;
+    }
+    while (len > 0) {
+        const void *lf = memchr(text, '\n', len);
+        size_t n = lf != nullptr ? static_cast<size_t>(static_cast<const char *>(lf) - text) + 1 : len;
+        printShownLine(attribute, text, static_cast<int>(n));
+        text += n;
+        len -= n;
+    }
 }
 
 void messageEscapesC1(bool on) { EscapeC1 = on; }

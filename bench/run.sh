@@ -39,7 +39,14 @@ e=$(instructions "$bin" kestrel)
 w=$(instructions "$bin" worst)
 printf '   %-34s %10s\n' "/bin/true" "$t"
 printf '   %-34s %10s   ratio %s\n' "mep2mec kestrel (example)" "$e" "$(ratio "$e" "$t")"
-printf '   %-34s %10s   ratio %s\n' "mep2mec worst (78 x 52 traces)" "$w" "$(ratio "$w" "$t")"
+printf '   %-34s %10s   ratio %s, %s x the example\n' "mep2mec worst (78 x 52 traces)" "$w" "$(ratio "$w" "$t")" "$(ratio "$w" "$e")"
+# The system calls of one conversion, by name, as strace counts them.
+if command -v strace >/dev/null; then
+  strace -c -o syscalls.txt "$bin" kestrel >/dev/null
+  echo "   system calls of mep2mec kestrel (strace -c): $(awk '$NF == "total" {print $4}' syscalls.txt) in all"
+  awk '/^-/ {n++; next} n == 1 && NF >= 5 {printf "%s %s\n", $NF, $4}' syscalls.txt | sort |
+    awk '{printf "%s%s %s", NR == 1 ? "     " : ", ", $1, $2} END {print ""}' | fold -s -w 100 | sed '2,$s/^/     /'
+fi
 
 echo
 echo "2. wall time of 1000 runs in a row, alternating, median of 5"

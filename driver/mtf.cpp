@@ -130,13 +130,18 @@ int openUnit(Conversion *run, const char *path, std::string *sheet) {
     resetConversion();
     std::string bytes;
     if (loadFile(path, MaxMtfFile, &bytes) != 0) return 1;
+    return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet);
+}
+
+int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet) {
+    resetConversion();
     std::vector<std::string> reports;
     MtfError error{};
-    if (mtfSheet(bytes.data(), bytes.size(), sheet, &reports, &error) != 0) {
-        report("%s: line %ld: %s", path, error.line, error.why);
+    if (mtfSheet(bytes, len, sheet, &reports, &error) != 0) {
+        report("%s: line %ld: %s", name, error.line, error.why);
         return 1;
     }
-    for (const std::string &line : reports) report("%s: %s", path, line.c_str());
-    openDesignBytes(run, path, reinterpret_cast<const unsigned char *>(sheet->data()), sheet->size());
+    for (const std::string &line : reports) report("%s: %s", name, line.c_str());
+    openDesignBytes(run, name, reinterpret_cast<const unsigned char *>(sheet->data()), sheet->size());
     return 0;
 }

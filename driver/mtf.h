@@ -39,3 +39,7 @@ bool isUnitFile(const char *path);
 // error for a file that cannot be read or is no MTF unit ("PATH: line N:
 // ..."), the run then at its zero state.
 int openUnit(Conversion *run, const char *path, std::string *sheet);
+
+// The same for a unit file's `len` bytes in memory, named `name` in the
+// lines; `bytes` may go once it returns.
+int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet);

@@ -32,6 +32,10 @@ struct Option {
     bool rear;
 };
 
+// The two list locations with two readings: a leg's own number is also a
+// rear weapon's location + RearOffset (none, or the head).
+static_assert(RL == -1 + RearOffset && LL == HD + RearOffset);
+
 int optionsOf(int listLoc, Option out[2]) {
     if (listLoc < RL) return out[0] = {listLoc, false}, 1;
     if (listLoc == RL) return out[0] = {RL, false}, out[1] = {-1, true}, 2;
@@ -106,7 +110,7 @@ void weaponSlots(Work &w, WeaponMatch &m) {
             m.row[loc][k] = s.Type;
             const bool forward = lineOf(items, ItemKind::Weapon, s.Type).text != nullptr,
                        rear = lineOf(items, ItemKind::Weapon, s.Type, true).text != nullptr;
-            m.rear[loc][k] = s.Status == 0xFF ? 1 : s.Status == 0 ? 0 : forward && rear ? Either : rear ? 1 : 0;
+            m.rear[loc][k] = s.Status == RearStatus ? 1 : s.Status == 0 ? 0 : forward && rear ? Either : rear ? 1 : 0;
             m.slot[loc][k] = j;
         }
         m.roomless[loc] = actuators + m.n[loc] >= MaxSlots;
