@@ -36,7 +36,8 @@ void sheetSlotsOf(const SheetOutcome &outcome, const MechFileView &view, SheetSl
             }
         }
         bool recognised = isRecognised(line);
-        slot.continues = slot.entry < 0 && recognised && c.number == 0 && sheet->lines[loc] > 1;
+        // A blank line is recognised too, but continues nothing.
+        slot.continues = slot.entry < 0 && recognised && c.number == 0 && slot.text[0] != 0 && sheet->lines[loc] > 1;
         slot.unrecognised = !recognised;
     }
 }

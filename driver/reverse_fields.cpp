@@ -150,10 +150,10 @@ const char *kindOrderText() {
 void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReported, int *latest) {
     const MechSlot &s = w.v->slot[loc][j];
     size_t at = slotOffset(w, loc, j);
-    bool rear = s.Class == ClassWeapon && s.Status == 0xFF;
+    bool rear = s.Class == ClassWeapon && s.Status == RearStatus;
     const ItemLine &item = itemOf(items, s);
     // A weapon slot whose status says neither way is kept as either line.
-    const bool eitherWay = s.Class == ClassWeapon && s.Status != 0 && s.Status != 0xFF;
+    const bool eitherWay = s.Class == ClassWeapon && s.Status != 0 && s.Status != RearStatus;
     w.keep[loc][j] = item.text != nullptr || (eitherWay && lineOf(items, ItemKind::Weapon, s.Type, true).text != nullptr);
     if (!w.keep[loc][j]) {
         const Classified &c = item.got;
@@ -176,9 +176,9 @@ void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReporte
     if (s.Status != status && s.Class != ClassWeapon)
         problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
                 s.Status, slotText(s), locationCode(loc), status);
-    if (s.Class == ClassWeapon && s.Status != 0 && s.Status != 0xFF)
+    if (s.Class == ClassWeapon && s.Status != 0 && s.Status != RearStatus)
         problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives 0, or "
-                "255 when rear-mounted)", s.Status, slotText(s), locationCode(loc));
+                "%d when rear-mounted)", s.Status, slotText(s), locationCode(loc), RearStatus);
 }
 
 }  // namespace
@@ -261,7 +261,7 @@ int slotFlags(const Work &w, bool *caseSlot, bool *xlSlot, bool full[NumLocation
             if (!w.keep[loc][j]) continue;
             const MechSlot &s = v.slot[loc][j];
             ++kept;
-            later |= s.Class == ClassNull || s.Class == ClassContinue;
+            later |= placeOf(s.Class) > kindRow(ItemKind::Gear)->place;  // placed after the equipment
             if (s.Class == ClassEquipment && s.Type == EquipCASE) *caseSlot = true, sum += 1 << loc;
             if (s.Class == ClassActuator && s.Type == ActXLEngine) *xlSlot = true;
         }

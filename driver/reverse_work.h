@@ -48,7 +48,7 @@ inline const ItemLine &lineOf(const ItemLines &items, ItemKind kind, int row, bo
 
 // The line of slot `s`.
 inline const ItemLine &itemOf(const ItemLines &items, const MechSlot &s) {
-    return lineOf(items, classRow(s.Class)->kind, s.Type, s.Class == ClassWeapon && s.Status == 0xFF);
+    return lineOf(items, classRow(s.Class)->kind, s.Type, s.Class == ClassWeapon && s.Status == RearStatus);
 }
 
 // One critical line of the sheet.
