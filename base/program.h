@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-constexpr const char *ProgramVersion = "1.1";
+// The project's version, from project() in CMakeLists.txt.
+constexpr const char *ProgramVersion = MEP2MEC_VERSION;
 
 // Names the program in diagnostics, then makes the process safe to run in any
 // surroundings: descriptors 0, 1 and 2 are made open (a closed one is opened
