@@ -7,16 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/os.h"
+
 const char *ProgramName = "mep2mec";
 
 namespace {
 
 ConsoleMode Mode = ConsoleMode::Plain;
 const ConsoleSink *Sink = nullptr;
-
-// The 16 console colours are black, blue, green, cyan, red, magenta, brown and
-// light grey, then their bright forms; ANSI numbers the first eight otherwise.
-constexpr int AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool isControl(unsigned char c) { return c < 32 || c == 127; }
 
@@ -45,12 +43,12 @@ void putShown(const char *text, size_t len) {
     for (size_t i = 0; i < len; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (!isControl(c) || c == '\n' || c == '\r') continue;
-        fwrite(text + start, 1, i - start, stdout);
+        osTerminalWrite(text + start, i - start);
         char shown[2] = {'^', static_cast<char>(c == 127 ? '?' : c + 64)};
-        fwrite(shown, 1, 2, stdout);
+        osTerminalWrite(shown, 2);
         start = i + 1;
     }
-    fwrite(text + start, 1, len - start, stdout);
+    osTerminalWrite(text + start, len - start);
 }
 
 }  // namespace
@@ -70,7 +68,7 @@ void toSink(int attribute, const char *text, size_t len) {
 }  // namespace
 
 void consoleClear() {
-    if (Mode == ConsoleMode::Terminal) fputs("\033[H\033[2J", stdout);
+    if (Mode == ConsoleMode::Terminal) osTerminalClear();
 }
 
 void consoleLine(const char *fmt, ...) {
@@ -114,11 +112,10 @@ void consolePrint(int attribute, const char *fmt, ...) {
     }
     int body = len;
     while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
-    int fg = attribute & 15, bg = (attribute >> 4) & 7;
-    printf("\033[0;%d;%d%sm", (fg < 8 ? 30 : 90) + AnsiOf[fg & 7], 40 + AnsiOf[bg], attribute & 128 ? ";5" : "");
+    osTerminalColour(attribute);
     putShown(line, static_cast<size_t>(body));
-    fputs("\033[0m", stdout);
-    fwrite(line + body, 1, static_cast<size_t>(len - body), stdout);
+    osTerminalColourEnd();
+    osTerminalWrite(line + body, static_cast<size_t>(len - body));
 }
 
 std::string messageText(const char *text, size_t maxLen) {

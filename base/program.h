@@ -16,6 +16,10 @@ constexpr const char *ProgramVersion = MEP2MEC_VERSION;
 // SIGINT, SIGHUP and SIGQUIT first remove the temporary files being written,
 // then end the program by the same signal.
 void startProgram(const char *name);
+// The same, and the command line as the system gives it: on Windows the
+// arguments are taken as Unicode and given as UTF-8, so any file name
+// reaches the program.
+void startProgram(const char *name, int argc, char ***argv);
 
 // The program's help text: its usage line and a short description.
 struct ProgramHelp {

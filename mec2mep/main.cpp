@@ -1,14 +1,11 @@
 // mec2mep [--nearest] [-o NAME.mep] FILE.mec: the design sheet of a mech
 // file, which mep2mec converts back into the same file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "base/program.h"
 #include "base/replace.h"
 #include "mec2mep/sheet.h"
@@ -27,14 +24,13 @@ const ProgramHelp Help = {
 // Writes the sheet into `path` by the safe replace: a temporary file in the
 // same folder, renamed over `path` once complete.
 int writeSheet(const char *path, const std::string &sheet) {
-    const char *slash = strrchr(path, '/');
-    std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
-    const char *name = slash == nullptr ? path : slash + 1;
+    std::string folder;
+    const char *name = osSplitPath(path, &folder);
     if (*name == 0 || strlen(name) >= sizeof Replacement{}.target) {
         report("cannot write '%s': %s", path, strerror(*name == 0 ? EISDIR : ENAMETOOLONG));
         return 1;
     }
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = osOpenFolder(folder.c_str());
     if (dir < 0) {
         report("cannot open '%s': %s", folder.c_str(), strerror(errno));
         return 1;
@@ -42,24 +38,23 @@ int writeSheet(const char *path, const std::string &sheet) {
     // The sheet replaces a sheet, or takes a new name: a link, a device or
     // anything else of that name is left alone (-o /dev/stdout would
     // otherwise put a file in the place of the link).
-    struct stat st;
-    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+    if (osEntryKind(dir, name) == EntryKind::Other) {
         report("cannot write '%s': not a regular file (leave out -o to print the sheet)", path);
-        close(dir);
+        osCloseFolder(dir);
         return 1;
     }
     Replacement r;
     int status = beginReplace(&r, dir, name);
     if (status == 0)
         status = finishReplace(&r, reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size());
-    close(dir);
+    osCloseFolder(dir);
     return status;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mec2mep");
+    startProgram("mec2mep", argc, &argv);
     bool nearest = false;
     const char *output = nullptr, *input = nullptr;
     const Option options[] = {{"--nearest", &nearest, nullptr}, {"-o", nullptr, &output}};
@@ -81,9 +76,7 @@ int main(int argc, char **argv) {
         report("%s: offset %zu: %s", input, result.problem[i].offset, result.problem[i].why);
     if (status == 1) return finishProgram(1);
     // The sheet never takes the place of the mech file it was read from.
-    struct stat in, out;
-    if (output != nullptr && stat(input, &in) == 0 && stat(output, &out) == 0 && in.st_dev == out.st_dev &&
-        in.st_ino == out.st_ino) {
+    if (output != nullptr && osSameFile(input, output)) {
         report("'%s' is the mech file read; not replaced by its sheet", output);
         return finishProgram(1);
     }

@@ -1,11 +1,6 @@
 // mepbatch [-o OUTDIR] [--] SHEET|DIR ...: converts many design sheets in one
 // process, each from the zero state and with the converter's own code, so
 // every <Code>.mec is byte for byte what mep2mec writes for that sheet.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +9,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "base/program.h"
 #include "base/replace.h"
 #include "record/mech.h"
@@ -31,25 +27,18 @@ bool endsWith(const std::string &s, const char *tail) {
 // The sheets named by one argument: a folder gives every .mep directly in it,
 // in name order; anything else is a sheet itself.
 bool collect(const std::string &arg, std::vector<std::string> &sheets) {
-    struct stat st;
-    if (stat(arg.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!osIsFolder(arg.c_str())) {
         sheets.push_back(arg);
         return true;
     }
-    DIR *dir = opendir(arg.c_str());
-    if (dir == nullptr) {
+    std::vector<FolderEntry> entries;
+    if (osListFolder(arg.c_str(), ".mep", &entries) != 0) {
         report("cannot read the folder '%s': %s", arg.c_str(), strerror(errno));
         return false;
     }
     std::vector<std::string> names;
-    while (dirent *e = readdir(dir)) {
-        std::string name = e->d_name;
-        struct stat entry;
-        std::string path = (endsWith(arg, "/") ? arg : arg + "/") + name;
-        if (endsWith(name, ".mep") && stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode))
-            names.push_back(path);
-    }
-    closedir(dir);
+    for (const FolderEntry &e : entries)
+        if (e.kind == EntryKind::Regular) names.push_back((endsWith(arg, "/") ? arg : arg + "/") + e.name);
     std::sort(names.begin(), names.end());
     sheets.insert(sheets.end(), names.begin(), names.end());
     return true;
@@ -65,7 +54,7 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mepbatch");
+    startProgram("mepbatch", argc, &argv);
     consoleOpen(ConsoleMode::Silent);
     const char *outValue = nullptr;
     const Option options[] = {{"-o", nullptr, &outValue}};
@@ -75,8 +64,8 @@ int main(int argc, char **argv) {
     args.erase(std::find(args.begin(), args.end(), nullptr), args.end());
     const std::string outDir = outValue != nullptr ? outValue : "";
 
-    int out = AT_FDCWD;
-    if (outValue != nullptr && (out = open(outValue, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
+    int out = CurrentFolder;
+    if (outValue != nullptr && (out = osOpenFolder(outValue)) < 0) {
         report("cannot open the output folder '%s': %s", outDir.c_str(), strerror(errno));
         return 1;
     }

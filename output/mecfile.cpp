@@ -1,16 +1,13 @@
 // Mech file reader.
 #include "output/mecfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "base/console.h"
+#include "base/os.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
@@ -189,16 +186,11 @@ std::string weaponPlaceText(const MechFileView &v, int i) {
 
 int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size) {
     assert(capacity >= MaxMechFile);
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        report("cannot open '%s': %s", path, strerror(errno));
-        if (fd >= 0) close(fd);
-        return 1;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        report("cannot read '%s': %s", path, strerror(EISDIR));
-        close(fd);
+    long long fileSize = -1;
+    int fd = osOpenRead(path, &fileSize);
+    if (fd < 0) {
+        // A folder opens, but is no file to read.
+        report("cannot %s '%s': %s", errno == EISDIR ? "read" : "open", path, strerror(errno));
         return 1;
     }
     // The first bytes decide whether the file is a mech file; the rest is
@@ -206,17 +198,16 @@ int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t
     // regular file tells its size, so only the first bytes are read then; a
     // stream is read on only while what came so far refuses nothing.
     static unsigned char rest[1 << 16];
+    const bool sized = fileSize >= 0;
     *len = *size = 0;
-    const bool sized = S_ISREG(st.st_mode);
     bool settled = false;
-    for (ssize_t got; !settled && (!sized || *len < capacity);) {
+    for (long got; !settled && (!sized || *len < capacity);) {
         unsigned char *to = *len < capacity ? bytes + *len : rest;
         size_t room = *len < capacity ? capacity - *len : sizeof rest;
-        if ((got = read(fd, to, room)) == 0) break;
-        if (got < 0 && errno == EINTR) continue;
+        if ((got = osRead(fd, to, room)) == 0) break;
         if (got < 0) {
             report("cannot read '%s': %s", path, strerror(errno));
-            close(fd);
+            osClose(fd);
             return 1;
         }
         const bool filling = *len < capacity;
@@ -228,7 +219,7 @@ int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t
             settled = parseMechFile(bytes, *len, &view, &error) != 0 && error.settled;
         }
     }
-    close(fd);
-    if (sized && static_cast<size_t>(st.st_size) > *size) *size = static_cast<size_t>(st.st_size);
+    osClose(fd);
+    if (sized && static_cast<size_t>(fileSize) > *size) *size = static_cast<size_t>(fileSize);
     return 0;
 }

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# What differs between systems stands in the platform layer alone: no source
+# file of the programs outside base/os_*.cpp and the two forms of the replace
+# includes a header of POSIX or Windows, or asks which system it is built for.
+# Usage: platform_test.sh SOURCE_DIR
+set -euo pipefail
+cd "$1"
+layer='^base/(os_posix|os_win|replace|replace_win)\.cpp$'
+headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dirent|termios|spawn|signal|csignal|windows|winbase|io|direct|shellapi|conio|sys/[a-z_]+)\.h?>'
+status=0
+while IFS= read -r file; do
+  [[ $file =~ $layer ]] && continue
+  if found=$(grep -nE "$headers|_WIN32|__linux__|__MINGW" "$file"); then
+    echo "$file: system-specific code outside the platform layer:"
+    echo "$found"
+    status=1
+  fi
+done < <(find base catalogue record sheet output render driver mecdump mepcheck mepbatch mec2mep web \
+              -name '*.cpp' -o -name '*.h' | sort)
+exit $status
