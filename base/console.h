@@ -9,6 +9,12 @@
 #include <cstddef>
 #include <string>
 
+// The printf family that the compiler checks formats against: the C99 one,
+// which the Windows build names gnu_printf (set by CMakeLists.txt).
+#ifndef PRINTF_FORMAT
+#define PRINTF_FORMAT printf
+#endif
+
 enum class ConsoleMode { Plain, Terminal, Silent, Captured };
 
 // Chooses how the run's lines are shown; Plain until called.
@@ -39,12 +45,12 @@ void consoleClear();
 // terminal the control bytes a line holds (the sheet's texts may carry
 // them) are shown visibly, ESC as "^[", so a sheet cannot steer the terminal;
 // line feeds and carriage returns stay what they are.
-void consoleLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void consoleLine(const char *format, ...) __attribute__((format(PRINTF_FORMAT, 1, 2)));
 
 // Prints a formatted line in the text attribute `attribute`; the attribute is
 // reset before the line end, so it never colours the next line. Control bytes
 // are shown as consoleLine shows them.
-void consolePrint(int attribute, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void consolePrint(int attribute, const char *format, ...) __attribute__((format(PRINTF_FORMAT, 2, 3)));
 
 // The program named in diagnostics; "mep2mec" unless a companion sets it.
 extern const char *ProgramName;
@@ -53,7 +59,7 @@ extern const char *ProgramName;
 // line that explains a failure. The message stays one line: control bytes
 // are shown as \xNN, and a message longer than MaxMessage bytes loses its
 // middle (where a long name stands), never its start or its reason at the end.
-void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void report(const char *format, ...) __attribute__((format(PRINTF_FORMAT, 1, 2)));
 constexpr size_t MaxMessage = 400;
 
 // `text` as a message shows it: control bytes as \xNN, the middle of an

@@ -11,9 +11,9 @@
 // temporary files of all replacements begun and not yet finished (at most
 // MaxPending at a time); the record must stay where it is until then.
 struct Replacement {
-    int dir;              // the folder's descriptor, or AT_FDCWD
-    char target[64];      // the file's name in that folder
-    char temporary[96];   // ".<target>.<random>.tmp"
+    int dir;              // the folder (base/os.h): a descriptor, or CurrentFolder
+    char target[128];     // the file's name in that folder (UTF-8 on Windows)
+    char temporary[160];  // ".<target>.<random>.tmp"
     FILE *out;            // the temporary file, open for writing
 };
 

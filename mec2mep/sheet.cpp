@@ -155,7 +155,7 @@ struct Work {
     Block block[NumLocations + 1];
 };
 
-void problem(Work &w, size_t offset, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void problem(Work &w, size_t offset, const char *format, ...) __attribute__((format(PRINTF_FORMAT, 3, 4)));
 void problem(Work &w, size_t offset, const char *format, ...) {
     SheetResult &r = *w.result;
     if (r.problems == MaxProblems) return;
