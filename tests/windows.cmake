@@ -15,5 +15,19 @@ target_compile_definitions(testsupport PUBLIC
 foreach(suite base sheet output)
   add_executable(${suite}_test ${suite}_test.cpp)
   target_link_libraries(${suite}_test PRIVATE testsupport gtest_main)
-  gtest_discover_tests(${suite}_test DISCOVERY_MODE PRE_TEST TEST_PREFIX "Windows.")
+  # The first run under Wine makes its prefix, which takes some seconds.
+  gtest_discover_tests(${suite}_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "Windows.")
+endforeach()
+
+# Whole runs of the programs under Wine, beside the Linux build's programs
+# (make test-windows builds both).
+set(MEP2MEC_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "The Linux build the Windows programs are compared with")
+set(runs bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_test.sh)
+set(where ${CMAKE_BINARY_DIR} ${MEP2MEC_LINUX_BUILD} ${PROJECT_SOURCE_DIR})
+add_test(NAME Windows.Prefix COMMAND ${runs} prefix ${where})
+set_tests_properties(Windows.Prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine)
+foreach(group example differential names replace unicode)
+  add_test(NAME Windows.Runs.${group} COMMAND ${runs} ${group} ${where})
+  set_tests_properties(Windows.Runs.${group} PROPERTIES FIXTURES_REQUIRED wine
+    ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine)
 endforeach()
