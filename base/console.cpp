@@ -6,14 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/os.h"
+#include "base/text.h"
 
 const char *ProgramName = "mep2mec";
 
 namespace {
 
 ConsoleMode Mode = ConsoleMode::Plain;
+bool EscapeC1 = true;
 const ConsoleSink *Sink = nullptr;
 
 bool isControl(unsigned char c) { return c < 32 || c == 127; }
@@ -37,18 +40,34 @@ char *format(char *small, size_t size, int *len, const char *fmt, va_list args) 
     return text;
 }
 
-// Writes a terminal line: control bytes other than the line end as "^X".
+void putHex(std::string &s, unsigned char c) {
+    char hex[5];
+    snprintf(hex, sizeof hex, "\\x%02x", c);
+    s += hex;
+}
+
+// Writes DOS text to the terminal: bytes from 128 on as their characters (as
+// \xNN where the terminal takes each byte for a character, lest 0x9B be read
+// as a control sequence, or a character's UTF-8 bytes be), control bytes
+// other than the line end as "^X".
 void putShown(const char *text, size_t len) {
-    size_t start = 0;
+    const bool utf8 = shownAsUtf8();
+    std::string s;
+    s.reserve(len + len / 8);
     for (size_t i = 0; i < len; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!isControl(c) || c == '\n' || c == '\r') continue;
-        osTerminalWrite(text + start, i - start);
-        char shown[2] = {'^', static_cast<char>(c == 127 ? '?' : c + 64)};
-        osTerminalWrite(shown, 2);
-        start = i + 1;
+        if (c >= 128 && utf8) {
+            s += dosText(text + i, 1);
+        } else if (c >= 128) {
+            putHex(s, c);
+        } else if (isControl(c) && c != '\n' && !(c == '\r' && i + 1 < len && text[i + 1] == '\n')) {
+            s += '^';
+            s += static_cast<char>(c == 127 ? '?' : c + 64);
+        } else {
+            s += static_cast<char>(c);
+        }
     }
-    osTerminalWrite(text + start, len - start);
+    osTerminalWrite(s.data(), s.size());
 }
 
 }  // namespace
@@ -93,6 +112,13 @@ void consoleLine(const char *fmt, ...) {
     va_end(args);
 }
 
+void consoleWrite(const char *text, size_t len) {
+    if (Mode == ConsoleMode::Silent) return;
+    if (Mode == ConsoleMode::Plain) fwrite(text, 1, len, stdout);
+    if (Mode == ConsoleMode::Captured) toSink(-1, text, len);
+    if (Mode == ConsoleMode::Terminal) putShown(text, len);
+}
+
 void consolePrint(int attribute, const char *fmt, ...) {
     if (Mode == ConsoleMode::Silent) return;
     char line[256];
@@ -118,17 +144,29 @@ void consolePrint(int attribute, const char *fmt, ...) {
     osTerminalWrite(line + body, static_cast<size_t>(len - body));
 }
 
+void messageEscapesC1(bool on) { EscapeC1 = on; }
+
 std::string messageText(const char *text, size_t maxLen) {
+    const bool utf8 = shownAsUtf8();
+    const size_t len = strlen(text);
     std::string s;
-    for (const char *p = text; *p != 0; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (isControl(c)) {
-            char hex[5];
-            snprintf(hex, sizeof hex, "\\x%02x", c);
-            s += hex;
-        } else {
-            s += static_cast<char>(c);
+    for (size_t i = 0; i < len;) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned cp = 0;
+        size_t n = c >= 128 && utf8 && EscapeC1 ? utf8Sequence(text + i, len - i, &cp) : 0;
+        if (n > 0) {
+            // A character: kept, unless it is a C1 control.
+            for (size_t k = 0; k < n; ++k)
+                if (cp < 0xA0) putHex(s, static_cast<unsigned char>(text[i + k]));
+            if (cp >= 0xA0) s.append(text + i, n);
+            i += n;
+            continue;
         }
+        if (isControl(c) || (EscapeC1 && c >= 0x80 && c <= 0x9F))
+            putHex(s, c);
+        else
+            s += static_cast<char>(c);
+        ++i;
     }
     if (s.size() <= maxLen) return s;
     // Cut on character boundaries: a UTF-8 continuation byte stays with its lead.

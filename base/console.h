@@ -9,12 +9,6 @@
 #include <cstddef>
 #include <string>
 
-// The printf family that the compiler checks formats against: the C99 one,
-// which the Windows build names gnu_printf (set by CMakeLists.txt).
-#ifndef PRINTF_FORMAT
-#define PRINTF_FORMAT printf
-#endif
-
 enum class ConsoleMode { Plain, Terminal, Silent, Captured };
 
 // Chooses how the run's lines are shown; Plain until called.
@@ -42,27 +36,43 @@ void consoleCapture(const ConsoleSink *sink);
 void consoleClear();
 
 // Prints one of the run's formatted lines, without any attribute. On a
-// terminal the control bytes a line holds (the sheet's texts may carry
-// them) are shown visibly, ESC as "^[", so a sheet cannot steer the terminal;
-// line feeds and carriage returns stay what they are.
-void consoleLine(const char *format, ...) __attribute__((format(PRINTF_FORMAT, 1, 2)));
+// terminal the line is DOS text, as the sheet's texts in it are: bytes from
+// 128 on are shown as their code page 437 characters (as \xNN where the
+// terminal does not read UTF-8, see shownAsUtf8), and control bytes visibly,
+// ESC as "^[", so a sheet cannot steer the terminal; line feeds, and carriage
+// returns before them, stay what they are.
+void consoleLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints `len` bytes of DOS text as they are, or on a terminal as
+// consoleLine shows a line.
+void consoleWrite(const char *text, size_t len);
 
 // Prints a formatted line in the text attribute `attribute`; the attribute is
 // reset before the line end, so it never colours the next line. Control bytes
 // are shown as consoleLine shows them.
-void consolePrint(int attribute, const char *format, ...) __attribute__((format(PRINTF_FORMAT, 2, 3)));
+void consolePrint(int attribute, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // The program named in diagnostics; "mep2mec" unless a companion sets it.
 extern const char *ProgramName;
 
 // Prints "<program>: <message>\n" on standard error: warnings and the one
-// line that explains a failure. The message stays one line: control bytes
-// are shown as \xNN, and a message longer than MaxMessage bytes loses its
-// middle (where a long name stands), never its start or its reason at the end.
-void report(const char *format, ...) __attribute__((format(PRINTF_FORMAT, 1, 2)));
+// line that explains a failure. The message stays one line: control
+// characters are shown as \xNN, and a message longer than MaxMessage bytes
+// loses its middle (where a long name stands), never its start or its reason
+// at the end.
+void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
 constexpr size_t MaxMessage = 400;
 
-// `text` as a message shows it: control bytes as \xNN, the middle of an
-// overlong text replaced by "...". For names printed on standard output as
-// one line each.
+// `text` as a message shows it: control characters as \xNN, the middle of
+// an overlong text replaced by "...". For names printed on standard output as
+// one line each. The control characters are bytes 0 to 31 and 127, and the
+// C1 controls as the terminal would read them (see shownAsUtf8): in UTF-8 the
+// code points U+0080 to U+009F (each byte of the sequence shown) and bytes
+// 0x80 to 0x9F that stand in no valid sequence; in an 8-bit character set
+// every byte 0x80 to 0x9F. Other text, a file name in UTF-8 too, stays as it is.
 std::string messageText(const char *text, size_t maxLen = MaxMessage);
+
+// Whether messageText shows the C1 controls as \xNN, as a terminal needs
+// (the default). A front end that shows its lines in a document rather than
+// on a terminal, reading every byte of them as a DOS character, turns it off.
+void messageEscapesC1(bool on);

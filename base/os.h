@@ -29,10 +29,10 @@ char **osArguments(int argc, char **argv);
 // are shown cleared and in colour.
 bool osStdoutIsTerminal();
 
-// The terminal or console of standard output: clear it, show text, set and
-// end a text attribute (low four bits foreground, bits 4-6 background, bit
-// 7 blink). On a Windows console the text's bytes are shown as their code
-// page 437 characters.
+// The terminal or console of standard output: clear it, show text (UTF-8
+// when the terminal reads it, see shownAsUtf8 in base/text.h; a Windows
+// console is given it as UTF-16), set and end a text attribute (low four
+// bits foreground, bits 4-6 background, bit 7 blink).
 void osTerminalClear();
 void osTerminalWrite(const char *text, size_t len);
 void osTerminalColour(int attribute);
@@ -60,14 +60,15 @@ EntryKind osEntryKind(int folder, const char *name);
 // Whether `path` names a folder (a link to one counts).
 bool osIsFolder(const char *path);
 
-// The entries directly in the folder `path` whose names end in `suffix`, in
-// no particular order, each with what it is (a link followed; Missing for a
-// link that leads nowhere). Returns 0, or -1 with errno set.
-struct FolderEntry {
-    std::string name;
-    EntryKind kind;
-};
-int osListFolder(const char *path, const char *suffix, std::vector<FolderEntry> *entries);
+// The names of the entries directly in the folder `path` that end in
+// `suffix` in any letter case, in no particular order. Returns 0, or -1 with
+// errno set.
+int osListFolder(const char *path, const char *suffix, std::vector<std::string> *names);
+
+// What `path` is, a link followed: 0 with `kind` null for a regular file, or
+// what it is for a message that refuses it ("a FIFO", "a folder"); -1 with
+// errno set when it cannot be told.
+int osFileKind(const char *path, const char **kind);
 
 // The folder of `path` (".", or "/" for a name in the root) into `folder`,
 // and gives the file name that follows it: after the last '/', on Windows

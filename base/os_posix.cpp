@@ -7,8 +7,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/replace.h"
 
 static_assert(CurrentFolder == AT_FDCWD, "the current folder is the one the *at calls know");
 
@@ -88,22 +91,22 @@ bool osIsFolder(const char *path) {
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int osListFolder(const char *path, const char *suffix, std::vector<FolderEntry> *entries) {
+int osListFolder(const char *path, const char *suffix, std::vector<std::string> *names) {
     DIR *dir = opendir(path);
     if (dir == nullptr) return -1;
-    std::string folder = path;
-    if (folder.empty() || folder.back() != '/') folder += '/';
     const size_t n = strlen(suffix);
     while (dirent *e = readdir(dir)) {
         size_t len = strlen(e->d_name);
-        if (len < n || memcmp(e->d_name + len - n, suffix, n) != 0) continue;
-        struct stat entry;
-        EntryKind kind = stat((folder + e->d_name).c_str(), &entry) != 0 ? EntryKind::Missing
-                         : S_ISREG(entry.st_mode)                        ? EntryKind::Regular
-                                                                         : EntryKind::Other;
-        entries->push_back({e->d_name, kind});
+        if (len >= n && strcasecmp(e->d_name + len - n, suffix) == 0) names->push_back(e->d_name);
     }
     closedir(dir);
+    return 0;
+}
+
+int osFileKind(const char *path, const char **kind) {
+    struct stat st;
+    if (stat(path, &st) != 0) return -1;
+    *kind = S_ISREG(st.st_mode) ? nullptr : nodeKind(st.st_mode);
     return 0;
 }
 

@@ -140,12 +140,14 @@ void osTerminalClear() {
 
 void osTerminalWrite(const char *text, size_t len) {
     fflush(stdout);
-    // The sheet's texts are DOS text: each byte is shown as its character.
-    std::wstring shown;
-    shown.reserve(len);
-    for (size_t i = 0; i < len; ++i) shown += static_cast<wchar_t>(dosCodePoint(static_cast<unsigned char>(text[i])));
+    if (len == 0) return;
+    // The console takes Unicode: the UTF-8 text the console module made of
+    // the sheet's DOS text goes to it as UTF-16.
+    int n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(len), nullptr, 0);
+    std::wstring shown(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(len), &shown[0], n);
     DWORD done = 0;
-    if (len > 0 && !WriteConsoleW(consoleOut(), shown.data(), static_cast<DWORD>(shown.size()), &done, nullptr))
+    if (n <= 0 || !WriteConsoleW(consoleOut(), shown.data(), static_cast<DWORD>(n), &done, nullptr))
         fwrite(text, 1, len, stdout);
 }
 
@@ -220,7 +222,7 @@ bool osIsFolder(const char *path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-int osListFolder(const char *path, const char *suffix, std::vector<FolderEntry> *entries) {
+int osListFolder(const char *path, const char *suffix, std::vector<std::string> *names) {
     std::wstring pattern = widePath(path);
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' && pattern.back() != L':') pattern += L'\\';
     // Every name, tested here: a pattern "*.mep" would also match the short
@@ -237,11 +239,21 @@ int osListFolder(const char *path, const char *suffix, std::vector<FolderEntry> 
     const size_t n = strlen(suffix);
     do {
         std::string name = utf8Path(found.cFileName);
-        if (name.size() < n || name.compare(name.size() - n, n, suffix) != 0) continue;
-        bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entries->push_back({name, folder ? EntryKind::Other : EntryKind::Regular});
+        if (name.size() >= n && _stricmp(name.c_str() + name.size() - n, suffix) == 0) names->push_back(name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
+    return 0;
+}
+
+int osFileKind(const char *path, const char **kind) {
+    DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        errno = errnoOf(GetLastError());
+        return -1;
+    }
+    *kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "a folder"
+            : (attributes & FILE_ATTRIBUTE_DEVICE) != 0  ? "a device"
+                                                         : nullptr;
     return 0;
 }
 

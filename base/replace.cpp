@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/attributes.h"
 #include "base/console.h"
 
 namespace {
@@ -51,16 +52,119 @@ void randomSuffix(char out[9]) {
     out[8] = 0;
 }
 
-// Creates the temporary file; gives its descriptor or -1 with errno set.
+// Creates the temporary file, readable and writable by its owner alone, so
+// no one else can open it at any moment; gives its descriptor or -1 with
+// errno set. A long target is cut in the temporary name to fit the folder's
+// limit of a name.
 int createTemporary(Replacement *r) {
+    // "." + "." + eight random characters + ".tmp" around the target's name.
+    constexpr size_t Around = 14;
+    size_t len = strlen(r->target), keep = len < NAME_MAX - Around ? len : NAME_MAX - Around;
+    bool refitted = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[9];
         randomSuffix(suffix);
-        snprintf(r->temporary, sizeof r->temporary, ".%s.%s.tmp", r->target, suffix);
-        int fd = openat(r->dir, r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        snprintf(r->temporary, sizeof r->temporary, ".%.*s.%s.tmp", static_cast<int>(keep), r->target, suffix);
+        int fd = openat(r->dir, r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno == EEXIST) {
+            if (fd >= 0) return fd;
+            continue;
+        }
+        if (errno != ENAMETOOLONG || refitted) return -1;
+        // A file system whose names are shorter than the system's: the
+        // target must fit it, and its temporary name is cut to fit.
+        long limit = r->dir == AT_FDCWD ? pathconf(".", _PC_NAME_MAX) : fpathconf(r->dir, _PC_NAME_MAX);
+        if (limit <= static_cast<long>(Around) || static_cast<size_t>(limit) < len ||
+            static_cast<size_t>(limit) - Around >= keep) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        keep = static_cast<size_t>(limit) - Around;
+        refitted = true;
+        --attempt;
     }
     return -1;
+}
+
+// The process's umask, which only setting it can read.
+mode_t currentUmask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// The owner and group of the file replaced, on the new file `fd`: root keeps
+// both; another user keeps the group where the user belongs to it (changing
+// a file's group to one's own group needs no privilege). Gives 0 with
+// `*groupKept`, or an errno.
+int keepOwner(int fd, const struct stat &old, bool *groupKept) {
+    *groupKept = true;
+    if (geteuid() == 0) return fchown(fd, old.st_uid, old.st_gid) == 0 ? 0 : errno;
+    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return 0;
+    if (errno != EPERM) return errno;
+    *groupKept = false;
+    return 0;
+}
+
+// The permission bits of the file replaced, for the new file: where the new
+// file has another group, that group is given no more than the others have.
+mode_t keptMode(const struct stat &old, bool groupKept, bool hasAccessList) {
+    mode_t mode = old.st_mode & 07777;
+    // With an access list the group bits are its mask, and its entry for the
+    // owning group was narrowed instead.
+    if (groupKept || hasAccessList) return mode;
+    return (mode & ~static_cast<mode_t>(02070)) | (mode & (mode >> 3) & 07) << 3;
+}
+
+// Gives the new file `fd` its protection before any byte is written: owner
+// and group, then extended attributes and access list, then the permission
+// bits, which widen it last. `from` is the file replaced, open, or -1 for a
+// new file. Gives 0, or 1 after one line on standard error.
+int protectTemporary(Replacement *r, int fd, int from, const struct stat &old) {
+    mode_t mask = currentUmask();
+    int err = 0;
+    if ((mask & 0600) != 0 && fchmod(fd, 0600) != 0) err = errno;  // the owner may set attributes
+    if (from < 0) {
+        if (err == 0 && fchmod(fd, newFileMode(r->dir, fd, mask)) != 0) err = errno;
+        if (err != 0) report("cannot create '%s': %s", r->target, strerror(err));
+        return err != 0 ? 1 : 0;
+    }
+    bool groupKept = true, hasAccessList = false;
+    if (err == 0) err = keepOwner(fd, old, &groupKept);
+    AttributeFailure failure{};
+    if (err == 0 && copyAttributes(from, fd, groupKept, &hasAccessList, &failure) != 0) {
+        report("cannot copy the attribute '%s' of '%s': %s", failure.name, r->target, strerror(failure.err));
+        return 1;
+    }
+    if (err == 0 && fchmod(fd, keptMode(old, groupKept, hasAccessList)) != 0) err = errno;
+    if (err != 0) report("cannot create '%s': %s", r->target, strerror(err));
+    return err != 0 ? 1 : 0;
+}
+
+// Opens the file to be replaced for its attributes, never following a link
+// and never waiting on a node that is not a file; a file the user may write
+// but not read is opened as a path only. Gives the descriptor, with its
+// status in `st`, or -1 with errno set.
+int openReplaced(int dir, const char *target, struct stat *st) {
+    int fd = openat(dir, target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = openat(dir, target, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && fstat(fd, st) != 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+// The line of a replace that failed: what failed, why, and the temporary
+// file's name when it could not be removed.
+void reportFailure(const Replacement *r, const char *failed, int err, bool left) {
+    if (left)
+        report("cannot %s '%s': %s; its temporary file '%s' is left behind", failed, r->target, strerror(err),
+               r->temporary);
+    else
+        report("cannot %s '%s': %s", failed, r->target, strerror(err));
 }
 
 // Both with the signals blocked.
@@ -143,6 +247,16 @@ void removeTemporaryOnSignals() {
     }
 }
 
+const char *nodeKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "an unknown kind of node";
+}
+
 int beginReplace(Replacement *r, int dir, const char *target) {
     r->dir = dir;
     r->out = nullptr;
@@ -150,7 +264,14 @@ int beginReplace(Replacement *r, int dir, const char *target) {
     r->temporary[0] = 0;
 
     struct stat old, folder;
-    bool replacing = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    bool exists = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    // A FIFO, a device or a socket would be destroyed by the rename: left
+    // alone. A folder fails at the rename itself.
+    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode) && !S_ISDIR(old.st_mode)) {
+        report("cannot replace '%s': not a regular file (%s)", target, nodeKind(old.st_mode));
+        return 1;
+    }
+    bool replacing = exists && S_ISREG(old.st_mode);
     if (replacing && faccessat(dir, target, W_OK, AT_EACCESS) != 0) {
         report("cannot write '%s': %s", target, strerror(errno));
         return 1;
@@ -163,6 +284,13 @@ int beginReplace(Replacement *r, int dir, const char *target) {
         report("cannot replace '%s': %s", target, strerror(EPERM));
         return 1;
     }
+    int from = replacing ? openReplaced(dir, target, &old) : -1;
+    if (replacing && (from < 0 || !S_ISREG(old.st_mode))) {
+        // Changed since it was looked at.
+        if (from >= 0) close(from);
+        report("cannot replace '%s': %s", target, from < 0 ? strerror(errno) : "not a regular file");
+        return 1;
+    }
 
     sigset_t mask;
     blockSignals(&mask);
@@ -171,19 +299,19 @@ int beginReplace(Replacement *r, int dir, const char *target) {
     int err = errno;
     restoreSignals(&mask);
     if (fd < 0) {
+        if (from >= 0) close(from);
         report("cannot create '%s': %s", target, strerror(err));
         return 1;
     }
     // The new file keeps the protection of the one it replaces.
-    bool protectedOk = !replacing || ((geteuid() != 0 || fchown(fd, old.st_uid, old.st_gid) == 0) &&
-                                      fchmod(fd, old.st_mode & 07777) == 0);
-    err = errno;
-    if (protectedOk) r->out = fdopen(fd, "wb");
+    int status = protectTemporary(r, fd, from, old);
+    if (from >= 0) close(from);
+    if (status == 0) r->out = fdopen(fd, "wb");
     if (r->out == nullptr) {
-        if (protectedOk) err = errno;
+        err = errno;
         close(fd);
-        abandonReplace(r);
-        report("cannot create '%s': %s", target, strerror(err));
+        bool left = abandonReplace(r);
+        if (status == 0) reportFailure(r, "create", err, left);
         return 1;
     }
     return 0;
@@ -196,8 +324,8 @@ int finishReplace(Replacement *r, const unsigned char *bytes, size_t len) {
     // failure or a crash never leaves a half-written target.
     if (writeTemporary(r, bytes, len, true, &failed, &err) && !renameTemporary(r, &err)) failed = "replace";
     if (failed != nullptr) {
-        abandonReplace(r);
-        report("cannot %s '%s': %s", failed, r->target, strerror(err != 0 ? err : EIO));
+        bool left = abandonReplace(r);
+        reportFailure(r, failed, err != 0 ? err : EIO, left);
         return 1;
     }
     if (syncFolder(r->dir) != 0) {
@@ -211,8 +339,8 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
     const char *failed = nullptr;
     int err = 0;
     if (writeTemporary(r, bytes, len, false, &failed, &err)) return 0;
-    abandonReplace(r);
-    report("cannot %s '%s': %s", failed, r->target, strerror(err != 0 ? err : EIO));
+    bool left = abandonReplace(r);
+    reportFailure(r, failed, err != 0 ? err : EIO, left);
     return 1;
 }
 
@@ -226,8 +354,8 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done) {
     if (fd >= 0 && fd != dir) close(fd);
     if (synced != 0) {
         for (size_t i = 0; i < n; ++i) {
-            abandonReplace(group[i]);
-            report("cannot write '%s': %s", group[i]->target, strerror(err));
+            bool left = abandonReplace(group[i]);
+            reportFailure(group[i], "write", err, left);
         }
         return 1;
     }
@@ -235,8 +363,8 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done) {
     for (size_t i = 0; i < n; ++i) {
         done[i] = renameTemporary(group[i], &err);
         if (done[i]) continue;
-        abandonReplace(group[i]);
-        report("cannot replace '%s': %s", group[i]->target, strerror(err));
+        bool left = abandonReplace(group[i]);
+        reportFailure(group[i], "replace", err, left);
         status = 1;
     }
     if (syncFolder(dir) != 0) {
@@ -246,11 +374,14 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done) {
     return status;
 }
 
-void abandonReplace(Replacement *r) {
+bool abandonReplace(Replacement *r) {
     if (r->out != nullptr) fclose(r->out);
     r->out = nullptr;
     sigset_t mask;
     blockSignals(&mask);
-    if (releasePending(r)) unlinkat(r->dir, r->temporary, 0);
+    int err = errno;
+    bool left = releasePending(r) && unlinkat(r->dir, r->temporary, 0) != 0 && errno != ENOENT;
+    errno = err;
     restoreSignals(&mask);
+    return left;
 }

@@ -4,16 +4,24 @@
 // the earlier file or the whole new one, even across a crash or power loss.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <sys/types.h>
+
+// The longest file name; Windows' C library leaves it unnamed (its names hold
+// up to 255 characters too).
+#ifndef NAME_MAX
+#define NAME_MAX 255
+#endif
 
 // One replacement in progress. A signal that ends the program removes the
 // temporary files of all replacements begun and not yet finished (at most
 // MaxPending at a time); the record must stay where it is until then.
 struct Replacement {
     int dir;              // the folder (base/os.h): a descriptor, or CurrentFolder
-    char target[128];     // the file's name in that folder (UTF-8 on Windows)
-    char temporary[160];  // ".<target>.<random>.tmp"
+    char target[NAME_MAX + 1];     // the file's name in that folder
+    char temporary[NAME_MAX + 1];  // ".<target>.<random>.tmp", the target cut to fit
     FILE *out;            // the temporary file, open for writing
 };
 
@@ -25,11 +33,22 @@ void removeTemporaryOnSignals();
 
 // Starts replacing `target` (a plain name, no '/') in `dir`. An existing
 // regular file of that name that the user may not write is refused, as a plain
-// open for writing would refuse it; otherwise the new file takes its permission
-// bits (and, for root, its owner and group). A new file, or one that replaces a
-// symbolic link, gets 0666 less the umask; a link's target is never consulted.
+// open for writing would refuse it, and so is a FIFO, a device or a socket of
+// that name (a folder fails at the rename, as it always has). The temporary
+// file is created private to its owner; before any byte is written it takes
+// the protection of the file it replaces: for root its owner and group, for
+// another user its group where the user belongs to that group (otherwise the
+// group's rights are narrowed to the others'), its extended attributes and
+// access list (refused when one cannot be copied), and its permission bits,
+// set last. A new file, or one that replaces a symbolic link, gets what a
+// plain create would give (0666 less the umask, or the folder's default
+// access list); a link's target is never consulted.
 // Returns 0, or 1 after one line on standard error.
 int beginReplace(Replacement *r, int dir, const char *target);
+
+// What kind of node the mode `mode` gives, for a message that refuses it:
+// "a FIFO", "a socket", "a folder"...
+const char *nodeKind(mode_t mode);
 
 // Writes `len` bytes to the temporary file, syncs it, renames it over the
 // target and syncs the folder: the usual order of a durable replace. Returns
@@ -37,8 +56,9 @@ int beginReplace(Replacement *r, int dir, const char *target);
 // and the target as it was.
 int finishReplace(Replacement *r, const unsigned char *bytes, size_t len);
 
-// Gives up a replacement begun: the temporary file is removed.
-void abandonReplace(Replacement *r);
+// Gives up a replacement begun: the temporary file is removed. Gives true
+// when it could not be removed and is left behind (its name in r->temporary).
+bool abandonReplace(Replacement *r);
 
 // A group of replacements made durable together, for a batch: each file is
 // written and closed under its temporary name (writeStaged), then one sync

@@ -56,16 +56,28 @@ void randomSuffix(char out[9]) {
 // console event can remove it while it is open. Gives the handle or
 // INVALID_HANDLE_VALUE with the error in `error`.
 HANDLE createTemporary(Replacement *r, DWORD *error) {
+    // "." + "." + eight random characters + ".tmp" around the target's name,
+    // which is cut to fit a name's limit.
+    constexpr size_t Around = 14;
+    size_t len = strlen(r->target), keep = len < NAME_MAX - Around ? len : NAME_MAX - Around;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[9];
         randomSuffix(suffix);
-        snprintf(r->temporary, sizeof r->temporary, ".%s.%s.tmp", r->target, suffix);
+        snprintf(r->temporary, sizeof r->temporary, ".%.*s.%s.tmp", static_cast<int>(keep), r->target, suffix);
         HANDLE h = CreateFileW(pathInFolder(r->dir, r->temporary).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         *error = GetLastError();
         if (h != INVALID_HANDLE_VALUE || (*error != ERROR_FILE_EXISTS && *error != ERROR_ALREADY_EXISTS)) return h;
     }
     return INVALID_HANDLE_VALUE;
+}
+
+void reportFailure(const Replacement *r, const char *failed, int err, bool left) {
+    if (left)
+        report("cannot %s '%s': %s; its temporary file '%s' is left behind", failed, r->target, strerror(err),
+               r->temporary);
+    else
+        report("cannot %s '%s': %s", failed, r->target, strerror(err));
 }
 
 // Both with the lock held.
@@ -147,8 +159,7 @@ int beginReplace(Replacement *r, int dir, const char *target) {
             _close(fd);
         else
             CloseHandle(h);
-        abandonReplace(r);
-        report("cannot create '%s': %s", target, strerror(err));
+        reportFailure(r, "create", err, abandonReplace(r));
         return 1;
     }
     return 0;
@@ -159,8 +170,7 @@ int finishReplace(Replacement *r, const unsigned char *bytes, size_t len) {
     int err = 0;
     if (writeTemporary(r, bytes, len, &failed, &err) && !renameTemporary(r, &err)) failed = "replace";
     if (failed == nullptr) return 0;
-    abandonReplace(r);
-    report("cannot %s '%s': %s", failed, r->target, strerror(err != 0 ? err : EIO));
+    reportFailure(r, failed, err != 0 ? err : EIO, abandonReplace(r));
     return 1;
 }
 
@@ -170,8 +180,7 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
     const char *failed = nullptr;
     int err = 0;
     if (writeTemporary(r, bytes, len, &failed, &err)) return 0;
-    abandonReplace(r);
-    report("cannot %s '%s': %s", failed, r->target, strerror(err != 0 ? err : EIO));
+    reportFailure(r, failed, err != 0 ? err : EIO, abandonReplace(r));
     return 1;
 }
 
@@ -181,17 +190,18 @@ int finishGroup(Replacement *const *group, size_t n, int, bool *done) {
         int err = 0;
         done[i] = renameTemporary(group[i], &err);
         if (done[i]) continue;
-        abandonReplace(group[i]);
-        report("cannot replace '%s': %s", group[i]->target, strerror(err));
+        reportFailure(group[i], "replace", err, abandonReplace(group[i]));
         status = 1;
     }
     return status;
 }
 
-void abandonReplace(Replacement *r) {
+bool abandonReplace(Replacement *r) {
     if (r->out != nullptr) fclose(r->out);
     r->out = nullptr;
     AcquireSRWLockExclusive(&Lock);
-    if (releasePending(r)) DeleteFileW(pathInFolder(r->dir, r->temporary).c_str());
+    bool left = releasePending(r) && !DeleteFileW(pathInFolder(r->dir, r->temporary).c_str()) &&
+                GetLastError() != ERROR_FILE_NOT_FOUND;
     ReleaseSRWLockExclusive(&Lock);
+    return left;
 }

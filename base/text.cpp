@@ -4,6 +4,8 @@
 #include "base/text.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -83,6 +85,38 @@ std::string quotedText(const char *bytes, size_t len, bool blanksAsDots) {
         }
     }
     return s + "\"";
+}
+
+bool shownAsUtf8() {
+    const char *locale = nullptr;
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        locale = getenv(name);
+        if (locale != nullptr && *locale != 0) break;
+    }
+    if (locale == nullptr || *locale == 0 || strcmp(locale, "C") == 0 || strcmp(locale, "POSIX") == 0) return true;
+    const char *dot = strchr(locale, '.');
+    if (dot == nullptr) return false;  // a language's own 8-bit character set
+    std::string set;
+    for (const char *p = dot + 1; *p != 0 && *p != '@'; ++p)
+        if (*p != '-' && *p != '_') set += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+    return set == "utf8";
+}
+
+size_t utf8Sequence(const char *s, size_t len, unsigned *cp) {
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(s);
+    if (len == 0) return 0;
+    size_t n = b[0] < 0x80 ? 1 : b[0] >= 0xC2 && b[0] <= 0xDF ? 2 : b[0] >= 0xE0 && b[0] <= 0xEF ? 3
+             : b[0] >= 0xF0 && b[0] <= 0xF4 ? 4 : 0;
+    if (n == 0 || n > len) return 0;
+    unsigned c = n == 1 ? b[0] : b[0] & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) {
+        if ((b[i] & 0xC0) != 0x80) return 0;
+        c = c << 6 | (b[i] & 0x3F);
+    }
+    constexpr unsigned Least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < Least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    *cp = c;
+    return n;
 }
 
 size_t utf8Length(const std::string &s) {

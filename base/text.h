@@ -23,6 +23,20 @@ std::string hexBytes(const char *bytes, size_t len);
 // counted; byte 0xFA, whose character is that same dot, is then shown as \xfa.
 std::string quotedText(const char *bytes, size_t len, bool blanksAsDots);
 
+// Whether the texts a program shows are read as UTF-8 where they are shown:
+// true unless the locale (LC_ALL, else LC_CTYPE, else LANG) names another
+// character set, as "de_DE.ISO-8859-1" or a bare "de_DE" do; "C", "POSIX"
+// and no locale at all count as UTF-8. Where it is false, each byte is a
+// character of its own, and bytes 0x80 to 0x9F are the C1 control characters
+// (0x9B begins a control sequence as ESC [ does).
+bool shownAsUtf8();
+
+// The length, 1 to 4, of the valid UTF-8 sequence at the start of the `len`
+// bytes `s`, with its code point in `cp`; 0 when they begin none (a stray
+// continuation byte, a sequence cut short, an overlong form, a surrogate, or a
+// code point beyond U+10FFFF).
+size_t utf8Sequence(const char *s, size_t len, unsigned *cp);
+
 // The number of characters of the UTF-8 text `s`: the columns it takes on a
 // screen, for the characters quotedText gives.
 size_t utf8Length(const std::string &s);

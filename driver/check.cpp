@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/kinds.h"
 #include "catalogue/lookup.h"
+#include "record/mech.h"
 
 namespace {
 
@@ -99,16 +101,19 @@ const char *rowText(const Classified &c) { return critText(kindRow(c.kind)->cls,
 
 }  // namespace
 
-void checkDesign(const SheetOutcome &outcome, CheckReport *report) {
+void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckReport *report) {
     CheckReport &r = *report;
     r = CheckReport{};
     int counts[NumKinds + 1] = {};
     std::vector<long> unrecognised;
-    for (const CritLine &line : outcome.crits) {
+    bool notPlaced[CritLines] = {};
+    for (int i = 0; i < flaws.notPlaced; ++i) notPlaced[flaws.notPlacedRows[i]] = true;
+    for (int row = 0; row < CritLines; ++row) {
+        const CritLine &line = outcome.crits[row];
         const Classified &c = line.what;
         std::string raw = line.text;
-        std::string item = raw.size() > 7 ? raw.substr(7) : "";
-        std::string loc = raw.size() >= 5 ? raw.substr(3, 2) : raw.size() > 3 ? raw.substr(3) : "";
+        std::string item = raw.size() > CritTextColumn ? raw.substr(CritTextColumn) : "";
+        std::string loc = raw.size() > CritLocationColumn ? raw.substr(CritLocationColumn, CritLocationWidth) : "";
         CheckLine out;
         out.sheetLine = line.sheetLine;
         out.unrecognised = false;
@@ -119,6 +124,7 @@ void checkDesign(const SheetOutcome &outcome, CheckReport *report) {
             if (c.rear) became += ", rear-mounted";
             if (c.loc < 0) became += "; no such location: not placed";
             if (!c.registered) became += "; the list is full: dropped";
+            if (c.loc >= 0 && c.registered && notPlaced[row]) became += "; the location is full: not placed";
         } else if (isRecognised(line)) {
             became = trimmed(item).empty() ? "blank" : "continuation slot (item number 0): not registered";
         } else {
@@ -148,5 +154,17 @@ void checkDesign(const SheetOutcome &outcome, CheckReport *report) {
         for (long n : unrecognised) s += " " + std::to_string(n);
         r.summary.push_back(s);
     }
+    if (flaws.notPlaced > 0) {
+        std::string s = std::to_string(flaws.notPlaced) + " critical lines recognised but not placed, at sheet lines";
+        for (int i = 0; i < flaws.notPlaced; ++i) s += " " + std::to_string(outcome.crits[flaws.notPlacedRows[i]].sheetLine);
+        r.summary.push_back(s);
+    }
+    if (flaws.nameHoldsCode) {
+        auto quoted = [](const char *text) { return quotedText(text, strlen(text), false); };
+        r.summary.push_back("line 2: the code " + quoted(Mech.Code) +
+                            " has fewer than four characters, so the name read begins with it: " + quoted(Mech.Name));
+    }
     r.unrecognised = static_cast<int>(unrecognised.size());
+    r.notPlaced = flaws.notPlaced;
+    r.status = r.unrecognised > 0 || hasFlaws(flaws) ? 2 : 0;
 }

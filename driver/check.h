@@ -1,6 +1,7 @@
 // mepcheck's report on a sheet as data, for the program and for the page:
 // every critical line with what it became, a line that became nothing with
-// the nearest catalogue text and what differs, then the counts by kind.
+// the nearest catalogue text and what differs, then the counts by kind, the
+// lines not placed and a name that begins with a short code.
 #pragma once
 
 #include <string>
@@ -19,9 +20,12 @@ struct CheckLine {
 
 struct CheckReport {
     std::vector<CheckLine> lines;      // one per critical line, in sheet order
-    std::vector<std::string> summary;  // the closing lines: counts, then the verdict
-    int unrecognised;                  // lines not recognised; mepcheck's status is 2 when any
+    std::vector<std::string> summary;  // the closing lines: counts, the verdict, then what else is amiss
+    int unrecognised;                  // lines not recognised
+    int notPlaced;                     // lines recognised but not placed
+    int status;                        // mepcheck's: 2 when a line was not recognised or the sheet has flaws, else 0
 };
 
-// Reports on the critical lines of a read sheet.
-void checkDesign(const SheetOutcome &outcome, CheckReport *report);
+// Reports on the critical lines of a read sheet, with its flaws; the code
+// and name come from the record in Mech, as the run left it.
+void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckReport *report);

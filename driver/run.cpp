@@ -25,33 +25,53 @@ void skipLines(Conversion *run, int n) {
     for (int i = 0; i < n; ++i) readLine(run, run->lines.String);
 }
 
-// Sheet lines 1 to 34: the header and the location lines.
-void readHeader(Conversion *run) {
-    SheetLines &l = run->lines;
-    readLine(run, l.String);
-    l.nameLen = readLine(run, l.Name) - 1;
-    skipLines(run, 6);
-    readLine(run, l.Origin);
-    readLine(run, l.TechBase);
-    readLine(run, l.Type);
-    readLine(run, l.Tons);
-    readLine(run, l.EngineType);
-    readLine(run, l.HeatSinkType);
-    readLine(run, l.StructType);
-    readLine(run, l.ArmourType);
-    readLine(run, l.Walk);
-    readLine(run, l.Jump);
-    readLine(run, l.HS);
-    skipLines(run, 4);
-    char *locations[] = {l.HD, l.LA, l.LT, l.LTr, l.CT, l.CTr, l.RT, l.RTr, l.RA, l.LL, l.RL};
-    for (char *line : locations) readString(line, LineSize, &run->sheet);
+// The header lines the run reads, each into its own buffer; every other
+// line before the location lines is read into the spare one.
+struct HeaderBuffer {
+    int line;
+    char (SheetLines::*buffer)[LineSize];
+};
+constexpr HeaderBuffer HeaderBuffers[] = {
+    {NameLine, &SheetLines::Name},         {OriginLine, &SheetLines::Origin},
+    {YearLine, &SheetLines::TechBase},     {BodyLine, &SheetLines::Type},
+    {TonsLine, &SheetLines::Tons},         {EngineLine, &SheetLines::EngineType},
+    {HeatSinkTypeLine, &SheetLines::HeatSinkType}, {StructureLine, &SheetLines::StructType},
+    {ArmourTypeLine, &SheetLines::ArmourType},     {WalkLine, &SheetLines::Walk},
+    {JumpLine, &SheetLines::Jump},         {HeatSinksLine, &SheetLines::HS},
+};
+
+char *headerBuffer(SheetLines &l, int line) {
+    for (const HeaderBuffer &h : HeaderBuffers)
+        if (h.line == line) return l.*h.buffer;
+    return nullptr;
 }
 
+// The header and the location lines, up to the count line.
+void readHeader(Conversion *run) {
+    SheetLines &l = run->lines;
+    for (int line = TitleLine; line < FirstLocationLine; ++line) {
+        char *buffer = headerBuffer(l, line);
+        if (buffer == nullptr) {
+            readLine(run, l.String);
+            continue;
+        }
+        int len = readString(buffer, LineSize, &run->sheet);
+        if (line == NameLine) {
+            l.nameLen = len - 1;
+            memcpy(l.NameRead, l.Name, sizeof l.NameRead);
+        }
+    }
+    for (auto &line : l.Location) readLine(run, line);
+}
+
+// Armour entries and structure values from the location lines, as the
+// layout assigns them.
 void decodeLocations(const SheetLines &l) {
-    // Armour entries in armour index order, structure in location index order.
-    const char *const armour[NumArmour] = {l.HD, l.CT, l.RT, l.LT, l.RA, l.LA, l.RL, l.LL, l.CTr, l.RTr, l.LTr};
-    for (int i = 0; i < NumArmour; ++i) Mech.Armour[i] = getArmour(armour[i]);
-    for (int i = 0; i < NumLocations; ++i) Mech.Struct[i] = getStruct(armour[i]);
+    for (int i = 0; i < NumArmour; ++i) {
+        const LocationLine &row = LocationLines[i];
+        Mech.Armour[row.armour] = getArmour(l.Location[i]);
+        if (row.structure >= 0) Mech.Struct[row.structure] = getStruct(l.Location[i]);
+    }
 }
 
 // The header fields, in the order the record has always been completed.
@@ -86,7 +106,7 @@ void resetConversion() {
 bool isRecognised(const CritLine &line) {
     const Classified &c = line.what;
     if (c.kind != ItemKind::None) return true;
-    const char *item = strlen(line.text) > 7 ? line.text + 7 : "";
+    const char *item = strlen(line.text) > CritTextColumn ? line.text + CritTextColumn : "";
     if (item[strspn(item, " ")] == 0) return true;
     return c.number == 0 && isItemText(item);
 }
@@ -112,7 +132,7 @@ int readSheet(Conversion *run) {
     int16_t count = static_cast<int16_t>(ConvertString(l.M));
     consoleLine("%d\n", count);
     skipLines(run, count > 0 ? count : 0);
-    skipLines(run, 3);
+    skipLines(run, SkippedAfterCount);
     l.firstCrit = run->sheet.line;
     for (auto &crit : l.Crits) readLine(run, crit);
     closeSheet(&run->sheet);
@@ -138,7 +158,7 @@ void classifySheet(Conversion *run) {
 void completeRecord(Conversion *run) {
     decodeLocations(run->lines);
     decodeHeader(run->lines);
-    allocCrits();
+    allocCrits(&run->placement);
     consoleLine("%d", Registry.Weapons);
     for (int loc = 0; loc < NumLocations; ++loc) consoleLine(">%d\n", Mech.CritSlot[loc]);
 }
@@ -147,6 +167,7 @@ int readDesign(Conversion *run) {
     if (readSheet(run) != 0) return 1;
     classifySheet(run);
     completeRecord(run);
+    judgeSheet(run);
     return 0;
 }
 
@@ -170,6 +191,7 @@ int convertDesign(const char *name) {
     memcpy(path + nameLen, ".mep", sizeof ".mep");
     static Conversion run;
     int status = openDesign(&run, path) != 0 || readDesign(&run) != 0 ? 1 : 0;
+    if (status == 0) warnFlaws(run);
     free(path);
     return status != 0 ? status : SaveMech();
 }
@@ -177,5 +199,7 @@ int convertDesign(const char *name) {
 int convertBytes(Conversion *run, const char *name, const unsigned char *sheet, size_t len, MechFile *file) {
     consoleClear();
     openDesignBytes(run, name, sheet, len);
-    return readDesign(run) != 0 ? 1 : mechFileBytes(file);
+    if (readDesign(run) != 0) return 1;
+    warnFlaws(*run);
+    return mechFileBytes(file);
 }

@@ -5,18 +5,18 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
+#include "output/alloc.h"
 #include "output/writer.h"
 #include "sheet/classifier.h"
+#include "sheet/layout.h"
 #include "sheet/reader.h"
-
-constexpr int CritLines = 78;
-constexpr int LineSize = 40;  // a header or location line, terminator included
 
 // One critical line as the run read it and what the classifier made of it.
 struct CritLine {
     long sheetLine;  // its line number in the sheet, from 1
-    char text[30];   // the line as read
+    char text[CritLineSize];   // the line as read
     Classified what;
 };
 
@@ -26,16 +26,51 @@ struct SheetOutcome {
     int unrecognised;  // lines that isRecognised rejects
 };
 
+// What looks wrong with a sheet the run read, as data for every front end:
+// a sheet that is not whole or not text, a code that names no plain file,
+// critical lines that became nothing. The run writes the mech file all the
+// same; flawWarning words these as the one warning line every program prints.
+struct SheetFlaws {
+    bool empty;            // not one byte of input before its end or a Ctrl-Z
+    bool mechFile;         // the input begins as a mech file does
+    long nulLine;          // a line holding a NUL byte, or 0
+    bool nulAfterCtrlZ;    // a NUL byte among the bytes after a Ctrl-Z that ended the input
+    long lines;            // the last line the run read that holds input (at most lastCrit), 0 when none does
+    long firstCrit, lastCrit;  // sheet lines of the first and the last critical line
+    bool cut;              // the input ends before the last critical line
+    long ctrlZLine;        // the line on which a Ctrl-Z ended the input, or 0
+    bool afterCtrlZ;       // bytes follow that Ctrl-Z, unread
+    bool emptyCode;        // the code is empty: the file is the hidden ".mec"
+    bool nameHoldsCode;    // a code of one to three characters cut in place: the name read begins with it
+    int notPlaced;         // critical lines recognised but not placed in the record
+    int16_t notPlacedRows[CritLines];     // their rows (sheet line firstCrit + row), in sheet order
+    int unrecognised;      // critical lines not recognised (see isRecognised)
+    int16_t unrecognisedRows[CritLines];  // their rows, in sheet order
+};
+
+// The input is not text: NUL bytes, or a mech file's header where the sheet's text should be.
+inline bool notText(const SheetFlaws &f) { return f.mechFile || f.nulLine != 0 || f.nulAfterCtrlZ; }
+
+// True when the sheet has what flawWarning warns of: every flaw but the
+// unrecognised lines (a sheet's typos have always been dropped silently) and
+// the name that holds the code (the name as it has always been read).
+bool hasFlaws(const SheetFlaws &f);
+
+// What the warning line of a sheet with flaws says after the sheet's name:
+// "the sheet ends at line 30, before its 78 critical lines; ...", most
+// important first. "" when hasFlaws is false.
+std::string flawWarning(const SheetFlaws &f);
+
 // The run's line buffers; each holds one sheet line.
 struct SheetLines {
-    char String[160];  // every line the run does not use
+    char String[OtherLineSize];  // every line the run does not use
     char Name[LineSize], Origin[LineSize], TechBase[LineSize], Type[LineSize], Tons[LineSize];
     char EngineType[LineSize], HeatSinkType[LineSize], StructType[LineSize], ArmourType[LineSize];
     char Walk[LineSize], Jump[LineSize], HS[LineSize];
-    char HD[LineSize], LA[LineSize], LT[LineSize], LTr[LineSize], CT[LineSize], CTr[LineSize];
-    char RT[LineSize], RTr[LineSize], RA[LineSize], LL[LineSize], RL[LineSize];
-    char M[20];  // the count line
-    char Crits[CritLines][30];
+    char Location[NumArmour][LineSize];  // the location lines in sheet order (LocationLines)
+    char M[CountLineSize];  // the count line
+    char Crits[CritLines][CritLineSize];
+    char NameRead[LineSize];  // the name line as read; the decoders cut Name in place
     int nameLen;    // length of the name line as read
     long firstCrit; // sheet line of the first critical line
 };
@@ -47,6 +82,8 @@ struct Conversion {
     SheetStream sheet;
     SheetLines lines;
     SheetOutcome outcome;  // each critical line and what it became
+    Placement placement;   // the registry entries that found no place
+    SheetFlaws flaws;      // what looks wrong with the sheet, once it is read
 };
 
 // Puts the mech record and the item registry back to their zero start state,
@@ -71,8 +108,16 @@ int readSheet(Conversion *run);
 void classifySheet(Conversion *run);
 void completeRecord(Conversion *run);
 
-// The three stages in a row: 0, or 1 when the sheet cannot be read.
+// The three stages in a row, then run->flaws filled: 0, or 1 when the
+// sheet cannot be read.
 int readDesign(Conversion *run);
+
+// Fills run->flaws from a read, classified and completed sheet.
+void judgeSheet(Conversion *run);
+
+// Prints the sheet's warning line on standard error when it has flaws:
+// "<program>: NAME.mep: " and flawWarning's text.
+void warnFlaws(const Conversion &run);
 
 // Puts the mech file of the completed record into `file` in memory, exactly
 // as SaveMech would write it, with the same console lines. A code holding
@@ -81,8 +126,9 @@ int readDesign(Conversion *run);
 int mechFileBytes(MechFile *file);
 
 // The whole conversion of the design `name`: clears the console, reads
-// `name`.mep (the name used unchanged) and writes <Code>.mec in the current
-// directory. Returns 0, or 1 after one line on standard error.
+// `name`.mep (the name used unchanged), warns of its flaws and writes
+// <Code>.mec in the current directory. Returns 0, or 1 after one line on
+// standard error.
 int convertDesign(const char *name);
 
 // The same conversion from the sheet's bytes to the mech file's bytes, with

@@ -8,7 +8,7 @@
 #include "base/os.h"
 #include "base/program.h"
 #include "base/replace.h"
-#include "mec2mep/sheet.h"
+#include "driver/reverse.h"
 #include "output/mecfile.h"
 
 namespace {
@@ -70,7 +70,7 @@ int main(int argc, char **argv) {
         report("%s: offset %zu: %s", input, error.offset, error.why);
         return finishProgram(1);
     }
-    static SheetResult result;
+    static MechSheet result;
     int status = sheetFromMechFile(view, &result) == 0 ? 0 : nearest ? 2 : 1;
     for (int i = 0; i < result.problems; ++i)
         report("%s: offset %zu: %s", input, result.problem[i].offset, result.problem[i].why);
@@ -81,6 +81,9 @@ int main(int argc, char **argv) {
         return finishProgram(1);
     }
     if (output != nullptr) return finishProgram(writeSheet(output, result.sheet) != 0 ? 1 : status);
-    fwrite(result.sheet.data(), 1, result.sheet.size(), stdout);
+    // On a terminal the sheet is shown as DOS text, its control bytes visibly,
+    // so a received file cannot steer the terminal; redirected, it passes as it is.
+    consoleOpen(osStdoutIsTerminal() ? ConsoleMode::Terminal : ConsoleMode::Plain);
+    consoleWrite(result.sheet.data(), result.sheet.size());
     return finishProgram(status);
 }

@@ -24,32 +24,54 @@ bool endsWith(const std::string &s, const char *tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-// The sheets named by one argument: a folder gives every .mep directly in it,
-// in name order; anything else is a sheet itself.
-bool collect(const std::string &arg, std::vector<std::string> &sheets) {
+// A sheet of the batch: named on the command line, or found in a folder.
+struct Named {
+    std::string path;
+    bool inFolder;  // then it is read only when it is a regular file
+};
+
+// The sheets named by one argument: a folder gives every entry directly in
+// it whose name ends in ".mep" in any letter case, in name order; anything
+// else is a sheet itself. A folder that gives none is said to.
+bool collect(const std::string &arg, std::vector<Named> &sheets) {
     if (!osIsFolder(arg.c_str())) {
-        sheets.push_back(arg);
+        sheets.push_back({arg, false});
         return true;
     }
-    std::vector<FolderEntry> entries;
+    std::vector<std::string> entries;
     if (osListFolder(arg.c_str(), ".mep", &entries) != 0) {
         report("cannot read the folder '%s': %s", arg.c_str(), strerror(errno));
         return false;
     }
     std::vector<std::string> names;
-    for (const FolderEntry &e : entries)
-        if (e.kind == EntryKind::Regular) names.push_back((endsWith(arg, "/") ? arg : arg + "/") + e.name);
+    for (const std::string &e : entries) names.push_back((endsWith(arg, "/") ? arg : arg + "/") + e);
     std::sort(names.begin(), names.end());
-    sheets.insert(sheets.end(), names.begin(), names.end());
-    return true;
+    for (const std::string &name : names) sheets.push_back({name, true});
+    if (names.empty()) report("the folder '%s' holds no .mep sheet", arg.c_str());
+    return !names.empty();
+}
+
+// True when a folder's entry is a sheet to read; otherwise says why not (a
+// link that leads nowhere, a FIFO, a device or a folder is never opened).
+bool readable(const Named &sheet) {
+    if (!sheet.inFolder) return true;
+    const char *kind = nullptr;
+    if (osFileKind(sheet.path.c_str(), &kind) != 0) {
+        report("cannot open '%s': %s", sheet.path.c_str(), strerror(errno));
+        return false;
+    }
+    if (kind == nullptr) return true;
+    report("cannot read '%s': not a regular file (%s)", sheet.path.c_str(), kind);
+    return false;
 }
 
 const ProgramHelp Help = {
     "Usage: mepbatch [-o OUTDIR] [--] SHEET|DIR ...",
     "Converts many design sheets in one process, writing each <Code>.mec byte\n"
     "for byte as mep2mec would, into OUTDIR or the current directory. A folder\n"
-    "means every .mep directly in it, in name order. A sheet whose code an\n"
-    "earlier sheet of the batch gave is not written. Status 1 when any failed.\n"};
+    "means every .mep (in any letter case) directly in it, in name order. A\n"
+    "sheet whose code an earlier sheet of the batch gave is not written. Status\n"
+    "1 when any failed.\n"};
 
 }  // namespace
 
@@ -72,7 +94,7 @@ int main(int argc, char **argv) {
     static Batch batch;
     batch.prefix = outDir.empty() ? "" : endsWith(outDir, "/") ? outDir : outDir + "/";
 
-    std::vector<std::string> sheets;
+    std::vector<Named> sheets;
     bool argsOk = true;
     for (const char *arg : args) argsOk = collect(arg, sheets) && argsOk;
 
@@ -87,6 +109,7 @@ int main(int argc, char **argv) {
     };
     std::vector<Entry> group;
     bool synced = true;
+    size_t used = 0;
     auto finish = [&] {
         Replacement *files[MaxPending];
         size_t n = 0;
@@ -100,23 +123,37 @@ int main(int argc, char **argv) {
             if (e.staged != nullptr && !written) batchRelease(&batch, e.sheet->c_str(), e.result.code);
             printf("%s\n", batchRecord(&batch, e.sheet->c_str(), written, e.result).c_str());
         }
+        // The group's lines are out before the next group begins, so a batch
+        // ended by a signal has reported every file it replaced.
+        fflush(stdout);
         group.clear();
+        used = 0;
     };
-    size_t used = 0;
-    for (const std::string &sheet : sheets) {
-        int read = openDesign(&run, sheet.c_str()) != 0 || readDesign(&run) != 0;
+    // True when a sheet of the open group is to write the code of the sheet
+    // just read: that code is taken only once its file is written.
+    auto pending = [&] {
+        for (const Entry &e : group)
+            if (e.staged != nullptr && e.result.code == Mech.Code) return true;
+        return false;
+    };
+    for (const Named &sheet : sheets) {
+        const char *path = sheet.path.c_str();
+        if (!readable(sheet)) {
+            group.push_back({&sheet.path, SheetResult{}, nullptr});
+            continue;
+        }
+        int read = openDesign(&run, path) != 0 || readDesign(&run) != 0;
+        if (read == 0) warnFlaws(run);
+        if (read == 0 && pending()) finish();
         Replacement *file = &staged[used];
-        if (!batchMayWrite(&batch, sheet.c_str(), read)) {
+        if (!batchMayWrite(&batch, path, read)) {
             file = nullptr;
         } else if (stageMech(file, out) != 0) {
-            batchRelease(&batch, sheet.c_str(), Mech.Code);
+            batchRelease(&batch, path, Mech.Code);
             file = nullptr;
         }
-        group.push_back({&sheet, sheetResult(run.outcome), file});
-        if (file != nullptr && ++used == MaxPending) {
-            finish();
-            used = 0;
-        }
+        group.push_back({&sheet.path, sheetResult(run.outcome), file});
+        if (file != nullptr && ++used == MaxPending) finish();
     }
     finish();
     for (const std::string &line : batchSummary(batch)) printf("%s\n", line.c_str());

@@ -17,7 +17,9 @@ const ProgramHelp Help = {
     "Reads the design sheet NAME.mep exactly as mep2mec does, writes nothing, and\n"
     "tells for every critical line what it became; a line that became nothing\n"
     "gets the nearest catalogue text and what differs. Status 0 when every line\n"
-    "was recognised, 2 when some were not, 1 when the sheet cannot be read.\n"};
+    "was recognised and the sheet looks whole, 2 when some line was not\n"
+    "recognised or placed or the sheet has a flaw it warns of (it ends early, it\n"
+    "is not text, the code is empty), 1 when the sheet cannot be read.\n"};
 
 }  // namespace
 
@@ -31,9 +33,10 @@ int main(int argc, char **argv) {
     static Conversion run;
     if (openDesign(&run, path.c_str()) != 0 || readDesign(&run) != 0) return finishProgram(1);
 
+    warnFlaws(run);
     static CheckReport report;
-    checkDesign(run.outcome, &report);
+    checkDesign(run.outcome, run.flaws, &report);
     for (const CheckLine &line : report.lines) printf("%s\n", line.text.c_str());
     for (const std::string &line : report.summary) printf("%s\n", line.c_str());
-    return finishProgram(report.unrecognised == 0 ? 0 : 2);
+    return finishProgram(report.status);
 }

@@ -24,9 +24,14 @@ MechCriticals *takeSlot(int loc, int cls, int row) {
     return &Mech.Crit[loc][Mech.CritSlot[loc]++];
 }
 
-void place(int loc, CritClass cls, int row, int size, int status) {
+// Places entry `entry` of the kind `kind`'s list, or marks it in `marks`
+// (when given) as one that found no place.
+void place(Placement *marks, ItemKind kind, int entry, int loc, CritClass cls, int row, int size, int status) {
     MechCriticals *slot = takeSlot(loc, cls, row);
-    if (slot == nullptr) return;
+    if (slot == nullptr) {
+        if (marks != nullptr) marks->missed[static_cast<int>(kind) - 1][entry] = true;
+        return;
+    }
     // Every field is a byte in the file: the low 8 bits of the value.
     slot->Class = cls;
     slot->Type = static_cast<int8_t>(row);
@@ -43,8 +48,9 @@ int16_t xlEngineSlots(int16_t tons) {
 
 int16_t heatSinkSlots(int16_t heatSinkType) { return heatSinkType == 1 ? 3 : 1; }
 
-int allocCrits() {
+int allocCrits(Placement *placement) {
     const ItemRegistry &r = Registry;
+    if (placement != nullptr) *placement = Placement{};
     for (int loc = 0; loc < NumLocations; ++loc) Mech.CritSlot[loc] = 0;
 
     for (int i = 1; i <= r.Actuators; ++i) {
@@ -53,12 +59,12 @@ int allocCrits() {
             size = xlEngineSlots(Mech.Tons);
             Mech.HatchetType = 1;
         }
-        place(r.Actloc[i], ClassActuator, row, size, 0);
+        place(placement, ItemKind::Fixed, i, r.Actloc[i], ClassActuator, row, size, 0);
     }
     for (int i = 1; i <= r.Weapons; ++i)
-        place(r.Weaploc[i], ClassWeapon, r.Weapdex[i], weapSize(r.Weapdex[i]), r.Weaprear[i]);
+        place(placement, ItemKind::Weapon, i, r.Weaploc[i], ClassWeapon, r.Weapdex[i], weapSize(r.Weapdex[i]), r.Weaprear[i]);
     for (int i = 1; i <= r.Ammunitions; ++i)
-        place(r.Ammoloc[i], ClassAmmo, r.Ammodex[i], 1, ammoState(r.Ammodex[i]));
+        place(placement, ItemKind::Ammunition, i, r.Ammoloc[i], ClassAmmo, r.Ammodex[i], 1, ammoState(r.Ammodex[i]));
     for (int i = 1; i <= r.Equipments; ++i) {
         int row = r.Equipdex[i], loc = r.Equiploc[i];
         int size = row == EquipHeatSink ? heatSinkSlots(Mech.HeatSinkType) : 1;
@@ -67,10 +73,10 @@ int allocCrits() {
             // A sum, not a bit-or: every CASE adds its location's value again.
             if (loc >= 0) Mech.CaseLoc = static_cast<int16_t>(Mech.CaseLoc + (1 << loc));
         }
-        place(loc, ClassEquipment, row, size, 0);
+        place(placement, ItemKind::Gear, i, loc, ClassEquipment, row, size, 0);
     }
-    for (int i = 1; i <= r.NullSlots; ++i) place(r.Nullloc[i], ClassNull, r.Nulldex[i], 1, 0);
-    for (int i = 1; i <= r.Conts; ++i) place(r.Contloc[i], ClassContinue, r.Contdex[i], 1, 0);
+    for (int i = 1; i <= r.NullSlots; ++i) place(placement, ItemKind::NullSlot, i, r.Nullloc[i], ClassNull, r.Nulldex[i], 1, 0);
+    for (int i = 1; i <= r.Conts; ++i) place(placement, ItemKind::Continuation, i, r.Contloc[i], ClassContinue, r.Contdex[i], 1, 0);
     return 0;
 }
 

@@ -4,12 +4,22 @@
 
 #include <cstdint>
 
+#include "catalogue/kinds.h"
+#include "record/registry.h"
+
+// The registry entries that found no place, for callers that report them:
+// missed[kind - 1][i] for entry i of a kind's list.
+struct Placement {
+    bool missed[NumKinds][RegistrySize];
+};
+
 // Places every registry entry, kind by kind (actuators, weapons, ammunition,
 // equipment, null entries, continuations), into the slot list of its
 // location, and sets Mech.HatchetType, Mech.CaseType and Mech.CaseLoc on the
 // way. An entry without a place (location -1, a full location) is skipped with
-// a warning; its effect on those three fields still applies. Returns 0.
-int allocCrits();
+// a warning; its effect on those three fields still applies, and when
+// `placement` is given the entry is marked there. Returns 0.
+int allocCrits(Placement *placement = nullptr);
 
 // Slots an "XL Engine" actuator takes at `tons` (the record's 16-bit value):
 // (tons + 10) / 15 in 16-bit arithmetic; the file keeps its low 8 bits.

@@ -72,8 +72,9 @@ int16_t writeString(const char *String, MechFile *fout) {
     return n;
 }
 
-int16_t armCode(int loc) {
-    const MechCriticals *slots = Mech.Crit[loc];
+int16_t armCode(int loc) { return armCodeOf(Mech.Crit[loc]); }
+
+int16_t armCodeOf(const MechCriticals *slots) {
     if (slotIs(slots[3], ActXLEngine)) return 5;
     if (slotIs(slots[3], ActHand)) return 4;
     if (slotIs(slots[2], ActLowerArm)) return 3;

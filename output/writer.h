@@ -20,6 +20,9 @@ int16_t writeString(const char *String, MechFile *fout);
 
 // Arm actuator code 2..5 of the slot list of location `loc` (slots 2 and 3).
 int16_t armCode(int loc);
+// The same code of any slot list of MaxSlots entries.
+struct MechCriticals;
+int16_t armCodeOf(const MechCriticals *slots);
 
 // Lays the file out from Mech, which prepareRecord has completed; prints nothing.
 void layOut(MechFile *fout);

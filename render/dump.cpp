@@ -20,19 +20,39 @@ namespace {
 const char *className(int cls) { return classRow(cls)->key; }
 
 
-// A file name as UTF-8 for JSON, each byte taken as the code point of its
-// value (ISO-8859-1), so that any name gives valid JSON and can be recovered.
-// File names are the system's, not DOS text.
-std::string latin1(const char *text, size_t len) {
+// The length of the valid UTF-8 sequence at `p` (of `len` bytes left), or 0
+// when none begins there.
+size_t utf8Sequence(const unsigned char *p, size_t len) {
+    unsigned char c = p[0];
+    size_t n = c < 0x80 ? 1 : c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (n == 0 || n > len) return 0;
+    // The second byte's range rules out overlong forms, surrogates and
+    // code points past U+10FFFF.
+    unsigned char low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
+    unsigned char high = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
+    if (n > 1 && (p[1] < low || p[1] > high)) return 0;
+    for (size_t i = 2; i < n; ++i)
+        if ((p[i] & 0xc0) != 0x80) return 0;
+    return n;
+}
+
+// A file name as UTF-8 for JSON: its valid UTF-8 as it is, and every other
+// byte taken as the code point of its value (ISO-8859-1), so that any name
+// gives valid JSON. File names are the system's, not DOS text; their exact
+// bytes stand beside, in hex.
+std::string fileNameText(const char *text, size_t len) {
     std::string s;
-    for (size_t i = 0; i < len; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            s += static_cast<char>(c);
-        } else {
-            s += static_cast<char>(0xc0 | (c >> 6));
-            s += static_cast<char>(0x80 | (c & 0x3f));
+    auto p = reinterpret_cast<const unsigned char *>(text);
+    for (size_t i = 0; i < len;) {
+        size_t n = utf8Sequence(p + i, len - i);
+        if (n > 0) {
+            s.append(text + i, n);
+            i += n;
+            continue;
         }
+        s += static_cast<char>(0xc0 | (p[i] >> 6));
+        s += static_cast<char>(0x80 | (p[i] & 0x3f));
+        ++i;
     }
     return s;
 }
@@ -93,7 +113,8 @@ void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
 void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
     using nlohmann::json;
     json j;
-    j["file"] = latin1(name, strlen(name));
+    j["file"] = fileNameText(name, strlen(name));
+    j["file_hex"] = hexBytes(name, strlen(name));
     j["size"] = len;
     j["tech_base"] = v.techBase;
     // The texts as DOS shows them, and their exact bytes beside them.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/text.h"
 #include "catalogue/catalogue.h"
@@ -18,31 +19,36 @@ namespace {
 // Layout, in viewBox units. The page is five location columns wide: left arm,
 // left torso, centre torso, right torso, right arm, as the sheet faces its
 // reader; the head stands over the centre torso and the legs under the side
-// torsos.
-constexpr int PageW = 800, PageH = 1100;
-constexpr const char *PageWidth = "190mm", *PageHeight = "261.25mm";  // 800 x 1100 within A4 and Letter margins
+// torsos. Printed 800 units wide on A4 or Letter (about 194 mm), one unit is
+// about 0.69 pt, so the slot texts (12 units) stay above 8 pt; the picture
+// is as tall as its content, which fills the page's height.
+constexpr int PageW = 800;
+constexpr double MmPerUnit = 190.0 / PageW;  // the picture's size as a file
 constexpr int Margin = 20;
 constexpr int ColW = 144, ColGap = 10;
 constexpr int colX(int col) { return Margin + col * (ColW + ColGap); }
 static_assert(colX(4) + ColW == PageW - Margin, "five columns fill the page");
-constexpr int NameY = 42, NameSize = 20;
-constexpr int CodeY = 64, CodeSize = 14;
-constexpr int FactsY = 86, FactLine = 15, FactSize = 10;
+constexpr int NameY = 42, NameSize = 22;
+constexpr int CodeY = 66, CodeSize = 15;
+constexpr int FactsY = 90, FactLine = 16, FactSize = 11;
 constexpr int FactColX[3] = {Margin, 280, 540};
-constexpr int HeaderRule = 128;
-constexpr int BodyTop = 138;  // top of the head band
+constexpr int HeaderRule = 134;
+constexpr int BodyTop = 144;  // top of the head band
 constexpr int BandGap = 12;   // between the bands of boxes and the weapon list
-constexpr int RowH = 14;      // one critical slot, one key or type code line
-constexpr int BoxTitleY = 15, BoxArmourY = 29, BoxStructureY = 42, BoxSlotsTop = 50, BoxPad = 6;
-constexpr int TitleSize = 11, LineSize = 9, SlotSize = 9, SmallSize = 8;
-constexpr int SlotNumX = 18, MarkerX = 22, MarkerSize = 10, SlotTextX = 36, SlotRightX = ColW - 5;
+constexpr int RowH = 20;      // one critical slot, one key or weapon line
+constexpr int PanelRowH = 14; // one type code line
+constexpr int BoxTitleY = 17, BoxArmourY = 33, BoxStructureY = 47, BoxCaptionY = 61, BoxSlotsTop = 67, BoxPad = 6;
+constexpr int TitleSize = 13, LineSize = 11, SlotSize = 12, SmallSize = 10, PanelSize = 9;
+constexpr int SlotNumX = 19, MarkerX = 22, MarkerSize = 12, SlotTextX = 38, SlotRightX = ColW - 5;
 constexpr int PanelTitleY = 15, PanelRowsTop = 30;
 constexpr int TypeColW = 149;       // two columns of eight type codes beside the head
 constexpr int KeyColW = 149;        // two columns of the key beside the head
 constexpr int WeaponsPerColumn = 14, WeaponColW = 253;  // 42 places for at most 40 weapons
-constexpr int WeaponNumX = 18, WeaponTextX = 24, WeaponPlaceX = 140;
-constexpr const char *Ink = "#000000", *Paper = "#ffffff", *Grey = "#666666", *Frame = "#333333", *Faint = "#bbbbbb";
-constexpr const char *CaseFill = "#2e7d32", *RearFill = "#c62828";
+constexpr int WeaponNumX = 18, WeaponTextX = 24, WeaponPlaceX = 150;
+// Every grey and colour reaches 3:1 on the paper (texts 4.5:1), so the
+// picture reads in black and white too.
+constexpr const char *Ink = "#000000", *Paper = "#ffffff", *Grey = "#595959", *Frame = "#333333", *Faint = "#767676";
+constexpr const char *CaseFill = "#2e7d32", *RearFill = "#c62828", *Missing = "#a00000";
 
 // How the picture marks each kind of slot (the kinds themselves, their class
 // numbers and names, are the catalogue's), with a letter for black-and-white
@@ -53,7 +59,7 @@ struct Marker {
 };
 constexpr Marker Markers[] = {
     {ItemKind::Weapon, "#c62828", Paper, "W"},
-    {ItemKind::Ammunition, "#ef6c00", Paper, "A"},
+    {ItemKind::Ammunition, "#b45309", Paper, "A"},
     {ItemKind::Gear, "#1565c0", Paper, "E"},
     {ItemKind::Fixed, "#616161", Paper, "S"},
     {ItemKind::NullSlot, Paper, Ink, ""},
@@ -85,8 +91,30 @@ constexpr Spot Spots[NumLocations] = {
 
 int slotCount(const MechFileView &v, int loc) { return std::clamp(v.slots[loc], 0, MaxSlots); }
 int weaponCount(const MechFileView &v) { return std::clamp(v.weapons, 0, MaxWeapons); }
-int rowsOf(const MechFileView &v, int loc) { return std::max<int>(Locations[loc].slots, slotCount(v, loc)); }
-int boxHeight(const MechFileView &v, int loc) { return BoxSlotsTop + rowsOf(v, loc) * RowH + BoxPad; }
+int sheetLines(const SheetSlots &sheet, int loc) { return std::clamp(sheet.lines[loc], 0, MaxSlots); }
+
+// The file's entries of a location that no sheet line took (none, as a rule).
+int unplaced(const MechFileView &v, const SheetSlots &sheet, int loc, bool *placed) {
+    std::fill(placed, placed + MaxSlots, false);
+    for (int j = 0; j < sheetLines(sheet, loc); ++j) {
+        int e = sheet.slot[loc][j].entry;
+        if (e >= 0 && e < slotCount(v, loc)) placed[e] = true;
+    }
+    int n = 0;
+    for (int e = 0; e < slotCount(v, loc); ++e) n += placed[e] ? 0 : 1;
+    return n;
+}
+
+// Rows of a location's box: the sheet's critical slots (at least the
+// location's own number) and any entry no line took; or the file's entries.
+int rowsOf(const MechFileView &v, const SheetSlots *sheet, int loc) {
+    if (sheet == nullptr) return std::max(slotCount(v, loc), 1);
+    bool placed[MaxSlots];
+    return std::max<int>(Locations[loc].slots, sheetLines(*sheet, loc)) + unplaced(v, *sheet, loc, placed);
+}
+int boxHeight(const MechFileView &v, const SheetSlots *sheet, int loc) {
+    return BoxSlotsTop + rowsOf(v, sheet, loc) * RowH + BoxPad;
+}
 
 std::string bare(const char *text) { return xmlText(text, strlen(text)); }
 
@@ -201,40 +229,127 @@ void badge(Svg &svg, int right, int y, int w, const char *colour, const char *wo
     svg.close();
 }
 
-void slotRow(Svg &svg, int x, int y, int n, const MechSlot *s) {
+// One row of a location's box: its number (a critical slot, or an entry of
+// the file), the kind's marker and the item's text; `s` is the file's entry
+// shown, or nullptr.
+struct Row {
+    const MechSlot *s = nullptr;
+    std::string number;      // "5", or "#5" for an entry of the file
+    bool continues = false;  // a further slot of the item above
+    bool unrecognised = false;
+    std::string text;        // shown for a row without an entry, escaped
+};
+
+void slotRow(Svg &svg, int x, int y, const Row &r, const std::string &continued) {
+    const MechSlot *s = r.s;
     const KindRow *kind = s != nullptr ? classRow(s->Class) : nullptr;
-    const Marker &k = kind != nullptr ? markerOf(kind->kind) : s != nullptr ? UnknownMarker : markerOf(ItemKind::NullSlot);
-    svg.open(std::string(" class=\"slot ") + (s == nullptr ? "unused" : kind != nullptr ? kind->key : "unknown") + "\"");
-    svg.text(x + SlotNumX, y + MarkerSize - 1, SmallSize, " text-anchor=\"end\"" + fill(Grey), number(n));
-    marker(svg, x + MarkerX, y, k, s == nullptr);
-    if (s != nullptr) {
-        svg.text(x + SlotTextX, y + MarkerSize - 1, SlotSize, " class=\"item\"", itemText(slotText(*s)));
-        if (s->Class == ClassWeapon && s->Status == 255) badge(svg, x + SlotRightX, y - 1, 11, RearFill, "R", "rear");
+    const char *cls = r.continues ? "continued" : r.unrecognised ? "unrecognised" : s == nullptr ? "unused"
+                      : kind != nullptr ? kind->key : "unknown";
+    svg.open(std::string(" class=\"slot ") + cls + "\" data-slot=\"" + r.number + "\"");
+    int base = y + MarkerSize - 1;
+    svg.text(x + SlotNumX, base, SmallSize, " text-anchor=\"end\"" + fill(Grey), r.number);
+    if (r.continues) {
+        svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"" + fill(Grey), continued);
+    } else if (r.unrecognised) {
+        marker(svg, x + MarkerX, y, UnknownMarker, false);
+        svg.text(x + SlotTextX, base, SlotSize, " class=\"item\" font-style=\"italic\"" + fill(Missing), r.text);
+    } else if (s == nullptr) {
+        marker(svg, x + MarkerX, y, markerOf(ItemKind::NullSlot), true);
+        if (!r.text.empty()) svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"" + fill(Grey), r.text);
+    } else {
+        marker(svg, x + MarkerX, y, kind != nullptr ? markerOf(kind->kind) : UnknownMarker, false);
+        svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"", itemText(slotText(*s)));
+        if (s->Class == ClassWeapon && s->Status == 255) badge(svg, x + SlotRightX, y - 1, 13, RearFill, "R", "rear");
         if (s->Class == ClassAmmo)
-            svg.text(x + SlotRightX, y + MarkerSize - 1, SmallSize, " text-anchor=\"end\" class=\"shots\"",
+            svg.text(x + SlotRightX, base, SmallSize, " text-anchor=\"end\" class=\"shots\"",
                      "\xc3\x97" + number(s->Status == 255 ? -1 : s->Status));
+        else if (r.number[0] == '#' && s->Size > 1)
+            svg.text(x + SlotRightX - (s->Class == ClassWeapon && s->Status == 255 ? 16 : 0), base, PanelSize, " text-anchor=\"end\" class=\"size\"" + fill(Grey),
+                     number(s->Size) + " slots");
     }
     svg.close();
 }
 
-void locationBox(Svg &svg, const MechFileView &v, int loc, int y) {
+// The rows of location `loc`: from the sheet's lines when it is known, else
+// the file's entries in order.
+std::vector<Row> rowsFor(const MechFileView &v, const SheetSlots *sheet, int loc) {
+    std::vector<Row> rows;
+    if (sheet == nullptr) {
+        for (int e = 0; e < slotCount(v, loc); ++e) {
+            Row r;
+            r.s = &v.slot[loc][e];
+            r.number = "#" + number(e + 1);
+            rows.push_back(r);
+        }
+        if (rows.empty()) {
+            Row r;
+            r.number = "#1";
+            r.text = "no entries";
+            rows.push_back(r);
+        }
+        return rows;
+    }
+    int n = sheetLines(*sheet, loc);
+    for (int j = 0; j < std::max<int>(Locations[loc].slots, n); ++j) {
+        Row r;
+        r.number = number(j + 1);
+        if (j < n) {
+            const SheetSlot &l = sheet->slot[loc][j];
+            if (l.entry >= 0 && l.entry < slotCount(v, loc)) r.s = &v.slot[loc][l.entry];
+            r.continues = r.s == nullptr && l.continues && j > 0;
+            r.unrecognised = r.s == nullptr && !r.continues && l.unrecognised;
+            if (r.s == nullptr && !r.continues) r.text = xmlText(l.text, strnlen(l.text, sizeof l.text));
+        }
+        rows.push_back(r);
+    }
+    // An entry no line took stands below, unnumbered.
+    bool placed[MaxSlots];
+    unplaced(v, *sheet, loc, placed);
+    for (int e = 0; e < slotCount(v, loc); ++e) {
+        if (placed[e]) continue;
+        Row r;
+        r.s = &v.slot[loc][e];
+        r.number = "\xe2\x80\x93";  // U+2013 en dash
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+void locationBox(Svg &svg, const MechFileView &v, const SheetSlots *sheet, int loc, int y) {
     const LocationRow &p = Locations[loc];
     int x = colX(Spots[loc].col);
     svg.open(std::string(" class=\"location\" data-loc=\"") + p.code + "\"");
-    svg.rect(x, y, ColW, boxHeight(v, loc), Paper, Frame);
+    svg.rect(x, y, ColW, boxHeight(v, sheet, loc), Paper, Frame);
     svg.text(x + 6, y + BoxTitleY, TitleSize, " font-weight=\"bold\" class=\"title\"",
              std::string(p.code) + "  " + Locations[loc].name);
     int cases = caseItems(v, loc);
     if (cases > 0) {
         std::string word = cases > 1 ? "CASE \xc3\x97" + number(cases) : "CASE";
-        badge(svg, x + ColW - 5, y + 5, cases > 1 ? 42 : 30, CaseFill, word.c_str(), "case");
+        badge(svg, x + ColW - 5, y + 5, cases > 1 ? 46 : 34, CaseFill, word.c_str(), "case");
     }
     std::string armour = labelled("Armour", number(v.armour[loc]));
     if (p.rearCode != nullptr) armour += " \xc2\xb7 " + labelled("Rear", number(v.armour[loc + 7]));  // U+00B7; CTr = CT + 7
     svg.text(x + 6, y + BoxArmourY, LineSize, " class=\"armour\"", armour);
     svg.text(x + 6, y + BoxStructureY, LineSize, " class=\"structure\"", labelled("Structure", number(v.structure[loc])));
-    for (int j = 0; j < rowsOf(v, loc); ++j)
-        slotRow(svg, x, y + BoxSlotsTop + j * RowH, j + 1, j < slotCount(v, loc) ? &v.slot[loc][j] : nullptr);
+    svg.text(x + 6, y + BoxCaptionY, SmallSize, " class=\"caption\"" + fill(Grey),
+             sheet != nullptr ? "critical slots, as on the sheet" : "entries, in file order");
+    std::vector<Row> rows = rowsFor(v, sheet, loc);
+    // An item of several slots: one frame over its first slot and those
+    // that continue it, each of them showing the item's text.
+    for (size_t j = 0; j < rows.size(); ++j) {
+        size_t end = j + 1;
+        while (end < rows.size() && rows[end].continues) ++end;
+        if (end - j > 1 && rows[j].s != nullptr) {
+            int top = y + BoxSlotsTop + static_cast<int>(j) * RowH - 3;
+            svg.rect(x + MarkerX - 3, top, ColW - MarkerX, static_cast<int>(end - j) * RowH, "none", Faint,
+                     " rx=\"3\" class=\"span\"");
+        }
+    }
+    std::string item;
+    for (size_t j = 0; j < rows.size(); ++j) {
+        if (!rows[j].continues) item = rows[j].s != nullptr ? itemText(slotText(*rows[j].s)) : rows[j].text;
+        slotRow(svg, x, y + BoxSlotsTop + static_cast<int>(j) * RowH, rows[j], item);
+    }
     svg.close();
 }
 
@@ -246,21 +361,21 @@ int keyPanel(Svg &svg, int y) {
     for (const KindRow &kind : Kinds) {
         int ky = y + PanelRowsTop + (i % 5) * RowH, kx = x + (i / 5) * KeyColW;
         marker(svg, kx, ky, markerOf(kind.kind), false);
-        svg.text(kx + MarkerSize + 4, ky + MarkerSize - 1, LineSize, "", bare(kind.name));
+        svg.text(kx + MarkerSize + 4, ky + MarkerSize - 2, PanelSize, "", bare(kind.name));
         ++i;
     }
     int kx = x + KeyColW, ky = y + PanelRowsTop + RowH;
     marker(svg, kx, ky, markerOf(ItemKind::NullSlot), true);
-    svg.text(kx + MarkerSize + 4, ky + MarkerSize - 1, LineSize, "", "no slot entry in the file");
+    svg.text(kx + MarkerSize + 4, ky + MarkerSize - 2, PanelSize, "", "no slot entry in the file");
     ky += RowH;
-    badge(svg, kx + 11, ky - 1, 11, RearFill, "R", "rear");
-    svg.text(kx + MarkerSize + 4, ky + MarkerSize - 1, LineSize, "", "rear-mounted weapon");
+    badge(svg, kx + 13, ky - 1, 13, RearFill, "R", "rear");
+    svg.text(kx + MarkerSize + 4, ky + MarkerSize - 2, PanelSize, "", "rear-mounted weapon");
     ky += RowH;
-    svg.text(kx, ky + MarkerSize - 1, SmallSize, "", "\xc3\x97" "12");
-    svg.text(kx + MarkerSize + 10, ky + MarkerSize - 1, LineSize, "", "shots per ammunition slot");
+    svg.text(kx, ky + MarkerSize - 2, SmallSize, "", "\xc3\x97" "12");
+    svg.text(kx + MarkerSize + 10, ky + MarkerSize - 2, PanelSize, "", "shots per ammunition slot");
     ky += RowH;
-    badge(svg, kx + 30, ky - 1, 30, CaseFill, "CASE", "case");
-    svg.text(kx + 34, ky + MarkerSize - 1, LineSize, "", "CASE in the location");
+    badge(svg, kx + 34, ky - 1, 34, CaseFill, "CASE", "case");
+    svg.text(kx + 38, ky + MarkerSize - 2, PanelSize, "", "CASE in the location");
     svg.close();
     return PanelRowsTop + 5 * RowH;
 }
@@ -270,10 +385,10 @@ int typePanel(Svg &svg, const MechFileView &v, int y) {
     svg.open(" class=\"types\"");
     svg.text(x, y + PanelTitleY, TitleSize, " font-weight=\"bold\"", "Type codes");
     for (int i = 0; i < static_cast<int>(TypeCodes); ++i)
-        svg.text(x + (i / 8) * TypeColW, y + PanelRowsTop + (i % 8) * RowH + MarkerSize - 1, LineSize, "",
+        svg.text(x + (i / 8) * TypeColW, y + PanelRowsTop + (i % 8) * PanelRowH + 9, PanelSize, "",
                  labelled((std::string(TypeFields[i].name) + ":").c_str(), typeValue(i, v.types[i])));
     svg.close();
-    return PanelRowsTop + 8 * RowH;
+    return PanelRowsTop + 8 * PanelRowH;
 }
 
 int weaponList(Svg &svg, const MechFileView &v, int y) {
@@ -323,36 +438,41 @@ std::string xmlText(const char *bytes, size_t len) {
 }
 
 
-std::string renderSvg(const MechFileView &v) {
+std::string renderSvg(const MechFileView &v, const SheetSlots *sheet) {
     Svg svg;
     svg.out.reserve(48 * 1024);
-    char root[400];
-    snprintf(root, sizeof root,
-             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%s\" height=\"%s\" viewBox=\"0 0 %d %d\""
-             " font-family=\"'Liberation Sans', Arial, Helvetica, sans-serif\" fill=\"%s\">\n",
-             PageWidth, PageHeight, PageW, PageH, Ink);
-    svg.out += root;
     svg.out += "<title>" + xmlText(v.name, v.nameLen) + " " + xmlText(v.code, v.codeLen) + ": record sheet</title>\n";
-    svg.rect(0, 0, PageW, PageH, Paper, "none");
+    size_t paperAt = svg.out.size();
     header(svg, v);
 
     // Three bands of boxes, each as tall as its tallest box (a file may hold
     // up to 12 slots where the sheet has 6), then the weapon list.
     int y = BodyTop;
     int keyH = keyPanel(svg, y), typeH = typePanel(svg, v, y);
-    int headH = boxHeight(v, HD);
-    locationBox(svg, v, HD, y);
+    int headH = boxHeight(v, sheet, HD);
+    locationBox(svg, v, sheet, HD, y);
     y += std::max(headH, std::max(keyH, typeH)) + BandGap;
     for (int band = 1; band <= 2; ++band) {
         int h = 0;
         for (int loc = 0; loc < NumLocations; ++loc) {
             if (Spots[loc].band != band) continue;
-            locationBox(svg, v, loc, y);
-            h = std::max(h, boxHeight(v, loc));
+            locationBox(svg, v, sheet, loc, y);
+            h = std::max(h, boxHeight(v, sheet, loc));
         }
         y += h + BandGap;
     }
-    weaponList(svg, v, y);
+    y += weaponList(svg, v, y) + Margin;
+
+    // The page, now that its height is known.
+    char root[480];
+    snprintf(root, sizeof root,
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"190mm\" height=\"%.2fmm\" viewBox=\"0 0 %d %d\""
+             " font-family=\"'Liberation Sans', Arial, Helvetica, sans-serif\" fill=\"%s\" class=\"%s\">\n",
+             y * MmPerUnit, PageW, y, Ink, sheet != nullptr ? "sheet-slots" : "file-entries");
+    Svg paper;
+    paper.rect(0, 0, PageW, y, Paper, "none");
+    svg.out.insert(paperAt, paper.out);
+    svg.out.insert(0, root);
     svg.out += "</svg>\n";
     return svg.out;
 }

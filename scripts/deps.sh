@@ -5,15 +5,15 @@
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in cmake make g++ libgtest-dev clang libclang-rt-14-dev valgrind nlohmann-json3-dev libxml2-dev util-linux bsdutils strace; do
+for pkg in cmake make g++ libgtest-dev clang libclang-rt-14-dev valgrind nlohmann-json3-dev libxml2-dev util-linux bsdutils strace acl attr; do
   have "$pkg" || need+=("$pkg")
 done
 # The page: the C++ core compiled to WebAssembly, and a real browser with
-# fonts for its tests, and the Windows build with Wine. Their recommendations
-# are not needed.
+# fonts for its tests, and poppler-utils to read back the PDF of its printing;
+# the Windows build with Wine. Their recommendations are not needed.
 lean=()
 if [ "${1:-}" = web ]; then
-  for pkg in emscripten chromium fonts-liberation; do
+  for pkg in emscripten chromium fonts-liberation poppler-utils; do
     have "$pkg" || lean+=("$pkg")
   done
 fi

@@ -9,10 +9,10 @@
 #include "catalogue/lookup.h"
 #include "base/console.h"
 #include "sheet/decoders.h"
+#include "sheet/layout.h"
 
 namespace {
 
-constexpr int ItemColumn = 7;   // the item text starts here
 constexpr int TraceAttribute = 2;
 
 // Appends (row, loc) to the lists of `kind`. A 78th entry has no place: it is
@@ -73,11 +73,12 @@ bool isItemText(const char *text) {
 int16_t readCrit(char *line, Classified *what) {
     int len = static_cast<int>(strlen(line));
 
-    char numberText[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 3 && i < len; ++i) numberText[i] = line[i];
-    int16_t loc = len >= 5 ? locationOf(line[3], line[4]) : -1;
-    if (len > ItemColumn)
-        memmove(line, line + ItemColumn, static_cast<size_t>(len - ItemColumn + 1));
+    char numberText[CritNumberWidth + 1] = {};
+    for (int i = 0; i < CritNumberWidth && i < len; ++i) numberText[i] = line[CritNumberColumn + i];
+    const int locEnd = CritLocationColumn + CritLocationWidth;
+    int16_t loc = len >= locEnd ? locationOf(line[CritLocationColumn], line[CritLocationColumn + 1]) : -1;
+    if (len > CritTextColumn)
+        memmove(line, line + CritTextColumn, static_cast<size_t>(len - CritTextColumn + 1));
     else
         line[0] = 0;
     const char *text = line;

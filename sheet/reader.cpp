@@ -13,6 +13,40 @@ namespace {
 constexpr unsigned char CarriageReturn = 13;
 constexpr unsigned char CtrlZ = 26;
 
+// Keeps the input's first bytes, as they come.
+void keepHead(SheetStream *in, const unsigned char *bytes, size_t len) {
+    size_t room = sizeof in->head - in->headLen;
+    size_t take = len < room ? len : room;
+    memcpy(in->head + in->headLen, bytes, take);
+    in->headLen += take;
+}
+
+// Puts the notes on the input back to their start.
+void startNotes(SheetStream *in) {
+    in->lastLine = in->ctrlZLine = in->nulLine = 0;
+    in->afterCtrlZ = in->nulAfterCtrlZ = false;
+    in->headLen = 0;
+}
+
+// Notes the `len` bytes that follow a Ctrl-Z: that there are any, and
+// whether a NUL byte is among them.
+void noteAfterCtrlZ(SheetStream *in, const unsigned char *rest, size_t len) {
+    in->afterCtrlZ = len > 0;
+    in->nulAfterCtrlZ = len > 0 && memchr(rest, 0, len) != nullptr;
+}
+
+// After a Ctrl-Z at data[at]: notes the bytes that follow it, those already
+// buffered or, from a file, one read of them; what the read finds is not input.
+void peekAfterCtrlZ(SheetStream *in, size_t at) {
+    in->ctrlZLine = in->line;
+    if (at + 1 < in->len || in->fd < 0) {
+        noteAfterCtrlZ(in, in->data + at + 1, in->len - at - 1);
+        return;
+    }
+    long got = osRead(in->fd, in->buf, sizeof in->buf);
+    if (got > 0) noteAfterCtrlZ(in, in->buf, static_cast<size_t>(got));
+}
+
 // Refills the buffer; returns false at the end of the input or on an error.
 bool refill(SheetStream *in) {
     if (in->ended || in->fd < 0) return false;
@@ -21,6 +55,7 @@ bool refill(SheetStream *in) {
     if (got > 0) {
         in->pos = 0;
         in->len = static_cast<size_t>(got);
+        keepHead(in, in->buf, in->len);
         return true;
     }
     if (got < 0) in->error = errno;
@@ -96,6 +131,7 @@ int openSheet(SheetStream *in, const char *path) {
     in->ended = false;
     in->data = in->buf;
     in->pos = in->len = 0;
+    startNotes(in);
     return 0;
 }
 
@@ -108,6 +144,8 @@ void openSheetBytes(SheetStream *in, const char *name, const unsigned char *byte
     in->data = bytes;
     in->pos = 0;
     in->len = len;
+    startNotes(in);
+    keepHead(in, bytes, len);
 }
 
 void closeSheet(SheetStream *in) {
@@ -119,7 +157,7 @@ void closeSheet(SheetStream *in) {
 int readString(char *String, int size, SheetStream *ReadFile) {
     SheetStream *in = ReadFile;
     int n = 0;
-    bool tooLong = false, nul = false;
+    bool tooLong = false, nul = false, input = false;
     // The line is taken in runs of buffered bytes, each up to the line feed or
     // the end of the buffer, so a long line costs no more than its bytes.
     while (in->pos < in->len || refill(in)) {
@@ -129,19 +167,24 @@ int readString(char *String, int size, SheetStream *ReadFile) {
         size_t len = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - seg) : avail;
         in->pos += lf != nullptr ? len + 1 : len;
         // Nothing after Ctrl-Z is input, not even what is already buffered.
-        if (const void *z = memchr(seg, CtrlZ, len)) {
+        const void *z = memchr(seg, CtrlZ, len);
+        if (z != nullptr) {
             len = static_cast<size_t>(static_cast<const unsigned char *>(z) - seg);
             in->ended = true;
             in->pos = in->len;
         }
+        input = input || len > 0 || (lf != nullptr && z == nullptr);
         if (!tooLong && !nul) {
             const void *zero = memchr(seg, 0, len);
             size_t keep = zero != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(zero) - seg) : len;
             n = appendText(String, n, size - 1, seg, keep, &tooLong);
             nul = zero != nullptr && !tooLong;
+            if (zero != nullptr && in->nulLine == 0) in->nulLine = in->line;
         }
+        if (z != nullptr) peekAfterCtrlZ(in, static_cast<size_t>(static_cast<const unsigned char *>(z) - in->data));
         if (lf != nullptr || in->ended) break;
     }
+    if (input) in->lastLine = in->line;
     String[n] = 0;
     if (tooLong || nul)
         report("%s: line %ld %s; kept the first %d characters", in->name, in->line,

@@ -11,6 +11,14 @@ struct SheetStream {
     long line;                  // number of the sheet line the next read takes, from 1
     int error;                  // errno of a failed read, else 0
     bool ended;                 // end of file, Ctrl-Z or a read error reached
+    // What the input was like, for the run's report on the sheet:
+    long lastLine;              // the last line holding input (a byte or its line end); 0 when none does
+    long ctrlZLine;             // the line where a Ctrl-Z ended the input, or 0
+    bool afterCtrlZ;            // bytes follow that Ctrl-Z
+    bool nulAfterCtrlZ;         // a NUL byte among them
+    long nulLine;               // the first line seen to hold a NUL byte before any Ctrl-Z, or 0
+    size_t headLen;             // the input's first bytes, as they are
+    unsigned char head[16];
     const unsigned char *data;  // buf, or the sheet's bytes in memory
     size_t pos, len;            // unread bytes are data[pos .. len-1]
     unsigned char buf[1 << 16];
@@ -32,5 +40,8 @@ void closeSheet(SheetStream *in);
 // size - 1 characters, and a NUL byte ends the text where it stands; in both
 // cases the rest of the line is skipped and a warning names the sheet line.
 // At the end of the input every read stores an empty text. Returns the length
-// of the stored text plus one.
+// of the stored text plus one. On the way it notes what the input was like
+// (the fields after `ended`): a NUL byte is seen in each line up to where its
+// text is cut, and among the bytes that follow a Ctrl-Z (from a file, the
+// first buffer of them).
 int readString(char *String, int size, SheetStream *ReadFile);

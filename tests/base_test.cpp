@@ -2,9 +2,12 @@
 // text's bytes and the one escaper every tool shows texts with.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "base/console.h"
 #include "base/text.h"
+#include "support.h"
 
 namespace {
 
@@ -48,6 +51,147 @@ TEST(DosText, QuotedText) {
     for (const Case &c : cases)
         EXPECT_EQ(quotedText(c.bytes.data(), c.bytes.size(), c.dots), c.shown) << c.shown;
     EXPECT_EQ(utf8Length(quotedText("\x82 \xb0", 3, true)), 5u);
+}
+
+TEST(DosText, Utf8Sequences) {
+    struct Case {
+        std::string bytes;
+        size_t len;
+        unsigned cp;
+    } cases[] = {
+        {"A", 1, 0x41},
+        {"\xc2\x9b", 2, 0x9B},          // a C1 control, as a character
+        {"\xc5\x9b", 2, 0x15B},         // ś: 0x9B as a continuation byte
+        {"\xe2\x95\x9b", 3, 0x255B},    // ╛
+        {"\xf0\x9f\x98\x80", 4, 0x1F600},
+        {"\xf4\x8f\xbf\xbf", 4, 0x10FFFF},
+        {"\x9b", 0, 0},                 // a stray continuation byte
+        {"\xc2", 0, 0},                 // cut short
+        {"\xc2" "A", 0, 0},
+        {"\xc1\x9b", 0, 0},             // overlong
+        {"\xe0\x82\x9b", 0, 0},         // overlong
+        {"\xed\xa0\x80", 0, 0},         // a surrogate
+        {"\xf4\x90\x80\x80", 0, 0},     // beyond U+10FFFF
+        {"\xf8\x88\x80\x80\x80", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case &c : cases) {
+        unsigned cp = 0;
+        EXPECT_EQ(utf8Sequence(c.bytes.data(), c.bytes.size(), &cp), c.len) << hexBytes(c.bytes.data(), c.bytes.size());
+        if (c.len > 0) {
+            EXPECT_EQ(cp, c.cp) << hexBytes(c.bytes.data(), c.bytes.size());
+        }
+    }
+}
+
+// The locale as the environment gives it, for the duration of a test.
+struct Locale {
+    explicit Locale(const char *all, const char *ctype = nullptr, const char *lang = nullptr) {
+        set("LC_ALL", all);
+        set("LC_CTYPE", ctype);
+        set("LANG", lang);
+    }
+    ~Locale() {
+        for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(name);
+    }
+    static void set(const char *name, const char *value) {
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+};
+
+TEST(DosText, CharacterSetOfTheLocale) {
+    struct Case {
+        const char *all, *ctype, *lang;
+        bool utf8;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, true},
+        {"C", nullptr, nullptr, true},
+        {"POSIX", nullptr, nullptr, true},
+        {"C.UTF-8", nullptr, nullptr, true},
+        {"en_GB.utf8", nullptr, nullptr, true},
+        {"de_DE.UTF-8@euro", nullptr, nullptr, true},
+        {"de_DE.ISO-8859-1", nullptr, nullptr, false},
+        {"ru_RU.KOI8-R", nullptr, nullptr, false},
+        {"de_DE", nullptr, nullptr, false},
+        {"", "en_US.ISO-8859-15", "en_US.UTF-8", false},  // an empty one counts as unset
+        {nullptr, nullptr, "fr_FR.ISO-8859-1", false},
+        {"en_US.UTF-8", "de_DE.ISO-8859-1", nullptr, true},  // LC_ALL first
+        {nullptr, "C.UTF-8", "de_DE", true},                 // then LC_CTYPE
+    };
+    for (const Case &c : cases) {
+        Locale locale(c.all, c.ctype, c.lang);
+        EXPECT_EQ(shownAsUtf8(), c.utf8) << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
+                                         << (c.lang ? c.lang : "-");
+    }
+}
+
+// Names in messages: control characters as \xNN, C1 controls as the
+// terminal would read them; letters, in UTF-8 or not, as they are.
+TEST(Messages, ControlCharactersOfBothHalves) {
+    struct Case {
+        std::string text;
+        const char *utf8, *eightBit;
+    } cases[] = {
+        {"a\x1b[2J\n", "a\\x1b[2J\\x0a", "a\\x1b[2J\\x0a"},
+        {"a\x9b" "2J", "a\\x9b" "2J", "a\\x9b" "2J"},                 // 8-bit CSI
+        {"a\xc2\x9b" "2J", "a\\xc2\\x9b" "2J", "a\xc2\\x9b" "2J"},              // C1 as a character
+        {"\xc2\x85\xc2\x80\xc2\x9f", "\\xc2\\x85\\xc2\\x80\\xc2\\x9f", "\xc2\\x85\xc2\\x80\xc2\\x9f"},
+        {"\xc2\xa0\xc2\xa9", "\xc2\xa0\xc2\xa9", "\xc2\xa0\xc2\xa9"},  // no-break space, ©: characters
+        {"Kestrel-\xc3\xa9-\xc5\x9b-\xd1\x9b", "Kestrel-\xc3\xa9-\xc5\x9b-\xd1\x9b",
+         "Kestrel-\xc3\xa9-\xc5\\x9b-\xd1\\x9b"},                              // é ś ћ
+        {"caf\xe9 \x80\x9f\xa0", "caf\xe9 \\x80\\x9f\xa0", "caf\xe9 \\x80\\x9f\xa0"},  // not UTF-8
+        {"\xe2\x95\x9b", "\xe2\x95\x9b", "\xe2\\x95\\x9b"},
+        {"\xc2", "\xc2", "\xc2"},
+    };
+    for (const Case &c : cases) {
+        {
+            Locale locale("C.UTF-8");
+            EXPECT_EQ(messageText(c.text.c_str()), c.utf8) << hexBytes(c.text.data(), c.text.size());
+        }
+        Locale locale("de_DE.ISO-8859-1");
+        EXPECT_EQ(messageText(c.text.c_str()), c.eightBit) << hexBytes(c.text.data(), c.text.size());
+    }
+    // An overlong name loses its middle, never half of a shown control.
+    Locale locale("C.UTF-8");
+    std::string cut = messageText((std::string(300, '\x9b') + std::string(300, 'z')).c_str());
+    EXPECT_LE(cut.size(), MaxMessage);
+    EXPECT_EQ(cut.rfind("\\x9b\\x9b", 0), 0u);
+    EXPECT_NE(cut.find("..."), std::string::npos);
+}
+
+// DOS text on a terminal: its characters, never a byte that steers it.
+TEST(Console, DosTextOnATerminal) {
+    struct Case {
+        std::string text;
+        const char *utf8, *eightBit;
+    } cases[] = {
+        {"K\x82st\xe1\r\n", "K\xc3\xa9st\xc3\x9f\r\n", "K\\x82st\\xe1\r\n"},
+        {"Evil\x9b" "2J", "Evil\xc2\xa2" "2J", "Evil\\x9b" "2J"},  // 0x9B is the code page's ¢
+        {"\x1b]0;title\x07", "^[]0;title^G", "^[]0;title^G"},
+        {"a\rb\x7f\n", "a^Mb^?\n", "a^Mb^?\n"},                    // a carriage return that moves back
+        {"\xc2\x9b", "\xe2\x94\xac\xc2\xa2", "\\xc2\\x9b"},      // two DOS bytes, ┬¢
+    };
+    const ConsoleMode mode = consoleMode();
+    for (const Case &c : cases) {
+        for (const char *charset : {"C.UTF-8", "de_DE.ISO-8859-1"}) {
+            Locale locale(charset);
+            std::string shown;
+            {
+                CapturedStdout out;
+                consoleOpen(ConsoleMode::Terminal);
+                consoleWrite(c.text.data(), c.text.size());
+                consoleOpen(ConsoleMode::Plain);
+                consoleWrite(c.text.data(), c.text.size());
+                shown = out.text();
+            }
+            EXPECT_EQ(shown, (charset[0] == 'C' ? c.utf8 : c.eightBit) + c.text)
+                << charset << " " << hexBytes(c.text.data(), c.text.size());
+        }
+    }
+    consoleOpen(mode);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "sheet/layout.h"
 #include "support.h"
 
 namespace {
@@ -52,8 +53,8 @@ TEST(Hostile, HugeLineAndLongSkip) {
     const std::string expected = "0\n" + std::string("5 >(R) Medium Laser<>(R) Flamer           <\r\n");
     Sheet sheet = exampleLike();
     std::vector<std::string> lines = linesOf(sheet.text());
-    lines[0] = std::string(100 << 20, 'x');  // one line of 100 MB where the sheet has an unused line
-    lines[40] += std::string(1 << 20, 'y');  // a critical line far beyond its 29 characters
+    lines[TitleLine - 1] = std::string(100 << 20, 'x');  // one line of 100 MB where the sheet has an unused line
+    lines[firstCritLine(0) + 1] += std::string(1 << 20, 'y');  // a critical line far beyond its 29 characters
     writeFile(dir.file("huge.mep"), join(lines));
     RunResult r = runIn(dir.path, "'" + Binary + "' huge");
     EXPECT_EQ(r.status, 0);
@@ -132,10 +133,10 @@ TEST(Hostile, StrayBytesInEveryField) {
     Sheet sheet = exampleLike();
     const std::vector<std::string> lines = linesOf(sheet.text());
     // The header and location lines that are read, the count line and the critical lines used.
-    std::vector<size_t> fields = {1};
-    for (size_t i = 8; i <= 18; ++i) fields.push_back(i);
-    for (size_t i = 23; i <= 34; ++i) fields.push_back(i);
-    for (size_t i = 38; i <= 45; ++i) fields.push_back(i);
+    std::vector<size_t> fields = {NameLine - 1};
+    for (size_t i = OriginLine; i <= HeatSinksLine; ++i) fields.push_back(i - 1);
+    for (size_t i = FirstLocationLine; i <= CountLine; ++i) fields.push_back(i - 1);
+    for (size_t i = 0; i < sheet.crits.size(); ++i) fields.push_back(static_cast<size_t>(firstCritLine(0)) - 1 + i);
     ScratchDir dir;
     for (size_t field : fields)
         for (const std::string &b : bytesToTry)

@@ -135,7 +135,8 @@ TEST(ArmCodes, Table) {
 }
 
 // Registers the critical lines in order and allocates.
-void allocate(const std::vector<std::string> &lines, int tons = 50, int doubleSinks = 0) {
+void allocate(const std::vector<std::string> &lines, int tons = 50, int doubleSinks = 0,
+              Placement *placement = nullptr) {
     resetConversion();
     Mech.Tons = static_cast<int16_t>(tons);
     Mech.HeatSinkType = static_cast<int16_t>(doubleSinks);
@@ -145,7 +146,7 @@ void allocate(const std::vector<std::string> &lines, int tons = 50, int doubleSi
         snprintf(buf, sizeof buf, "%s", l.c_str());
         readCrit(buf);
     }
-    allocCrits();
+    allocCrits(placement);
 }
 
 std::string slotsOf(int loc) {
@@ -208,9 +209,22 @@ TEST(Allocation, EntriesWithoutAPlace) {
     for (int i = 0; i < 13; ++i) lines.push_back(" 1 HD  Empty");
     lines.push_back(" 1 xx  CASE");
     lines.push_back(" 1 xx  Medium Laser");
+    Placement placement;
+    memset(&placement, 1, sizeof placement);  // every mark is set afresh
     testing::internal::CaptureStderr();
-    allocate(lines);
+    allocate(lines, 50, 0, &placement);
     std::string err = testing::internal::GetCapturedStderr();
+    // The 13th Empty, the CASE and the laser found no place; the first 12 Empty did.
+    const auto missed = [&placement](ItemKind kind) {
+        std::string s;
+        for (int i = 1; i < RegistrySize; ++i)
+            if (placement.missed[static_cast<int>(kind) - 1][i]) s += " " + std::to_string(i);
+        return s;
+    };
+    EXPECT_EQ(missed(ItemKind::NullSlot), " 13");
+    EXPECT_EQ(missed(ItemKind::Gear), " 1");
+    EXPECT_EQ(missed(ItemKind::Weapon), " 1");
+    EXPECT_EQ(missed(ItemKind::Fixed) + missed(ItemKind::Ammunition) + missed(ItemKind::Continuation), "");
     EXPECT_EQ(Mech.CritSlot[HD], 12);
     EXPECT_EQ(Mech.CaseType, 1);
     EXPECT_EQ(Mech.CaseLoc, 0);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # What differs between systems stands in the platform layer alone: no source
-# file of the programs outside base/os_*.cpp and the two forms of the replace
-# includes a header of POSIX or Windows, or asks which system it is built for.
+# file of the programs outside base/os_*.cpp and the replace (its two forms,
+# its header and the attributes it carries over) includes a header of POSIX
+# or Windows, or asks which system it is built for.
 # Usage: platform_test.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
-layer='^base/(os_posix|os_win|replace|replace_win)\.cpp$'
+layer='^base/(os_posix\.cpp|os_win\.cpp|replace\.cpp|replace_win\.cpp|replace\.h|attributes\.cpp|attributes\.h)$'
 headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dirent|termios|spawn|signal|csignal|windows|winbase|io|direct|shellapi|conio|sys/[a-z_]+)\.h?>'
 status=0
 while IFS= read -r file; do

@@ -6,12 +6,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +173,46 @@ TEST(Signals, BatchRemovesTheFileItIsWriting) {
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"a.mep", "b.mep"}));
 }
 
+TEST(Signals, ABatchKilledAfterItsFirstGroupHasReportedIt) {
+    // 66 sheets: a first group of 64, then strace holds the second group's
+    // sync until the batch is killed outright.
+    ScratchDir dir;
+    mkdir(dir.file("out").c_str(), 0755);
+    const std::string example = readFile(Examples + "/kestrel.mep");
+    std::vector<std::string> argv = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=syncfs",
+                                     "-e", "inject=syncfs:delay_enter=2000000:when=2+",
+                                     "/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", MEPBATCH_BINARY, "-o", "out"};
+    std::string firstGroup;
+    for (int i = 1; i <= 66; ++i) {
+        std::string name = "s" + std::to_string(100 + i) + ".mep", code = "K" + std::to_string(i);
+        std::string sheet = example;
+        sheet.replace(sheet.find("KTR-5S"), 6, code);
+        writeFile(dir.file(name), sheet);
+        argv.push_back(name);
+        if (i <= 64) firstGroup += name + " -> out/" + code + ".mec: 7 weapons, 71 slots, 0 critical lines not recognised\n";
+    }
+    const std::string lines = dir.path + ".out";
+    int out = open(lines.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = start(dir.path, argv, out);
+    close(out);
+    // The first group has taken its names and the second is written.
+    bool held = false;
+    for (int i = 0; i < 1000 && !held; ++i) {
+        std::vector<std::string> names = listDir(dir.file("out"));
+        held = names.size() == 66 && holdsTemporary(dir.file("out"));
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(held);
+    std::string children = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t batch = static_cast<pid_t>(atoi(children.c_str()));
+    ASSERT_GT(batch, 0) << children;
+    kill(batch, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(readFile(lines), firstGroup);
+    unlink(lines.c_str());
+}
+
 TEST(BrokenPipe, TheFileIsWrittenAndTheRunFails) {
     ScratchDir dir;
     writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
@@ -302,6 +348,317 @@ TEST(Replace, FileSizeLimitIsAWriteError) {
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"kestrel.mep"});
 }
 
+// The calls made on the temporary file's descriptor, in order, from an
+// strace log: the line that created it, then the name of each later call
+// whose first argument is that descriptor.
+struct TemporaryTrace {
+    std::string create;
+    std::vector<std::string> calls;
+};
+
+TemporaryTrace traceTemporary(const std::string &log) {
+    TemporaryTrace t;
+    std::string fd;
+    size_t pos = 0;
+    while (pos < log.size()) {
+        size_t end = log.find('\n', pos);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(pos, end - pos);
+        pos = end + 1;
+        if (fd.empty()) {
+            if (line.rfind("openat(", 0) == 0 && line.find(".tmp\", O_WRONLY|O_CREAT") != std::string::npos) {
+                t.create = line;
+                fd = line.substr(line.rfind("= ") + 2);
+            }
+            continue;
+        }
+        size_t paren = line.find('(');
+        if (paren != std::string::npos && line.compare(paren + 1, fd.size() + 1, fd + ",") == 0)
+            t.calls.push_back(line.substr(0, paren));
+    }
+    return t;
+}
+
+std::string temporaryIn(const std::string &dir) {
+    for (const std::string &name : listDir(dir))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return name;
+    return "";
+}
+
+// The temporary file is private to its owner from its creation, and takes
+// its owner, group and final mode before any byte is written, the mode
+// last: held inside each change of mode, no other user may open it.
+TEST(Replace, TheTemporaryFileIsPrivateUntilItIsProtected) {
+    const std::string mec2mep = MEC2MEP_BINARY, kestrel = readFile(Examples + "/kestrel.mep");
+    struct Case {
+        std::vector<std::string> argv;
+        const char *target;
+        int existing;  // its mode, or -1 for no file
+        mode_t umask, mode;
+    } cases[] = {
+        {{Converter, "kestrel"}, "KTR-5S.mec", 0600, 0, 0600},
+        {{Converter, "kestrel"}, "KTR-5S.mec", -1, 0, 0666},
+        {{Converter, "kestrel"}, "KTR-5S.mec", 0640, 0, 0640},
+        {{MEPBATCH_BINARY, "kestrel.mep"}, "KTR-5S.mec", 0600, 0, 0600},
+        {{mec2mep, "-o", "back.mep", "in.mec"}, "back.mep", 0600, 0, 0600},
+    };
+    for (const Case &c : cases) {
+        char existing[16];
+        snprintf(existing, sizeof existing, c.existing < 0 ? "new" : "%o", c.existing);
+        const std::string what = c.argv[0].substr(c.argv[0].rfind('/') + 1) + " " + c.target + " " + existing;
+        ScratchDir dir;
+        writeFile(dir.file("kestrel.mep"), kestrel);
+        writeFile(dir.file("in.mec"), readFile(Examples + "/KTR-5S.mec"));
+        if (c.existing >= 0) {
+            writeFile(dir.file(c.target), "an earlier file");
+            chmod(dir.file(c.target).c_str(), static_cast<mode_t>(c.existing));
+        }
+        const std::string log = dir.path + ".strace";
+        std::vector<std::string> argv = {"/usr/bin/strace", "-qq", "-o", log, "-e",
+                                         "trace=openat,fchown,fchmod,fsetxattr,fremovexattr,write",
+                                         "-e", "inject=fchmod:delay_enter=400000",
+                                         // The leak checker of a sanitized build cannot run under strace.
+                                         "/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0"};
+        argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+        int null = open("/dev/null", O_WRONLY);
+        mode_t saved = umask(c.umask);
+        pid_t pid = start(dir.path, argv, null);
+        umask(saved);
+        close(null);
+        ASSERT_TRUE(awaitTemporary(dir.path)) << what;
+        // Held at its change of mode: the file is its owner's alone.
+        const std::string temporary = temporaryIn(dir.path);
+        EXPECT_EQ(modeOf(dir.file(temporary)) & 077, 0u) << what << " " << std::oct << modeOf(dir.file(temporary));
+        if (geteuid() == 0) {
+            RunResult peek = runIn(dir.path, unprivileged("cat -- '" + temporary + "'"));
+            EXPECT_NE(peek.status, 0) << what << ": another user opened the temporary file";
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << " " << status;
+        EXPECT_EQ(modeOf(dir.file(c.target)), c.mode) << what;
+        EXPECT_NE(readFile(dir.file(c.target)), "an earlier file") << what;
+
+        TemporaryTrace trace = traceTemporary(readFile(log));
+        unlink(log.c_str());
+        EXPECT_NE(trace.create.find(", 0600) = "), std::string::npos) << what << ": " << trace.create;
+        auto firstWrite = std::find(trace.calls.begin(), trace.calls.end(), "write");
+        ASSERT_NE(firstWrite, trace.calls.end()) << what;
+        ASSERT_NE(firstWrite, trace.calls.begin()) << what;
+        EXPECT_EQ(*(firstWrite - 1), "fchmod") << what << ": the mode is set last, before any byte";
+        EXPECT_EQ(std::find(firstWrite, trace.calls.end(), "fchmod"), trace.calls.end()) << what;
+        EXPECT_EQ(std::find(firstWrite, trace.calls.end(), "fchown"), trace.calls.end()) << what;
+        EXPECT_EQ(std::find(firstWrite, trace.calls.end(), "fsetxattr"), trace.calls.end()) << what;
+    }
+}
+
+// A FIFO, a device node or a socket in the place of the file is left alone
+// by every program that replaces files, as an ordinary user and as root.
+TEST(Replace, NodesThatAreNotFilesAreLeftAlone) {
+    struct Case {
+        const char *kind;
+        mode_t type;
+        bool asRoot;
+    } cases[] = {
+        {"a FIFO", S_IFIFO, false},
+        {"a socket", S_IFSOCK, false},
+        {"a character device", S_IFCHR, false},
+        {"a character device", S_IFCHR, true},
+    };
+    for (const Case &c : cases) {
+        for (const std::string &prog : {Converter, std::string(MEPBATCH_BINARY)}) {
+            const std::string what = std::string(c.kind) + (c.asRoot ? " as root " : " ") + prog;
+            if (c.type == S_IFCHR && geteuid() != 0) {
+                ADD_FAILURE() << "not root: no device node can be made for " << what;
+                continue;
+            }
+            ScratchDir dir;
+            writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+            chmod(dir.file("kestrel.mep").c_str(), 0644);
+            const std::string node = dir.file("KTR-5S.mec");
+            int sock = -1;
+            if (c.type == S_IFSOCK) {
+                sock = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un addr{};
+                addr.sun_family = AF_UNIX;
+                snprintf(addr.sun_path, sizeof addr.sun_path, "%s", node.c_str());
+                ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << what;
+                chmod(node.c_str(), 0600);
+            } else {
+                ASSERT_EQ(mknod(node.c_str(), c.type | 0600, c.type == S_IFCHR ? makedev(1, 3) : 0), 0) << what;
+            }
+            std::string cmd = "'" + prog + "'" + (prog == Converter ? " kestrel" : " kestrel.mep");
+            RunResult r = runIn(dir.path, c.asRoot ? cmd : unprivileged(cmd));
+            if (sock >= 0) close(sock);
+            EXPECT_EQ(r.status, 1) << what;
+            std::string program = prog.substr(prog.rfind('/') + 1);
+            EXPECT_NE(r.err.find(program + ": cannot replace 'KTR-5S.mec': not a regular file (" + c.kind + ")\n"),
+                      std::string::npos)
+                << what << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+            struct stat st {};
+            ASSERT_EQ(lstat(node.c_str(), &st), 0) << what;
+            EXPECT_EQ(st.st_mode & S_IFMT, c.type) << what;
+            EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"})) << what;
+        }
+    }
+}
+
+// Every extended attribute of a file, the access list among them: name -> value.
+std::map<std::string, std::string> attributesOf(const std::string &path) {
+    std::map<std::string, std::string> all;
+    char names[4096];
+    ssize_t n = llistxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(strlen(names + at)) + 1) {
+        char value[4096];
+        ssize_t len = lgetxattr(path.c_str(), names + at, value, sizeof value);
+        all[names + at] = len < 0 ? "<unreadable>" : std::string(value, static_cast<size_t>(len));
+    }
+    return all;
+}
+
+// The folder's file system keeps user attributes and access lists, or the
+// reason it does not.
+std::string attributeSupport(const ScratchDir &dir) {
+    writeFile(dir.file("probe"), "");
+    std::string why;
+    if (setxattr(dir.file("probe").c_str(), "user.probe", "1", 1, 0) != 0)
+        why = std::string("no user attributes: ") + strerror(errno);
+    else if (runIn(dir.path, "setfacl -m u:12345:r probe").status != 0)
+        why = "no access lists (or no setfacl)";
+    unlink(dir.file("probe").c_str());
+    return why;
+}
+
+// The protection of a replaced file beyond its mode: its access list and
+// attributes are copied, its group kept for a member of it, and a replace
+// that cannot copy them is refused rather than leave a wider file.
+TEST(Replace, AccessListsAttributesAndGroupAreKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    {
+        ScratchDir probe;
+        std::string why = attributeSupport(probe);
+        if (!why.empty()) GTEST_SKIP() << "the temporary folder's file system has " << why;
+    }
+    const std::string nobody = "--reuid=65534 --regid=65534 --clear-groups", member = "--reuid=65534 --regid=65534 --groups=100";
+    struct Case {
+        const char *what;
+        const char *setup;  // run as root on KTR-5S.mec, which holds "an earlier file"
+        std::string runAs;  // setpriv's options, or "" for root
+        int status;
+        const char *err;   // the start of the one line on standard error
+        mode_t mode;
+        gid_t gid;
+        const char *acl;   // getfacl's lines afterwards, or nullptr for the attributes as before
+    } cases[] = {
+        {"an access list and a user attribute, as root",
+         "chmod 0640 KTR-5S.mec && setfacl -m u:12345:r KTR-5S.mec && setfattr -n user.origin -v tool KTR-5S.mec", "", 0, "",
+         0640, 0, nullptr},
+        {"an access list and a user attribute, as its owner",
+         "chown 65534:65534 KTR-5S.mec && chmod 0660 KTR-5S.mec && setfacl -m u:12345:r,g::r KTR-5S.mec && "
+         "setfattr -n user.origin -v tool KTR-5S.mec",
+         nobody, 0, "", 0640, 65534, nullptr},
+        {"the group of a member", "chown 65534:100 KTR-5S.mec && chmod 0660 KTR-5S.mec", member, 0, "", 0660, 100,
+         nullptr},
+        {"the group of a non-member: its rights narrowed to the others'",
+         "chown 65534:100 KTR-5S.mec && chmod 0664 KTR-5S.mec", nobody, 0, "", 0644, 65534, nullptr},
+        {"the group of a non-member, with an access list",
+         "chown 65534:100 KTR-5S.mec && chmod 0664 KTR-5S.mec && setfacl -m u:12345:rw KTR-5S.mec", nobody, 0, "",
+         0664, 65534, "user::rw-\nuser:12345:rw-\ngroup::r--\nmask::rw-\nother::r--\n\n"},
+        {"a write-only file without attributes", "chown 65534:65534 KTR-5S.mec && chmod 0200 KTR-5S.mec", nobody, 0,
+         "", 0200, 65534, nullptr},
+        {"a user attribute the user may not read",
+         "chown 65534:65534 KTR-5S.mec && chmod 0200 KTR-5S.mec && setfattr -n user.origin -v tool KTR-5S.mec",
+         nobody, 1, "mep2mec: cannot copy the attribute 'user.origin' of 'KTR-5S.mec': Permission denied\n", 0200,
+         65534, nullptr},
+        {"a security attribute only the system may set",
+         "chown 65534:65534 KTR-5S.mec && setfattr -n security.mep-test -v x KTR-5S.mec", nobody, 1,
+         "mep2mec: cannot copy the attribute 'security.mep-test' of 'KTR-5S.mec': ", 0644, 65534, nullptr},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+        chmod(dir.file("kestrel.mep").c_str(), 0644);
+        writeFile(dir.file("KTR-5S.mec"), "an earlier file");
+        chmod(dir.file("KTR-5S.mec").c_str(), 0644);
+        ASSERT_EQ(runIn(dir.path, c.setup).status, 0) << c.what;
+        const auto before = attributesOf(dir.file("KTR-5S.mec"));
+        std::string cmd = quoted(Converter) + " kestrel";
+        RunResult r = runIn(dir.path, c.runAs.empty() ? cmd : "setpriv " + c.runAs + " " + cmd);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 0 ? 0 : 1) << c.what << ": " << r.err;
+        EXPECT_EQ(readFile(dir.file("KTR-5S.mec")),
+                  c.status == 0 ? readFile(Examples + "/KTR-5S.mec") : std::string("an earlier file"))
+            << c.what;
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.file("KTR-5S.mec").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what << std::oct << " " << (st.st_mode & 07777);
+        EXPECT_EQ(st.st_gid, c.gid) << c.what;
+        if (c.acl == nullptr)
+            EXPECT_EQ(attributesOf(dir.file("KTR-5S.mec")), before) << c.what;
+        else
+            EXPECT_EQ(runIn(dir.path, "getfacl -cn KTR-5S.mec").out, c.acl) << c.what;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"})) << c.what;
+    }
+}
+
+// In a folder with a default access list a new file gets what a plain
+// create gives it there, and a replaced file without a list stays without.
+TEST(Replace, FolderDefaultAccessList) {
+    ScratchDir dir;
+    std::string why = attributeSupport(dir);
+    if (!why.empty()) GTEST_SKIP() << "the temporary folder's file system has " << why;
+    ASSERT_EQ(runIn(dir.path, "setfacl -d -m u:12345:rw,g::r,o::- .").status, 0);
+    writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    int plain = open(dir.file("plain").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(plain, 0);
+    close(plain);
+    ASSERT_EQ(runIn(dir.path, quoted(Converter) + " kestrel").status, 0);
+    EXPECT_EQ(attributesOf(dir.file("KTR-5S.mec")), attributesOf(dir.file("plain")));
+    EXPECT_EQ(modeOf(dir.file("KTR-5S.mec")), modeOf(dir.file("plain")));
+    EXPECT_EQ(runIn(dir.path, "getfacl -cn KTR-5S.mec").out, runIn(dir.path, "getfacl -cn plain").out);
+
+    ASSERT_EQ(runIn(dir.path, "setfacl -b KTR-5S.mec && chmod 0640 KTR-5S.mec").status, 0);
+    ASSERT_EQ(runIn(dir.path, quoted(Converter) + " kestrel").status, 0);
+    EXPECT_EQ(attributesOf(dir.file("KTR-5S.mec")), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(modeOf(dir.file("KTR-5S.mec")), 0640u);
+}
+
+// A temporary file that cannot be removed after a failure (its folder turned
+// read-only) is named in the failure's line.
+TEST(Replace, TemporaryFilesLeftBehindAreNamed) {
+    const std::string example = readFile(Examples + "/kestrel.mep");
+    struct Case {
+        std::string args;
+        const char *program;
+        size_t left;
+    } cases[] = {
+        {quoted(Converter) + " kestrel", "mep2mec", 1},
+        {quoted(MEPBATCH_BINARY) + " kestrel.mep other.mep", "mepbatch", 2},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file("kestrel.mep"), example);
+        writeFile(dir.file("other.mep"), Sheet().text());
+        RunResult r = runIn(dir.path, "strace -qq -o /dev/null -e trace=renameat,renameat2,unlinkat "
+                                      "-e inject=renameat,renameat2,unlinkat:error=EROFS "
+                                      "env ASAN_OPTIONS=detect_leaks=0 " + c.args);
+        EXPECT_EQ(r.status, 1) << c.program;
+        std::vector<std::string> left;
+        for (const std::string &name : listDir(dir.path))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) left.push_back(name);
+        EXPECT_EQ(left.size(), c.left) << c.program;
+        for (const std::string &name : left) {
+            std::string target = name.substr(1, name.find(".mec.") + 3);
+            std::string line = std::string(c.program) + ": cannot replace '" + target +
+                               "': Read-only file system; its temporary file '" + name + "' is left behind\n";
+            EXPECT_NE(r.err.find(line), std::string::npos) << c.program << ": " << r.err;
+        }
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), static_cast<long>(c.left)) << r.err;
+    }
+}
+
 TEST(Terminal, ControlBytesFromTheSheetAreShownNotObeyed) {
     ScratchDir dir;
     Sheet sheet;
@@ -314,6 +671,88 @@ TEST(Terminal, ControlBytesFromTheSheetAreShownNotObeyed) {
     // Redirected, the line holds the sheet's bytes as they are.
     RunResult piped = runIn(dir.path, quoted(Converter) + " s");
     EXPECT_NE(piped.out.find("AB-1 Evil\033]0;title\007Name\n"), std::string::npos);
+}
+
+// `bytes` as one word of a shell command line.
+std::string shellWord(const std::string &bytes) {
+    std::string octal;
+    for (unsigned char c : bytes) {
+        char e[5];
+        snprintf(e, sizeof e, "\\%03o", c);
+        octal += e;
+    }
+    return "\"$(printf '" + octal + "')\"";
+}
+
+// The two kinds of terminal: one that reads UTF-8, where U+0080 to U+009F
+// are the C1 controls, and one that takes each byte for a character, where
+// bytes 0x80 to 0x9F are.
+const char *const Charsets[] = {"LC_ALL=C.UTF-8", "LC_ALL=de_DE.ISO-8859-1"};
+
+bool holdsC1Byte(const std::string &s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (c & 0xE0) == 0x80; });
+}
+
+// A C1 control in a file name is shown as every other control character is,
+// in each program's messages and lines; letters stay, in UTF-8 too.
+TEST(Messages, C1ControlsInNames) {
+    struct Case {
+        std::string name;
+        const char *shown[2];  // in UTF-8, in an 8-bit character set
+    } cases[] = {
+        {"a\x9b" "2J", {"a\\x9b2J", "a\\x9b2J"}},
+        {"a\xc2\x9b" "2J", {"a\\xc2\\x9b2J", "a\xc2\\x9b2J"}},
+        {"\xc2\x85z", {"\\xc2\\x85z", "\xc2\\x85z"}},
+        {"\xc5\x9bni\xc3\xa9g", {"\xc5\x9bni\xc3\xa9g", "\xc5\\x9bni\xc3\xa9g"}},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file(c.name + ".mec"), readFile(Examples + "/KTR-5S.mec"));
+        writeFile(dir.file(c.name + ".mep"), readFile(Examples + "/kestrel.mep"));
+        const std::string word = shellWord(c.name);
+        for (int set = 0; set < 2; ++set) {
+            const std::string shown = c.shown[set], env = std::string(Charsets[set]) + " ";
+            const std::string why = c.shown[0] + std::string(" ") + Charsets[set];
+            RunResult missing = runIn(dir.path, env + quoted(Converter) + " " + shellWord(c.name + "x"));
+            EXPECT_EQ(missing.err, "mep2mec: cannot open '" + shown + "x.mep': No such file or directory\n") << why;
+            RunResult check = runIn(dir.path, env + quoted(MEPCHECK_BINARY) + " -- " + shellWord(c.name + "x"));
+            EXPECT_EQ(check.err, "mepcheck: cannot open '" + shown + "x.mep': No such file or directory\n") << why;
+            RunResult dump = runIn(dir.path, env + quoted(MECDUMP_BINARY) + " -- " + shellWord(c.name + ".mec"));
+            EXPECT_EQ(dump.out.rfind(shown + ".mec: mech file, ", 0), 0u) << why << "\n" << dump.out.substr(0, 40);
+            RunResult batch = runIn(dir.path, env + quoted(MEPBATCH_BINARY) + " -- " + shellWord(c.name + ".mep") +
+                                                  " " + shellWord(c.name + "x.mep"));
+            EXPECT_EQ(batch.out.rfind(shown + ".mep -> KTR-5S.mec: ", 0), 0u) << why << "\n" << batch.out;
+            EXPECT_NE(batch.out.find("\nFailed: " + shown + "x.mep\n"), std::string::npos) << why << "\n" << batch.out;
+            EXPECT_EQ(batch.err, "mepbatch: cannot open '" + shown + "x.mep': No such file or directory\n") << why;
+            if (set == 1) {
+                for (const RunResult *r : {&missing, &check, &dump, &batch})
+                    EXPECT_FALSE(holdsC1Byte(r->out + r->err)) << why;
+            }
+        }
+    }
+}
+
+// On a terminal the sheet's texts are DOS text: their code page 437
+// characters, so that no byte of theirs is a C1 control.
+TEST(Terminal, SheetTextsAsTheirCharacters) {
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.name = "Mech AB-1 Evil\x9b" "2J\x82";
+    sheet.crits = {" 1 CT  (R) Zzz\x9b"};  // shown in the rear search's trace
+    writeFile(dir.file("s.mep"), sheet.text());
+    const char *name[] = {"AB-1 Evil\xc2\xa2" "2J\xc3\xa9\r\n", "AB-1 Evil\\x9b2J\\x82\r\n"};
+    const char *trace[] = {">(R) Zzz\xc2\xa2<", ">(R) Zzz\\x9b<"};
+    for (int set = 0; set < 2; ++set) {
+        RunResult tty = runIn(dir.path, "script -qefc \"" + std::string(Charsets[set]) + " " + quoted(Converter) +
+                                            " s\" /dev/null");
+        ASSERT_EQ(tty.status, 0) << tty.err;
+        EXPECT_NE(tty.out.find(name[set]), std::string::npos) << Charsets[set] << "\n" << tty.out;
+        EXPECT_NE(tty.out.find(trace[set]), std::string::npos) << Charsets[set] << "\n" << tty.out;
+        EXPECT_FALSE(holdsC1Byte(tty.out)) << Charsets[set];
+    }
+    // Redirected, the line holds the sheet's bytes as they are.
+    RunResult piped = runIn(dir.path, quoted(Converter) + " s");
+    EXPECT_NE(piped.out.find("AB-1 Evil\x9b" "2J\x82\n"), std::string::npos) << piped.out;
 }
 
 TEST(Messages, AlwaysOneLineWithTheReasonAtTheEnd) {
@@ -352,6 +791,35 @@ TEST(Options, HelpAndVersionInEveryProgram) {
     RunResult other = runIn(dir.path, quoted(Converter) + " --helpme");
     EXPECT_EQ(other.err, "mep2mec: cannot open '--helpme.mep': No such file or directory\n");
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{});
+}
+
+// The companions answer --help and --version wherever they stand before
+// "--"; after it they are names.
+TEST(Options, CompanionsTakeHelpAnywhereBeforeDoubleDash) {
+    ScratchDir dir;
+    writeFile(dir.file("KTR-5S.mec"), readFile(Examples + "/KTR-5S.mec"));
+    writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    struct Case {
+        const char *binary, *operand;
+    } cases[] = {
+        {MECDUMP_BINARY, "KTR-5S.mec"},
+        {MEPCHECK_BINARY, "kestrel"},
+        {MEPBATCH_BINARY, "kestrel.mep"},
+        {MEC2MEP_BINARY, "KTR-5S.mec"},
+    };
+    for (const Case &c : cases) {
+        std::string name = std::string(c.binary).substr(std::string(c.binary).rfind('/') + 1);
+        for (const char *word : {"--help", "--version"}) {
+            RunResult after = runIn(dir.path, quoted(c.binary) + " " + c.operand + " " + word);
+            EXPECT_EQ(after.status, 0) << name << " " << word;
+            EXPECT_EQ(after.out.rfind(std::string(word) == "--help" ? "Usage: " + name + " " : name + " ", 0), 0u)
+                << name << " " << word << ": " << after.out;
+            RunResult named = runIn(dir.path, quoted(c.binary) + " -- " + word);
+            EXPECT_EQ(named.status, 1) << name << " " << word;
+            EXPECT_NE(named.err.find("'" + std::string(word)), std::string::npos) << name << ": " << named.err;
+        }
+    }
+    EXPECT_FALSE(exists(dir.file("KTR-5S.mep")));
 }
 
 TEST(Options, DoubleDashEndsOptions) {

@@ -15,6 +15,8 @@
 #include "base/text.h"
 #include "output/mecfile.h"
 #include "render/svg.h"
+#include "driver/picture.h"
+#include "driver/run.h"
 #include "support.h"
 
 namespace {
@@ -24,7 +26,10 @@ const std::string Examples = EXAMPLES_DIR;
 // What a picture shows, read back from its XML.
 struct Box {
     std::string title, armour, structure, caseBadge;
-    std::vector<std::string> rows;  // "S XL Engine", "A Ammo LRM-10 ×12", "W Medium Laser R", "." unused
+    std::vector<std::string> rows;  // "S XL Engine", "A Ammo LRM-10 ×12", "W Medium Laser R", "." unused,
+                                    // "~ LRM-10" a further slot of the item above, "? Medum Laser" unrecognised
+    std::vector<std::string> numbers;  // each row's number: "5" a critical slot, "#5" an entry of the file
+    int spans = 0;                     // frames over an item of several slots
 };
 struct Picture {
     bool wellFormed = false;
@@ -81,18 +86,25 @@ void walk(xmlNode *n, Picture &p, Box *box) {
             walk(n->children, p, &b);
             continue;
         }
+        if (cls == "span" && box != nullptr) ++box->spans;
         if (cls == "case" && box != nullptr) {
             for (char ch : content(n))  // the badge's text, without the line ends between its shapes
                 if (ch != '\n') box->caseBadge += ch;
         }
         if (cls.rfind("slot ", 0) == 0 && box != nullptr) {
             std::string kind = cls.substr(5);
+            box->numbers.push_back(attr(n, "data-slot"));
             if (kind == "unused") {
                 box->rows.push_back(".");
+            } else if (kind == "continued") {
+                box->rows.push_back("~ " + textOf(n, "item"));
+            } else if (kind == "unrecognised") {
+                box->rows.push_back("? " + textOf(n, "item"));
             } else {
                 std::string row = (KindLetters.count(kind) ? KindLetters.at(kind) : "?" + kind) + " " + textOf(n, "item");
                 if (find(n, "rear") != nullptr) row += " R";
                 if (find(n, "shots") != nullptr) row += " " + textOf(n, "shots");
+                if (find(n, "size") != nullptr) row += " [" + textOf(n, "size") + "]";
                 box->rows.push_back(row);
             }
         }
@@ -156,7 +168,8 @@ TEST(RecordSheet, ExampleShowsEveryLocationAndSlot) {
     EXPECT_EQ(p.name, "Kestrel Striker");
     EXPECT_EQ(p.code, "KTR-5S");
     EXPECT_EQ(p.title, "Kestrel Striker KTR-5S: record sheet");
-    const std::string U = ".";  // a row beyond the stored slot list
+    // A mech file alone: each location's entries in the file's order, with
+    // their sizes, numbered as entries.
     const std::map<std::string, Box> expected = {
         {"HD", {"HD  Head", "Armour 9", "Structure 3", "",
                 {"S Life Support", "S Sensors", "S CockPit", "S Sensors", "S Life Support", "W Small Laser"}}},
@@ -164,14 +177,14 @@ TEST(RecordSheet, ExampleShowsEveryLocationAndSlot) {
                 {"S Engine", "S Engine", "S Engine", "S Gyro", "S Gyro", "S Gyro", "S Gyro", "S Engine", "S Engine",
                  "S Engine", "W Medium Laser R", "- Empty"}}},
         {"RT", {"RT  Right torso", "Armour 18 · Rear 6", "Structure 13", "CASE",
-                {"S XL Engine", "S XL Engine", "S XL Engine", "W LRM-10", "A Ammo LRM-10 ×12", "A Ammo LRM-10 ×12",
-                 "E CASE", "E Heat Sink", "- Empty", U, U, U}}},
+                {"S XL Engine [4 slots]", "S XL Engine [4 slots]", "S XL Engine [4 slots]", "W LRM-10 [2 slots]", "A Ammo LRM-10 ×12", "A Ammo LRM-10 ×12",
+                 "E CASE", "E Heat Sink [3 slots]", "- Empty"}}},
         {"LT", {"LT  Left torso", "Armour 18 · Rear 6", "Structure 13", "CASE",
-                {"S XL Engine", "S XL Engine", "S XL Engine", "W SRM-6", "A Ammo SRM-6 ×15", "E CASE", "E Heat Sink",
-                 "E Jump Jet", "- Ferro Fibre", U, U, U}}},
+                {"S XL Engine [4 slots]", "S XL Engine [4 slots]", "S XL Engine [4 slots]", "W SRM-6 [2 slots]", "A Ammo SRM-6 ×15", "E CASE",
+                 "E Heat Sink [3 slots]", "E Jump Jet", "- Ferro Fibre"}}},
         {"RA", {"RA  Right arm", "Armour 16", "Structure 9", "",
-                {"S Shoulder", "S Upper Arm", "W Large Laser", "- Ferro Fibre", "- Ferro Fibre", "- Empty", "- Empty",
-                 "- Empty", "- Empty", "- Empty", "- Empty", U}}},
+                {"S Shoulder", "S Upper Arm", "W Large Laser [2 slots]", "- Ferro Fibre", "- Ferro Fibre", "- Empty",
+                 "- Empty", "- Empty", "- Empty", "- Empty", "- Empty"}}},
         {"LA", {"LA  Left arm", "Armour 16", "Structure 9", "",
                 {"S Shoulder", "S Upper Arm", "S Lower Arm", "S Hand", "W Medium Laser", "W ER Medium Laser",
                  "- Ferro Fibre", "- Ferro Fibre", "- Empty", "- Empty", "- Empty", "- Empty"}}},
@@ -188,6 +201,8 @@ TEST(RecordSheet, ExampleShowsEveryLocationAndSlot) {
         EXPECT_EQ(got.structure, want.structure) << loc;
         EXPECT_EQ(got.caseBadge, want.caseBadge) << loc;
         EXPECT_EQ(got.rows, want.rows) << loc;
+        ASSERT_EQ(got.numbers.size(), got.rows.size()) << loc;
+        for (size_t i = 0; i < got.numbers.size(); ++i) EXPECT_EQ(got.numbers[i], "#" + std::to_string(i + 1)) << loc;
     }
     EXPECT_EQ(p.weapons, (std::vector<std::string>{"Small Laser @ HD", "Medium Laser @ CT (rear)", "LRM-10 @ RT",
                                                     "SRM-6 @ LT", "Large Laser @ RA", "Medium Laser @ LA",
@@ -214,7 +229,14 @@ TEST(RecordSheet, OnlyPlainShapesAndTexts) {
         EXPECT_NE(a, "style") << a;
     }
     std::string svg = renderSvg(view(readFile(Examples + "/KTR-5S.mec")));
-    EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"190mm\" height=\"261.25mm\" viewBox=\"0 0 800 1100\"", 0), 0u);
+    // 800 units wide, as tall as its content, drawn 190 mm wide.
+    int height = 0;
+    double mm = 0;
+    ASSERT_EQ(sscanf(svg.c_str(), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"190mm\" height=\"%lfmm\" viewBox=\"0 0 800 %d\"",
+                     &mm, &height), 2);
+    EXPECT_NEAR(mm, height * 190.0 / 800, 0.01);
+    EXPECT_GT(height, 800);
+    EXPECT_LT(height, 1100);
     EXPECT_NE(svg.find("font-family=\"'Liberation Sans', Arial, Helvetica, sans-serif\""), std::string::npos);
     EXPECT_EQ(svg.find("url("), std::string::npos);
     EXPECT_EQ(svg.find("@import"), std::string::npos);
@@ -264,7 +286,7 @@ TEST(RecordSheet, RearWeaponInTheHeadAndTwoCaseInOneTorso) {
     ASSERT_TRUE(p.wellFormed);
     // The weapon list gives both weapons location 7; the slot lists tell them apart.
     EXPECT_EQ(p.weapons, (std::vector<std::string>{"Medium Laser @ HD (rear)", "Small Laser @ LL"}));
-    EXPECT_EQ(p.boxes["HD"].rows, (std::vector<std::string>{"W Medium Laser R", ".", ".", ".", ".", "."}));
+    EXPECT_EQ(p.boxes["HD"].rows, (std::vector<std::string>{"W Medium Laser R"}));
     EXPECT_EQ(p.boxes["LL"].rows[0], "W Small Laser");
     // Two CASE in the left torso are stored as 16, which a bit reading takes
     // for the right arm.
@@ -327,12 +349,16 @@ TEST(RecordSheet, FullestFileStaysOnThePage) {
     Picture p = read(svg);
     ASSERT_TRUE(p.wellFormed);
     for (const auto &[loc, box] : p.boxes) EXPECT_EQ(box.rows.size(), 12u) << loc;
-    EXPECT_EQ(p.boxes["HD"].rows[0], "W Heavy Gauss Rifle R");
+    EXPECT_EQ(p.boxes["HD"].rows[0], "W Heavy Gauss Rifle R [11 slots]");
     EXPECT_EQ(p.boxes["HD"].rows[1], "A Ammo Heavy Gauss ×200");
     EXPECT_EQ(p.boxes["LL"].rows[11], "A Ammo Heavy Gauss ×-1");
     ASSERT_EQ(p.weapons.size(), 40u);
     EXPECT_EQ(p.weapons[39], "Heavy Gauss Rifle @ HD (rear)");  // every weapon slot is rear
-    // Every shape and baseline lies within the 800 x 1100 page.
+    // Every shape and baseline lies within the page, 800 units wide and as
+    // tall as its content.
+    int height = 0;
+    ASSERT_NE(svg.find("viewBox=\"0 0 800 "), std::string::npos);
+    height = std::stoi(svg.substr(svg.find("viewBox=\"0 0 800 ") + 17));
     xmlDoc *doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "full.svg", nullptr, XML_PARSE_NONET);
     ASSERT_NE(doc, nullptr);
     int lowest = 0, rightmost = 0;
@@ -353,9 +379,77 @@ TEST(RecordSheet, FullestFileStaysOnThePage) {
         }
     }
     xmlFreeDoc(doc);
-    EXPECT_LE(lowest, 1100);
-    EXPECT_GT(lowest, 1000);  // the weapon list's last rows are drawn
+    EXPECT_LE(lowest, height);
+    EXPECT_GT(lowest, height - 40);  // the weapon list's last rows are drawn, and nothing below them
     EXPECT_LE(rightmost, 800);
+}
+
+// The picture of a sheet's conversion: `sheet` converted in the process, its
+// file parsed and drawn with the sheet's slot positions.
+std::string sheetPicture(const std::string &sheet) {
+    static Conversion run;
+    static MechFile file;
+    EXPECT_EQ(convertBytes(&run, "t.mep", reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size(), &file), 0);
+    static MechFileView v;
+    MechFileError error{};
+    EXPECT_EQ(parseMechFile(file.bytes, static_cast<size_t>(file.len), &v, &error), 0);
+    static SheetSlots slots;
+    sheetSlotsOf(run.outcome, v, &slots);
+    return renderSvg(v, &slots);
+}
+
+// Drawn from a sheet's conversion, a location shows its critical slots as
+// the sheet numbers them: an item of several slots over all of them, a line
+// the converter did not recognise in its own place.
+TEST(RecordSheet, SlotsNumberedAsTheSheetCountsThem) {
+    std::string svg;
+    {
+        CapturedStdout quiet;
+        svg = sheetPicture(readFile(Examples + "/kestrel.mep"));
+    }
+    Picture p = read(svg);
+    ASSERT_TRUE(p.wellFormed);
+    const std::vector<std::string> twelve = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+    struct Case {
+        const char *loc;
+        std::vector<std::string> rows;
+        int spans;
+    };
+    const Case cases[] = {
+        {"RT", {"S XL Engine", "S XL Engine", "S XL Engine", "W LRM-10", "~ LRM-10", "A Ammo LRM-10 ×12",
+                "A Ammo LRM-10 ×12", "E CASE", "E Heat Sink", "~ Heat Sink", "~ Heat Sink", "- Empty"}, 2},
+        {"LT", {"S XL Engine", "S XL Engine", "S XL Engine", "W SRM-6", "~ SRM-6", "A Ammo SRM-6 ×15", "E CASE",
+                "E Heat Sink", "~ Heat Sink", "~ Heat Sink", "E Jump Jet", "- Ferro Fibre"}, 2},
+        {"RA", {"S Shoulder", "S Upper Arm", "W Large Laser", "~ Large Laser", "- Ferro Fibre", "- Ferro Fibre",
+                "- Empty", "- Empty", "- Empty", "- Empty", "- Empty", "- Empty"}, 1},
+        {"CT", {"S Engine", "S Engine", "S Engine", "S Gyro", "S Gyro", "S Gyro", "S Gyro", "S Engine", "S Engine",
+                "S Engine", "W Medium Laser R", "- Empty"}, 0},
+    };
+    for (const Case &c : cases) {
+        const Box &box = p.boxes[c.loc];
+        EXPECT_EQ(box.rows, c.rows) << c.loc;
+        EXPECT_EQ(box.numbers, twelve) << c.loc;
+        EXPECT_EQ(box.spans, c.spans) << c.loc;
+    }
+    EXPECT_NE(svg.find("class=\"sheet-slots\""), std::string::npos);
+    EXPECT_EQ(p.boxes["HD"].numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+
+    // A sheet with typos: the lines not recognised keep their slots, with
+    // the sheet's text, and every other item stays where the sheet put it.
+    {
+        CapturedStdout quiet;
+        svg = sheetPicture(readFile(std::string(FIXTURES_DIR) + "/typos.mep"));
+    }
+    p = read(svg);
+    ASSERT_TRUE(p.wellFormed);
+    std::vector<std::string> missing;
+    for (const auto &[loc, box] : p.boxes) {
+        EXPECT_GE(box.rows.size(), 6u) << loc;
+        for (size_t i = 0; i < box.rows.size(); ++i)
+            if (box.rows[i][0] == '?') missing.push_back(loc + " " + box.numbers[i] + " " + box.rows[i]);
+    }
+    EXPECT_EQ(missing, (std::vector<std::string>{"LA 1 ? medium laser", "LA 2 ? Lower Amr", "LT 1 ? Plasma Cannon",
+                                                 "RA 1 ? Medium Laser"}));
 }
 
 TEST(RecordSheet, MecdumpSvg) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/program.h"
+#include "sheet/layout.h"
 #include "support.h"
 
 namespace {
@@ -48,12 +49,13 @@ std::string roundTrip(const ScratchDir &dir, const std::string &bytes) {
     return convert(dir, r.out);
 }
 
-// The critical lines of a printed sheet (lines 39 to 116), line ends dropped.
+// The critical lines of a printed sheet (its count is 0), line ends dropped.
 std::vector<std::string> critLines(const std::string &sheet) {
     std::vector<std::string> lines;
     size_t at = 0;
     for (size_t end; (end = sheet.find("\r\n", at)) != std::string::npos; at = end + 2) lines.push_back(sheet.substr(at, end - at));
-    return lines.size() >= 116 ? std::vector<std::string>(lines.begin() + 38, lines.begin() + 116) : lines;
+    const size_t first = static_cast<size_t>(firstCritLine(0)) - 1;
+    return lines.size() >= first + CritLines ? std::vector<std::string>(lines.begin() + first, lines.begin() + first + CritLines) : lines;
 }
 
 TEST(Reverse, ExampleAndFixturesRoundTrip) {
@@ -389,6 +391,33 @@ TEST(Reverse, TextBytesCarriedOver) {
     EXPECT_EQ(convert(dir, r.out), f.bytes());
 }
 
+// A received mech file cannot steer the terminal its sheet is shown on: the
+// texts are DOS text there, control bytes shown visibly; redirected, the
+// sheet holds their bytes unchanged.
+TEST(Reverse, ATerminalSeesTheTextsShown) {
+    ScratchDir dir;
+    MecFile f;
+    f.name = "Evil\033]0;pwned\007\x9b" "2J\x82";
+    f.code = "\033[2J";
+    writeFile(dir.file("in.mec"), f.bytes());
+    struct Case {
+        const char *charset, *line;
+    } cases[] = {
+        {"LC_ALL=C.UTF-8", "Mech ^[[2J Evil^[]0;pwned^G\xc2\xa2" "2J\xc3\xa9\r"},
+        {"LC_ALL=de_DE.ISO-8859-1", "Mech ^[[2J Evil^[]0;pwned^G\\x9b2J\\x82\r"},
+    };
+    for (const Case &c : cases) {
+        RunResult tty = runIn(dir.path, "script -qefc \"" + std::string(c.charset) + " '" + Mec2mep + "' in.mec\" /dev/null");
+        ASSERT_EQ(tty.status, 0) << tty.err;
+        EXPECT_NE(tty.out.find(c.line), std::string::npos) << c.charset << "\n" << tty.out.substr(0, 200);
+        for (char raw : {'\033', '\007', '\x9b', '\x82'}) EXPECT_EQ(tty.out.find(raw), std::string::npos) << c.charset;
+    }
+    RunResult piped = print(dir, f.bytes());
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_NE(piped.out.find("\r\nMech \033[2J Evil\033]0;pwned\007\x9b" "2J\x82\r\n"), std::string::npos);
+    EXPECT_EQ(convert(dir, piped.out), f.bytes());
+}
+
 TEST(Reverse, WholeRuns) {
     ScratchDir dir;
     std::string example = readFile(Examples + "/KTR-5S.mec");
@@ -463,6 +492,25 @@ TEST(Reverse, WholeRuns) {
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(locked.err, "mec2mep: cannot create 'k.mep': Permission denied\n");
     EXPECT_EQ(listDir(dir.file("locked")), std::vector<std::string>{});
+}
+
+// The name -o writes may be as long as the folder's file system allows.
+TEST(Reverse, OutputNamesAsLongAsTheSystemAllows) {
+    ScratchDir dir;
+    writeFile(dir.file("KTR-5S.mec"), readFile(Examples + "/KTR-5S.mec"));
+    const std::string sheet = run(dir, Mec2mep, "KTR-5S.mec").out;
+    for (size_t len : {63, 64, 200, 255}) {
+        std::string name = std::string(len - 4, 'n') + ".mep";
+        RunResult r = run(dir, Mec2mep, "-o " + name + " KTR-5S.mec");
+        EXPECT_EQ(r.status, 0) << len << ": " << r.err;
+        EXPECT_EQ(readFile(dir.file(name)), sheet) << len;
+        unlink(dir.file(name).c_str());
+    }
+    std::string tooLong = std::string(252, 'n') + ".mep";
+    RunResult r = run(dir, Mec2mep, "-o " + tooLong + " KTR-5S.mec");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "mec2mep: cannot write '" + tooLong + "': File name too long\n");
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"KTR-5S.mec"});
 }
 
 }  // namespace

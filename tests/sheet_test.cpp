@@ -11,6 +11,7 @@
 #include "driver/run.h"
 #include "sheet/classifier.h"
 #include "sheet/decoders.h"
+#include "sheet/layout.h"
 #include "sheet/reader.h"
 #include "support.h"
 
@@ -373,6 +374,92 @@ TEST(Catalogue, EveryRowAsListed) {
     const std::string now = catalogueListing();
     EXPECT_EQ(now, listed) << "the catalogue differs from tests/fixtures/catalogue.txt";
     if (getenv("MEP2MEC_WRITE_LISTING") != nullptr) writeFile(std::string(FIXTURES_DIR) + "/catalogue.txt", now);
+}
+
+}  // namespace
+
+namespace {
+
+// The README's table of the sheet's lines, as (line, holds) pairs, and its
+// text with every run of blanks and line ends made one blank.
+struct ReadmeLayout {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::string text;
+};
+
+ReadmeLayout readmeLayout() {
+    ReadmeLayout r;
+    const std::string readme = readFile(std::string(EXAMPLES_DIR) + "/../README.md");
+    size_t at = readme.find("| Line | Holds |");
+    EXPECT_NE(at, std::string::npos);
+    for (size_t end; at != std::string::npos && (end = readme.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string row = readme.substr(at, end - at);
+        if (row.empty() || row[0] != '|') break;
+        size_t bar = row.find(" | ");
+        if (bar == std::string::npos || row.compare(0, 2, "| ") != 0) continue;
+        r.rows.push_back({row.substr(2, bar - 2), row.substr(bar + 3, row.size() - bar - 5)});
+    }
+    for (char c : readme) {
+        if (c == '\n') c = ' ';
+        if (c != ' ' || r.text.empty() || r.text.back() != ' ') r.text += c;
+    }
+    return r;
+}
+
+std::string holds(const ReadmeLayout &r, const std::string &line) {
+    for (const auto &row : r.rows)
+        if (row.first == line) return row.second;
+    return "<no row for line " + line + ">";
+}
+
+std::string n(long value) { return std::to_string(value); }
+
+std::string columns(int from, int width) { return n(from) + "-" + n(from + width - 1); }
+
+// What the README says of the sheet's lines is the layout the reader, the
+// printer and the tests use.
+TEST(Layout, TheReadmeTableIsTheLayout) {
+    ReadmeLayout r = readmeLayout();
+    EXPECT_NE(holds(r, n(NameLine)).find("the design code"), std::string::npos) << holds(r, n(NameLine));
+    EXPECT_EQ(holds(r, n(OriginLine) + ", " + n(YearLine)).rfind("origin and year", 0), 0u);
+
+    // One entry per line from the body type to the heat sinks, in line order.
+    const struct {
+        int line;
+        const char *word;
+    } fields[] = {{BodyLine, "body type"}, {TonsLine, "tons"},         {EngineLine, "engine"},
+                  {HeatSinkTypeLine, "heat sinks ("}, {StructureLine, "structure"}, {ArmourTypeLine, "armour"},
+                  {WalkLine, "walk"},      {JumpLine, "jump"},         {HeatSinksLine, "number of heat sinks"}};
+    std::string values = holds(r, n(BodyLine) + " to " + n(HeatSinksLine));
+    std::vector<std::string> entries;
+    for (size_t at = 0, comma; at <= values.size(); at = comma + 2) {
+        comma = values.find(", ", at);
+        if (comma == std::string::npos) comma = values.size();
+        entries.push_back(values.substr(at, comma - at));
+    }
+    ASSERT_EQ(entries.size(), sizeof fields / sizeof fields[0]) << values;
+    for (const auto &f : fields)
+        EXPECT_EQ(entries[static_cast<size_t>(f.line - BodyLine)].rfind(f.word, 0), 0u) << f.word << " in " << values;
+
+    std::string locations = "location lines ";
+    for (int i = 0; i < NumArmour; ++i) locations += std::string(i > 0 ? ", " : "") + armourCode(LocationLines[i].armour);
+    locations += ": armour in columns " + columns(ArmourColumn, 2) + ", structure in columns " + columns(StructureColumn, 2);
+    EXPECT_EQ(holds(r, n(FirstLocationLine) + " to " + n(CountLine - 1)), locations);
+
+    const char *const counted[] = {"none", "one", "two", "three", "four"};
+    EXPECT_NE(holds(r, n(CountLine)).find(std::string("then ") + counted[SkippedAfterCount] + " more, are skipped"),
+              std::string::npos) << holds(r, n(CountLine));
+
+    EXPECT_EQ(holds(r, n(firstCritLine(0)) + "+n to " + n(firstCritLine(0) + CritLines - 1) + "+n"),
+              "the " + n(CritLines) + " critical lines: item number in columns " + columns(CritNumberColumn, CritNumberWidth) +
+                  ", location code in " + columns(CritLocationColumn, CritLocationWidth) + ", item text from column " +
+                  n(CritTextColumn));
+
+    // The lengths each kind of line keeps.
+    std::string lengths = "hold up to " + n(LineSize - 1) + " characters, the count line " + n(CountLineSize - 1) +
+                          ", critical lines " + n(CritLineSize - 1) + ", and every line it skips";
+    EXPECT_NE(r.text.find(lengths), std::string::npos) << lengths;
+    EXPECT_NE(r.text.find("and the three after them) " + n(OtherLineSize - 1) + ";"), std::string::npos);
 }
 
 }  // namespace

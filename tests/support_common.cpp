@@ -10,6 +10,7 @@
 
 #include "driver/run.h"
 #include "output/mecfile.h"
+#include "sheet/layout.h"
 
 std::string readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -25,9 +26,17 @@ void writeFile(const std::string &path, const std::string &bytes) {
 }
 
 std::string Sheet::text() const {
-    std::vector<std::string> lines = {"Design sheet", name, "", "", "", "", "", "",
-                                      origin, year, type, tons, engine, heatSinkType, structure, armour,
-                                      walk, jump, heatSinks, "", "", "", ""};
+    // The header: every line the layout names, the others empty but the title.
+    std::vector<std::string> lines(FirstLocationLine - 1);
+    lines[TitleLine - 1] = "Design sheet";
+    const struct {
+        int line;
+        const std::string &value;
+    } header[] = {{NameLine, name},          {OriginLine, origin},        {YearLine, year},
+                  {BodyLine, type},          {TonsLine, tons},            {EngineLine, engine},
+                  {HeatSinkTypeLine, heatSinkType}, {StructureLine, structure}, {ArmourTypeLine, armour},
+                  {WalkLine, walk},          {JumpLine, jump},            {HeatSinksLine, heatSinks}};
+    for (const auto &h : header) lines[h.line - 1] = h.value;
     std::vector<std::string> locs = locations;
     if (locs.empty())
         locs = {"HD09        03", "LA10        08", "LT15        12", "LT05", "CT20        16", "CT06",
@@ -36,7 +45,7 @@ std::string Sheet::text() const {
     lines.push_back(count);
     lines.insert(lines.end(), counted.begin(), counted.end());
     lines.insert(lines.end(), {"====", "Critical hits", "----"});
-    for (size_t i = 0; i < 78; ++i) lines.push_back(i < crits.size() ? crits[i] : "");
+    for (size_t i = 0; i < CritLines; ++i) lines.push_back(i < crits.size() ? crits[i] : "");
     std::string s;
     for (const std::string &l : lines) s += l + "\n";
     return s;

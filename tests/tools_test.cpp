@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,6 +152,27 @@ TEST(Mecdump, TextsAsDosWroteThem) {
     RunResult text = tool(dir, MECDUMP_BINARY, "odd.mec");
     EXPECT_NE(text.out.find("name            \"é\\x01\\\"\\\\ß\"\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("code            \"ü\\x7f-1\"\n"), std::string::npos) << text.out;
+}
+
+// The file's name in JSON: valid UTF-8 as it is, any other byte as the code
+// point of its value, and the exact bytes beside.
+TEST(Mecdump, JsonFileNameKeepsItsText) {
+    struct Case {
+        const char *name, *file, *hex;
+    } cases[] = {
+        {"\xc3\xa9.mec", "\xc3\xa9.mec", "c3a92e6d6563"},                    // é in UTF-8
+        {"\xe9.mec", "\xc3\xa9.mec", "e92e6d6563"},                          // é in Latin-1
+        {"a\xc3.mec", "a\xc3\x83.mec", "61c32e6d6563"},                      // a sequence cut short
+        {"\xe2\x82\xac\xc0\xaf.mec", "\xe2\x82\xac\xc3\x80\xc2\xaf.mec", "e282acc0af2e6d6563"},  // €, an overlong '/'
+        {"\xed\xa0\x80.mec", "\xc3\xad\xc2\xa0\xc2\x80.mec", "eda0802e6d6563"},  // a surrogate
+    };
+    ScratchDir dir;
+    for (const Case &c : cases) {
+        writeFile(dir.file(c.name), readFile(Examples + "/KTR-5S.mec"));
+        json j = dumpJson(dir, c.name);
+        EXPECT_EQ(j.value("file", ""), c.file) << c.hex;
+        EXPECT_EQ(j.value("file_hex", ""), c.hex) << c.hex;
+    }
 }
 
 TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
@@ -452,6 +474,79 @@ TEST(Mepbatch, ManyGroups) {
     EXPECT_NE(twice.out.find("in/s001.mep: failed\n"), std::string::npos) << twice.out;
     EXPECT_NE(twice.out.find("again.mep: failed\nConverted 64 of 66 sheets\n"), std::string::npos) << twice.out;
     EXPECT_EQ(readFile(dir.file("out2/K1.mec")), readFile(dir.file("out/K1.mec")));
+}
+
+// A folder's entries named .mep in any letter case are the batch's sheets;
+// those that are no file (a dangling link, a link loop, a FIFO, a device, a
+// folder) fail with their reason, never opened; a folder without a sheet is
+// said to be one.
+TEST(Mepbatch, EveryEntryOfAFolderIsReported) {
+    ScratchDir dir;
+    mkdir(dir.file("in").c_str(), 0755);
+    mkdir(dir.file("in/sub.mep").c_str(), 0755);
+    mkdir(dir.file("empty").c_str(), 0755);
+    writeFile(dir.file("in/KESTREL.MEP"), readFile(Examples + "/kestrel.mep"));
+    writeFile(dir.file("in/notes.txt"), "not a sheet");
+    ASSERT_EQ(symlink("missing.mep", dir.file("in/dangling.mep").c_str()), 0);
+    ASSERT_EQ(symlink("loop.mep", dir.file("in/loop.mep").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("in/fifo.Mep").c_str(), 0644), 0);
+    struct Odd {
+        const char *name, *reason;
+    } odd[] = {
+        {"in/dangling.mep", "mepbatch: cannot open 'in/dangling.mep': No such file or directory\n"},
+        {"in/dev.mep", "mepbatch: cannot read 'in/dev.mep': not a regular file (a character device)\n"},
+        {"in/fifo.Mep", "mepbatch: cannot read 'in/fifo.Mep': not a regular file (a FIFO)\n"},
+        {"in/loop.mep", "mepbatch: cannot open 'in/loop.mep': Too many levels of symbolic links\n"},
+        {"in/sub.mep", "mepbatch: cannot read 'in/sub.mep': not a regular file (a folder)\n"},
+    };
+    bool device = geteuid() == 0 && mknod(dir.file("in/dev.mep").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+    // A FIFO opened for reading would hold the batch until the timeout.
+    RunResult r = tool(dir, "timeout", "10 '" + std::string(MEPBATCH_BINARY) + "' in empty");
+    EXPECT_EQ(r.status, 1);
+    std::string expected = "in/KESTREL.MEP -> KTR-5S.mec: 7 weapons, 71 slots, 0 critical lines not recognised\n";
+    std::string failed;
+    size_t n = 1;
+    for (const Odd &o : odd) {
+        if (!device && strcmp(o.name, "in/dev.mep") == 0) continue;
+        ++n;
+        expected += std::string(o.name) + ": failed\n";
+        failed += std::string("Failed: ") + o.name + "\n";
+        EXPECT_NE(r.err.find(o.reason), std::string::npos) << o.name << ": " << r.err;
+    }
+    EXPECT_EQ(r.out, expected + "Converted 1 of " + std::to_string(n) + " sheets\n" + failed);
+    EXPECT_NE(r.err.find("mepbatch: the folder 'empty' holds no .mep sheet\n"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), static_cast<long>(n)) << r.err;
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
+    if (!device) ADD_FAILURE() << "not root: no device node was tried";
+
+    RunResult none = tool(dir, MEPBATCH_BINARY, "empty");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "Converted 0 of 0 sheets\n");
+    EXPECT_EQ(none.err, "mepbatch: the folder 'empty' holds no .mep sheet\n");
+}
+
+// When a sheet's file fails at its rename, its code is free again: a later
+// sheet of the same group with that code is written.
+TEST(Mepbatch, ACodeIsTakenOnlyOnceItsFileIsWritten) {
+    ScratchDir dir;
+    const std::string example = readFile(Examples + "/kestrel.mep");
+    writeFile(dir.file("a.mep"), example);
+    writeFile(dir.file("b.mep"), Sheet().text());
+    writeFile(dir.file("c.mep"), example);
+    // The first rename fails.
+    RunResult r = runIn(dir.path, "strace -qq -o /dev/null -e trace=renameat,renameat2 "
+                                  "-e inject=renameat,renameat2:error=EACCES:when=1 "
+                                  "env ASAN_OPTIONS=detect_leaks=0 '" + std::string(MEPBATCH_BINARY) +
+                                      "' a.mep b.mep c.mep");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "a.mep: failed\n") << r.out;
+    EXPECT_NE(r.out.find("\nc.mep -> KTR-5S.mec: 7 weapons, 71 slots, 0 critical lines not recognised\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Converted 2 of 3 sheets\nFailed: a.mep\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("mepbatch: cannot replace 'KTR-5S.mec': Permission denied\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("gives the code"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ include(GoogleTest)
 
 add_library(testsupport STATIC support_common.cpp support_win.cpp)
 target_link_libraries(testsupport PUBLIC mepcore gtest)
+target_compile_options(testsupport PUBLIC -include ${CMAKE_CURRENT_SOURCE_DIR}/windows_env.h)
 target_compile_definitions(testsupport PUBLIC
   EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples"
   FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")

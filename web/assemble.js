@@ -20,9 +20,13 @@ const fflate = read(path.join(here, '..', 'node_modules', 'fflate', 'umd', 'inde
 const core = read(corePath);
 const page = read(path.join(here, 'page.js'));
 const style = read(path.join(here, 'page.css'));
+// The version the programs print, and the example sheet the help offers.
+const version = /ProgramVersion = "([^"]+)"/.exec(read(path.join(here, '..', 'base', 'program.h')))[1];
+const exampleSheet = fs.readFileSync(path.join(here, '..', 'examples', 'kestrel.mep')).toString('base64');
+const example = 'var mep2mecExample = ' + JSON.stringify({ name: 'kestrel.mep', base64: exampleSheet }) + ';';
 
 // A closing script tag inside the script would end it early.
-const script = [fflate, core, page].join('\n;\n');
+const script = [fflate, core, example, page].join('\n;\n');
 if (/<\/script/i.test(script) || /<\/style/i.test(style)) {
   console.error('assemble: a closing tag inside an inlined block');
   process.exit(1);
@@ -39,6 +43,7 @@ const csp = [
 
 const html = read(path.join(here, 'index.html'))
   .replace('@CSP@', () => csp)
+  .replace('@VERSION@', () => version)
   .replace('@STYLE@', () => style)
   .replace('@SCRIPT@', () => script);
 fs.writeFileSync(outPath, html);

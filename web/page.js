@@ -6,13 +6,20 @@
 (function () {
   const $ = (id) => document.getElementById(id);
   const statusLine = $('status');
+  const progress = $('progress');
   const results = $('results');
   const fileInput = $('files');
   const drop = $('drop');
+  const printSheets = $('print-sheets');
 
   let core = null;      // the compiled core, once it has loaded
   let loading = null;   // its loading, while it lasts
   let serial = 0;       // numbers the results, for their element ids
+  let generation = 0;   // counts the clearings: a batch still running stops at the next
+
+  // Every result on the page, in the page's order, for printing: each gives
+  // its record sheet picture when asked.
+  let shown = [];
 
   function loadCore() {
     if (!loading) {
@@ -102,13 +109,23 @@
     return el('pre', { class: cls || 'plain', text: list.join('\n') });
   }
 
+  // A block that scrolls sideways on a narrow screen, reachable from the
+  // keyboard so that it can be scrolled without a mouse.
+  function scroller(label, child, cls) {
+    return el('div', { class: 'scroll' + (cls ? ' ' + cls : ''), tabindex: '0', role: 'region', 'aria-label': label },
+      [child]);
+  }
+
   function problem(e) {
     return 'The converter stopped on this file: ' + (e && e.message ? e.message : e);
   }
 
-  // A folded section; `make` gives its content, made when it is first
-  // unfolded, so a page of many results costs only what is looked at.
-  function section(title, cls, open, make) {
+  const plural = (n, one, many) => n + ' ' + (n === 1 ? one : many);
+
+  // A folded section; `make` gives its content, made at once when `made`
+  // (or `open`), else when it is first unfolded, so a page of many results
+  // costs only what is looked at.
+  function section(title, cls, open, make, made) {
     const d = el('details', { class: cls }, [el('summary', { text: title })]);
     const fill = () => {
       if (d.dataset.made) return;
@@ -119,27 +136,66 @@
         d.append(el('p', { class: 'error', text: problem(e) }));
       }
     };
-    if (open) {
-      fill();
-      d.open = true;
-    }
+    if (open || made) fill();
+    if (open) d.open = true;
     d.addEventListener('toggle', () => { if (d.open) fill(); });
     return d;
+  }
+
+  // The 16 colours of the DOS text screen: a text attribute's low four bits
+  // give the foreground, bits 4-6 the background, bit 7 makes it blink.
+  const Palette = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
+    '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'];
+
+  const channels = (hex) => [1, 3, 5].map((i) => parseInt(hex.substr(i, 2), 16));
+  function luminance(rgb) {
+    const lin = rgb.map((c) => { c /= 255; return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4); });
+    return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
+  }
+  function contrast(a, b) {
+    const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+    return (x + 0.05) / (y + 0.05);
+  }
+  const hexOf = (rgb) => '#' + rgb.map((c) => Math.round(c).toString(16).padStart(2, '0')).join('');
+
+  // The colour a console text is shown in: the attribute's own, unless it is
+  // too close to the background to read (blue on black, black on black);
+  // then its bright variant, or failing that the foreground moved towards
+  // white or black, as far as it takes to reach 4.5:1.
+  function readableColour(fg, bg) {
+    const back = channels(Palette[bg]);
+    let colour = channels(Palette[fg]);
+    if (contrast(colour, back) >= 4.5) return null;
+    if (fg < 8 && contrast(channels(Palette[fg + 8]), back) >= 4.5) return Palette[fg + 8];
+    const towards = luminance(back) < 0.18 ? 255 : 0;
+    for (let t = 0.05; t <= 1.0001 && contrast(colour, back) < 4.5; t += 0.05) {
+      colour = channels(Palette[fg]).map((c) => c + (towards - c) * t);
+    }
+    return hexOf(colour);
   }
 
   // The console as the terminal shows it: each run in its text attribute,
   // which ends before the line end, as on the terminal.
   function consoleView(runs) {
-    const pre = el('pre', { class: 'console' });
+    const pre = el('pre', { class: 'console', tabindex: '0', role: 'region', 'aria-label': 'Console output' });
     for (const run of runs) {
       if (run.attr < 0) {
         pre.append(document.createTextNode(run.text));
         continue;
       }
       const body = run.text.replace(/[\r\n]+$/, '');
-      let cls = 'fg' + (run.attr & 15) + ' bg' + ((run.attr >> 4) & 7);
+      const fg = run.attr & 15, bg = (run.attr >> 4) & 7;
+      let cls = 'fg' + fg + ' bg' + bg;
       if (run.attr & 128) cls += ' blink';
-      pre.append(el('span', { class: cls, text: body }));
+      const span = el('span', { class: cls, text: body });
+      span.style.color = Palette[fg];
+      span.style.backgroundColor = Palette[bg];
+      const lifted = readableColour(fg, bg);
+      if (lifted) {
+        span.style.color = lifted;
+        span.classList.add('lifted');
+      }
+      pre.append(span);
       if (body.length < run.text.length) pre.append(document.createTextNode(run.text.slice(body.length)));
     }
     return pre;
@@ -159,9 +215,9 @@
       .map((t) => el('th', { scope: 'col', text: t })))]);
     return [
       el('p', { class: check.unrecognised ? 'error' : '', text: check.unrecognised
-        ? check.unrecognised + (check.unrecognised === 1 ? ' critical line' : ' critical lines') + ' not recognised'
+        ? plural(check.unrecognised, 'critical line', 'critical lines') + ' not recognised'
         : 'Every critical line recognised' }),
-      el('table', { class: 'check' }, [head, body]),
+      scroller('Check of the critical lines', el('table', { class: 'check' }, [head, body])),
       lines(check.summary),
     ];
   }
@@ -175,40 +231,28 @@
       return el('p', { class: 'error', text: 'The record sheet picture could not be read.' });
     }
     root.setAttribute('role', 'img');
+    const title = root.querySelector('title');
+    if (title) root.setAttribute('aria-label', title.textContent);
     return document.importNode(root, true);
   }
 
   // The record of a mech file, as the core decodes and pictures it.
-  function recordView(record, fileName) {
+  function recordView(record, fileName, entry) {
     const box = el('div', { class: 'record' });
     if (record.status !== 0) {
       box.append(el('p', { class: 'error', text: record.stderr.join('\n') }));
       return box;
     }
-    box.append(pictureOf(record.svg));
+    box.append(scroller('Record sheet picture', pictureOf(record.svg), 'picture'));
     const svgName = fileName.replace(/\.mec$/i, '') + '.svg';
+    const print = el('button', { type: 'button', class: 'print', text: 'Print the record sheet' });
     box.append(el('p', {}, [
       downloadButton('Download the picture ' + svgName, svgName, new TextEncoder().encode(record.svg), 'image/svg+xml'),
-      el('button', { type: 'button', class: 'print', text: 'Print the record sheet' })]));
+      print]));
     // Printing from here prints this record sheet alone.
-    box.querySelector('button.print').addEventListener('click', () => {
-      const a = box.closest('article');
-      document.body.classList.add('printing');
-      a.classList.add('printing');
-      window.print();
-      document.body.classList.remove('printing');
-      a.classList.remove('printing');
-    });
+    print.addEventListener('click', () => printRecords(entry ? [entry] : [{ picture: () => record.svg }]));
     box.append(section('As mecdump shows it', 'dump', false, () => [lines(record.text)]));
     return box;
-  }
-
-  // Results of one opening are put together aside and shown at once, newest first.
-  let pending = null;
-  function article(title) {
-    const a = el('article', { id: 'result-' + ++serial }, [el('h3', { text: title })]);
-    (pending || results).prepend(a);
-    return a;
   }
 
   function failure(a, e) {
@@ -223,113 +267,336 @@
     return list.length ? el('ul', { class: 'warnings' }, list.map((w) => el('li', { text: w }))) : null;
   }
 
-  // What mep2mec makes of a sheet, put into `box` (of the result `a`): the
-  // file to download (unless a batch decides it), the warnings, the console,
-  // the check and the record.
-  function fillSheet(box, a, name, bytes, open, inBatch) {
+  // The critical lines of a sheet that were not recognised, from the check.
+  const unrecognisedOf = (check) => check.lines.filter((l) => l.unrecognised)
+    .map((l) => ({ line: l.sheetLine, text: l.item.replace(/^"|"$/g, '').replace(/·/g, ' ').trim() }));
+
+  // What became of a sheet, in words for the player: its kind (which the
+  // summary counts), the first line of its result and its problems.
+  function sheetVerdict(written, file, unrecognised, reason) {
+    if (!written) return { kind: 'failed', text: 'Not written: ' + reason, short: 'not written', reason, problems: [] };
+    const n = unrecognised.length;
+    if (n === 0) return { kind: 'converted', text: 'Converted: ' + file, problems: [] };
+    const texts = unrecognised.map((u) => u.text || '(blank)');
+    return {
+      kind: 'unrecognised',
+      text: plural(n, 'critical line', 'critical lines') + ' not recognised: ' + texts.join(', ') +
+        '. They are missing from ' + file + '.',
+      problems: texts,
+    };
+  }
+
+  // The words of the summary, one for each kind of outcome.
+  const Counted = [
+    ['converted', 'converted', 'converted'],
+    ['unrecognised', 'with unrecognised lines', 'with unrecognised lines'],
+    ['failed', 'not written', 'not written'],
+    ['mec', 'mech file shown', 'mech files shown'],
+    ['refused', 'mech file refused', 'mech files refused'],
+    ['unread', 'could not be read', 'could not be read'],
+  ];
+  function summaryText(kinds) {
+    const parts = [];
+    for (const [kind, one, many] of Counted) {
+      const n = kinds.filter((k) => k === kind).length;
+      if (n) parts.push(n + ' ' + (n === 1 ? one : many));
+    }
+    return plural(kinds.length, 'file', 'files') + ': ' + parts.join(', ');
+  }
+
+  // The first line of a result: what became of the file, and its download.
+  function outcomeLine(verdict, button) {
+    const words = verdict.reason !== undefined
+      ? [el('span', { class: 'verdict', text: 'Not written:' }), el('span', { class: 'error', text: verdict.reason })]
+      : [el('span', { class: 'verdict', text: verdict.text })];
+    return el('p', { class: 'outcome ' + verdict.kind }, [...words, button]);
+  }
+
+  // What mep2mec makes of a sheet, put into `box`: the first line with the
+  // file to download (unless a batch gives it), the warnings, then the record
+  // sheet, the check and, folded, the console.
+  function fillSheet(box, name, bytes, own, entry) {
     const conv = call('webConvert', name, bytes);
     const failed = conv.status !== 0;
-    if (!inBatch) {
-      if (failed) {
-        a.classList.add('failed');
-        box.append(el('p', { class: 'error', text: conv.stderr[conv.stderr.length - 1] || 'mep2mec: failed' }));
-      } else {
-        box.append(el('p', {}, [downloadButton('Download ' + conv.file, conv.file, fromHex(conv.mec))]));
-      }
+    const verdict = sheetVerdict(!failed, conv.file, unrecognisedOf(conv.check),
+      conv.stderr[conv.stderr.length - 1] || 'mep2mec failed');
+    if (own) {
+      box.append(outcomeLine(verdict, failed ? null
+        : downloadButton('Download ' + conv.file, conv.file, fromHex(conv.mec))));
       box.append(...optional(warningsView(failed ? conv.stderr.slice(0, -1) : conv.stderr)));
     }
     const parts = el('div', { class: 'parts' });
     box.append(parts);
-    parts.append(section('Console', 'console', open, () => [consoleView(conv.console)]));
+    if (!failed) parts.append(section('Record sheet', 'record', true, () => [recordView(conv.record, conv.file, entry)]));
     // The check unfolds by itself only when it has something to show.
     const n = conv.check.unrecognised;
     parts.append(section('Check of the critical lines: ' + (n ? n + ' not recognised' : 'every line recognised'),
-      'check', open && n > 0, () => checkView(conv.check)));
-    if (!failed) parts.append(section('Record sheet', 'record', open, () => [recordView(conv.record, conv.file)]));
-    return conv;
+      'check', n > 0, () => checkView(conv.check), true));
+    parts.append(section('Console', 'console', false, () => [consoleView(conv.console)], true));
+    return { conv, verdict };
   }
 
-  function showSheet(name, bytes) {
-    const a = article(name);
+  function article(title, cls) {
+    return el('article', { id: 'result-' + ++serial, class: cls || 'result' }, [el('h3', { text: title })]);
+  }
+
+  // The record sheet picture of a sheet, made again when printing asks.
+  const sheetPicture = (name, bytes) => () => {
+    const conv = call('webConvert', name, bytes);
+    return conv.status === 0 && conv.record.status === 0 ? conv.record.svg : null;
+  };
+  const mechPicture = (name, bytes) => () => {
+    const record = call('webDump', name, bytes);
+    return record.status === 0 ? record.svg : null;
+  };
+
+  function showSheet(item) {
+    const a = article(item.name);
+    const entry = { picture: sheetPicture(item.name, item.bytes) };
     try {
-      return fillSheet(a, a, name, bytes, true, false);
+      const { conv, verdict } = fillSheet(a, item.name, item.bytes, true, entry);
+      a.classList.add(verdict.kind);
+      if (conv.status === 0) shown.push(entry);
+      return { a, kinds: [verdict.kind] };
     } catch (e) {
       failure(a, e);
-      return null;
+      return { a, kinds: ['failed'] };
     }
   }
 
-  function showMechFile(name, bytes) {
-    const a = article(name);
+  function fillMechFile(box, name, bytes, entry) {
+    const record = call('webDump', name, bytes);
+    if (record.status === 0) box.append(sheetBack(name, bytes));
+    box.append(recordView(record, name, entry));
+    return record;
+  }
+
+  // The design sheet of a mech file, made by the core's reverse run as
+  // mec2mep makes it; for a file that no sheet gives exactly, mec2mep's
+  // refusals, and the nearest sheet as mec2mep --nearest gives it.
+  function sheetBack(name, bytes) {
+    const back = call('webSheet', name, bytes);
+    const sheetName = name.split('/').pop().replace(/\.mec$/i, '') + '.mep';
+    const part = el('div', { class: 'sheet-back' });
+    if (back.status === 0) {
+      part.append(el('p', {}, [
+        downloadButton('Download the design sheet ' + sheetName, sheetName, fromHex(back.sheet), 'text/plain'),
+        el('span', { class: 'note', text: 'mep2mec converts it back into this file, byte for byte.' })]));
+      return part;
+    }
+    part.append(el('p', { class: 'error', text: 'No design sheet gives this file exactly: ' +
+      plural(back.stderr.length, 'field', 'fields') + ' cannot be written on a sheet.' }));
+    part.append(el('ul', { class: 'refusals' }, back.stderr.map((w) => el('li', { text: w }))));
+    if (back.sheet) {
+      part.append(el('p', {}, [
+        downloadButton('Download the nearest sheet ' + sheetName, sheetName, fromHex(back.sheet), 'text/plain'),
+        el('span', { class: 'note', text: 'Converted, it gives a file that differs in the fields above.' })]));
+    }
+    return part;
+  }
+
+  function showMechFile(item) {
+    const a = article(item.name);
+    const entry = { picture: mechPicture(item.name, item.bytes) };
     try {
-      const record = call('webDump', name, bytes);
-      if (record.status !== 0) a.classList.add('failed');
-      a.append(recordView(record, name));
+      const record = fillMechFile(a, item.name, item.bytes, entry);
+      if (record.status !== 0) {
+        a.classList.add('failed');
+        return { a, kinds: ['refused'] };
+      }
+      shown.push(entry);
+      return { a, kinds: ['mec'] };
     } catch (e) {
       failure(a, e);
+      return { a, kinds: ['refused'] };
     }
   }
 
-  // Several sheets are one batch, as mepbatch converts them in the order
-  // given: a result for each with its report line and its file, and the
-  // batch's summary with all its files in one zip. A sheet's console, check
-  // and record are made as mep2mec makes them when it is unfolded (at once
-  // for a few sheets).
-  function showBatch(sheets) {
-    const open = sheets.length <= 3;
+  // Gives the browser a moment to show what changed and to take input.
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  // Several files are one batch, in the order given: sheets converted as
+  // mepbatch converts them, one row each (file, code, outcome, problems,
+  // download), a row unfolding to the whole result; then the counts, the
+  // good files in one zip and mepbatch's lines.
+  async function showBatch(items, a, gen) {
+    const body = el('tbody');
+    const table = el('table', { class: 'rows' }, [
+      el('thead', {}, [el('tr', {}, ['File', 'Code', 'Outcome', 'Problems', 'Download']
+        .map((t) => el('th', { scope: 'col', text: t })))]), body]);
+    const onlyProblems = el('input', { type: 'checkbox', class: 'only-problems' });
+    onlyProblems.addEventListener('change', () => table.classList.toggle('only-problems', onlyProblems.checked));
+    const summary = el('p', { class: 'summary', text: 'Converting…' });
+    const actions = el('p', { class: 'actions' });
+    a.append(summary, actions, el('p', {}, [el('label', {}, [onlyProblems, ' Show only files with problems'])]),
+      scroller('Results of the batch', table));
+    results.append(a);
+
     const files = [];
     const batchLines = [];
+    const kinds = [];
+    const rows = [];
+    let sheets = 0;
     core._webBatchBegin();
-    for (const s of sheets) {
-      const a = article(s.name);
-      let one;
-      try {
-        one = call('webBatchAdd', s.name, s.bytes);
-      } catch (e) {
-        failure(a, e);
-        return null;
+    let since = performance.now();
+    let fragment = document.createDocumentFragment();
+    for (let i = 0; i < items.length; ++i) {
+      if (performance.now() - since > 25) {
+        body.append(fragment);
+        fragment = document.createDocumentFragment();
+        statusLine.textContent = 'Converting ' + (i + 1) + ' of ' + items.length + ' files…';
+        progress.value = i;
+        await nextTask();
+        if (gen !== generation) return null;
+        since = performance.now();
       }
-      batchLines.push(one.line);
-      a.append(el('p', { class: 'batch-line', text: one.line }));
-      if (one.written) {
-        const bytes = fromHex(one.mec);
-        files.push({ name: one.file, bytes });
-        a.append(el('p', {}, [downloadButton('Download ' + one.file, one.file, bytes)]));
+      const item = items[i];
+      const row = { item, entry: null };
+      let verdict;
+      if (item.error) {
+        verdict = { kind: 'unread', text: 'Could not be read: ' + item.error, short: 'could not be read', problems: [] };
+      } else if (item.kind === 'mec') {
+        row.entry = { picture: mechPicture(item.name, item.bytes) };
+        const record = call('webDump', item.name, item.bytes);
+        verdict = record.status === 0 ? { kind: 'mec', text: 'Mech file shown', problems: [] }
+          : { kind: 'refused', text: record.stderr.join(' '), short: 'refused', problems: [] };
+        if (record.status === 0) shown.push(row.entry);
       } else {
-        a.classList.add('failed');
+        ++sheets;
+        let one;
+        try {
+          one = call('webBatchAdd', item.name, item.bytes);
+        } catch (e) {
+          one = { line: item.name + ': failed', written: false, stderr: [problem(e)], unrecognised: [] };
+        }
+        batchLines.push(one.line);
+        if (one.written) {
+          row.file = one.file;
+          row.mec = one.mec;
+          files.push(row);
+          row.entry = { picture: sheetPicture(item.name, item.bytes) };
+          shown.push(row.entry);
+        }
+        row.stderr = one.stderr;
+        verdict = sheetVerdict(one.written, one.file, one.unrecognised || [],
+          one.stderr[one.stderr.length - 1] || 'the sheet could not be converted');
       }
-      a.append(...optional(warningsView(one.stderr)));
-      const box = section(open ? 'mep2mec ' + s.name : 'Console, check and record', 'sheet', open, () => {
-        const inner = document.createDocumentFragment();
-        fillSheet(inner, a, s.name, s.bytes, open, true);
-        return [inner];
-      });
-      a.append(box);
+      row.verdict = verdict;
+      kinds.push(verdict.kind);
+      rows.push(row);
+      fragment.append(rowOf(row, rows.length - 1));
     }
-    const end = JSON.parse(core.UTF8ToString(core._webBatchEnd()));
-    const a = article('Batch of ' + sheets.length + ' sheets');
-    a.append(el('p', { class: 'summary', text: end.summary[0] }));
+    body.append(fragment);
+    progress.value = items.length;
+
+    // Opens a row to the whole result, below it; again, folds it away.
+    body.addEventListener('click', (e) => {
+      const button = e.target.closest('button');
+      if (!button) return;
+      const tr = button.closest('tr');
+      const row = rows[Number(tr.dataset.row)];
+      if (button.classList.contains('open')) toggleRow(tr, row, button);
+      else if (button.classList.contains('mec')) download(savedName(row.file), fromHex(row.mec));
+    });
+
+    const end = sheets ? JSON.parse(core.UTF8ToString(core._webBatchEnd())) : { summary: [] };
+    summary.textContent = summaryText(kinds);
     if (files.length) {
-      a.append(el('p', {}, [downloadButton('Download ' + files.length + ' files as mec.zip', 'mec.zip', () => {
+      actions.append(downloadButton('Download ' + plural(files.length, 'file', 'files') + ' as mec.zip', 'mec.zip', () => {
         // Two codes may give one saved name ("A:B", "A*B"): the later is numbered.
         const entries = Object.create(null);
         for (const f of files) {
-          const saved = savedName(f.name);
+          const saved = savedName(f.file);
           let entry = saved;
           for (let n = 2; entry in entries; ++n) entry = saved.replace(/(\.mec)?$/, ' (' + n + ')$1');
-          entries[entry] = f.bytes;
+          entries[entry] = fromHex(f.mec);
         }
         return fflate.zipSync(entries, { level: 6 });
-      }, 'application/zip')]));
+      }, 'application/zip'));
     }
-    a.append(section('Batch lines', 'batch', false, () => [lines(batchLines.concat(end.summary))]));
-    return end;
+    if (sheets) a.append(section('Batch lines, as mepbatch prints them', 'batch', false, () => [lines(batchLines.concat(end.summary))]));
+    return kinds;
   }
+
+  // One row of a batch: the file (a button that unfolds the whole result),
+  // the code, the outcome, the problems (the lines not recognised, the
+  // warnings and the reason it was not written) and the download.
+  function rowOf(row, index) {
+    const v = row.verdict;
+    const short = v.kind === 'converted' ? 'converted' : v.kind === 'unrecognised'
+      ? plural(v.problems.length, 'line', 'lines') + ' not recognised' : v.short || v.text;
+    const said = (row.stderr || []).concat(v.kind === 'refused' || v.kind === 'unread' ? [v.text] : []);
+    const problems = el('td', { class: 'problems' });
+    if (v.problems.length) problems.append(el('span', { class: 'missing', text: v.problems.join(', ') }));
+    problems.append(...optional(warningsView(said)));
+    return el('tr', { class: 'row ' + v.kind + (v.kind === 'converted' || v.kind === 'mec' ? ' good' : ' problem'),
+      'data-row': String(index) }, [
+      el('td', {}, [el('button', { type: 'button', class: 'open', 'aria-expanded': 'false', text: row.item.name })]),
+      el('td', { class: 'code', text: row.file ? row.file.replace(/\.mec$/, '') : '' }),
+      el('td', { class: 'outcome-cell', text: short }),
+      problems,
+      el('td', {}, [row.file ? el('button', { type: 'button', class: 'download mec', text: 'Download ' + row.file }) : null]),
+    ]);
+  }
+
+  function toggleRow(tr, row, button) {
+    const next = tr.nextElementSibling;
+    if (next && next.classList.contains('detail')) {
+      next.remove();
+      button.setAttribute('aria-expanded', 'false');
+      return;
+    }
+    const box = el('div', { class: 'detail-box' }, [outcomeLine(row.verdict, null)]);
+    box.append(...optional(warningsView(row.stderr || [])));
+    try {
+      if (row.item.error) {
+        // Nothing more to show than the first line.
+      } else if (row.item.kind === 'mec') {
+        fillMechFile(box, row.item.name, row.item.bytes, row.entry);
+      } else {
+        fillSheet(box, row.item.name, row.item.bytes, false, row.entry);
+      }
+    } catch (e) {
+      box.append(el('p', { class: 'error', text: problem(e) }));
+    }
+    const detail = el('tr', { class: 'detail ' + tr.className.replace(/\brow\b/, '') }, [
+      el('td', { colspan: '5' }, [box])]);
+    tr.after(detail);
+    button.setAttribute('aria-expanded', 'true');
+  }
+
+  // Printing: one record sheet a page, for every result on the page (folded
+  // or not) or for the one whose button asked, made just before printing and
+  // taken away after.
+  let printOnly = null;
+  function buildPrint() {
+    printSheets.replaceChildren();
+    for (const entry of printOnly || shown) {
+      let svg = null;
+      try {
+        svg = entry.picture();
+      } catch (e) {
+        svg = null;
+      }
+      if (svg) printSheets.append(el('div', { class: 'print-page' }, [pictureOf(svg)]));
+    }
+    document.body.classList.add('print-ready');
+  }
+  function printRecords(only) {
+    printOnly = only;
+    window.print();
+  }
+  window.addEventListener('beforeprint', buildPrint);
+  window.addEventListener('afterprint', () => {
+    printOnly = null;
+    printSheets.replaceChildren();
+    document.body.classList.remove('print-ready');
+  });
 
   // Openings take their turn: one is shown whole before the next begins.
   let queue = Promise.resolve();
   function openFiles(list) {
-    const files = Array.from(list);
+    const files = Array.from(list, (f) => (f instanceof File ? { file: f, name: f.name } : f));
     queue = queue.then(() => openNow(files), () => openNow(files));
     return queue;
   }
@@ -337,48 +604,95 @@
   async function openNow(files) {
     if (!files.length) return;
     performance.mark('open-start');
-    statusLine.textContent = 'Reading ' + files.length + (files.length === 1 ? ' file…' : ' files…');
+    const gen = generation;
+    statusLine.textContent = 'Reading ' + plural(files.length, 'file', 'files') + '…';
     try {
       await loadCore();
     } catch (e) {
       statusLine.textContent = 'The converter could not be loaded: ' + e;
       return;
     }
-    pending = document.createDocumentFragment();
     // Read together: one after another, the reads would wait on each other.
-    const read = await Promise.all(files.map((f) => f.arrayBuffer().then((buf) => new Uint8Array(buf), (e) => e)));
-    const sheets = [];
-    let mechFiles = 0;
-    files.forEach((f, i) => {
+    const read = await Promise.all(files.map((f) => f.file.arrayBuffer().then((buf) => new Uint8Array(buf), (e) => e)));
+    const items = files.map((f, i) => {
       const bytes = read[i];
       if (!(bytes instanceof Uint8Array)) {
-        failure(article(f.name), bytes);
-      } else if (/\.mec$/i.test(f.name)) {
-        showMechFile(f.name, bytes);
-        ++mechFiles;
-      } else {
-        sheets.push({ name: f.name, bytes });
+        return { name: f.name, error: (bytes && bytes.name === 'NotFoundError') || f.file.size === 0 && f.file.type === ''
+          ? 'it is not a file (a folder?)' : String(bytes && bytes.message || bytes) };
       }
+      return { name: f.name, bytes, kind: /\.mec$/i.test(f.name) ? 'mec' : 'sheet' };
     });
     performance.mark('open-read');
-    let written = 0, batch = null;
-    if (sheets.length === 1) {
-      const conv = showSheet(sheets[0].name, sheets[0].bytes);
-      if (conv && conv.status === 0) ++written;
-    } else if (sheets.length > 1) {
-      batch = showBatch(sheets);
+    let kinds, first;
+    if (items.length === 1 && !items[0].error) {
+      const one = items[0].kind === 'mec' ? showMechFile(items[0]) : showSheet(items[0]);
+      results.append(one.a);
+      first = one.a;
+      kinds = one.kinds;
+    } else {
+      first = article('Batch of ' + plural(items.length, 'file', 'files'), 'batch-result');
+      progress.hidden = false;
+      progress.max = items.length;
+      progress.value = 0;
+      try {
+        kinds = await showBatch(items, first, gen);
+      } catch (e) {
+        failure(first, e);
+        kinds = [];
+      }
+      progress.hidden = true;
+      if (kinds === null) return;  // cleared while it ran
     }
     performance.mark('open-converted');
-    results.prepend(pending);
-    pending = null;
-    const parts = [];
-    if (sheets.length === 1) parts.push(written + ' of 1 sheet converted');
-    if (sheets.length > 1) parts.push(batch ? batch.summary[0] : 'The batch stopped');
-    if (mechFiles) parts.push(mechFiles + (mechFiles === 1 ? ' mech file shown' : ' mech files shown'));
-    statusLine.textContent = parts.join('; ') + '.';
+    statusLine.textContent = summaryText(kinds) + '.';
     performance.mark('open-end');
+    if (first.scrollIntoView && results.children.length > 1) first.scrollIntoView({ block: 'start' });
     // The frame after the results went in is the one that shows them.
     requestAnimationFrame(() => setTimeout(() => performance.mark('open-shown'), 0));
+  }
+
+  // A drop: its files, and the .mep and .mec files of its folders (and of
+  // their folders), each folder's in name order. The entries are taken while
+  // the drop lasts; they are read after.
+  function dropped(dt) {
+    const items = Array.from(dt.items || []).filter((it) => it.kind === 'file');
+    const entries = items.map((it) => (it.webkitGetAsEntry ? it.webkitGetAsEntry() : null));
+    if (!entries.some((e) => e && e.isDirectory)) return Promise.resolve(Array.from(dt.files || []));
+    const fileOf = (entry) => new Promise((resolve, reject) => entry.file(resolve, reject));
+    const listOf = (dir) => new Promise((resolve, reject) => {
+      const reader = dir.createReader();
+      const all = [];
+      const more = () => reader.readEntries((batch) => {
+        if (!batch.length) resolve(all);
+        else { all.push(...batch); more(); }
+      }, reject);
+      more();
+    });
+    const out = [];
+    async function walk(entry) {
+      if (entry.isDirectory) {
+        const list = (await listOf(entry)).sort((x, y) => (x.name < y.name ? -1 : x.name > y.name ? 1 : 0));
+        for (const e of list) {
+          if (e.isDirectory || /\.(mep|mec)$/i.test(e.name)) await walk(e);
+        }
+      } else {
+        out.push({ file: await fileOf(entry), name: entry.fullPath.replace(/^\//, '') });
+      }
+    }
+    return (async () => {
+      for (let i = 0; i < entries.length; ++i) {
+        if (entries[i]) await walk(entries[i]);
+        else { const f = items[i].getAsFile(); if (f) out.push({ file: f, name: f.name }); }
+      }
+      return out;
+    })();
+  }
+
+  function openDropped(dt) {
+    dropped(dt).then((files) => {
+      if (!files.length) statusLine.textContent = 'Nothing to open: no .mep or .mec files were dropped.';
+      else openFiles(files);
+    }, (e) => { statusLine.textContent = 'The dropped folder could not be read: ' + (e && e.message || e); });
   }
 
   fileInput.addEventListener('change', () => {
@@ -386,22 +700,29 @@
     fileInput.value = '';
   });
   $('clear').addEventListener('click', () => {
+    ++generation;
     results.replaceChildren();
+    shown = [];
+    progress.hidden = true;
     statusLine.textContent = 'Results cleared.';
   });
-  for (const type of ['dragenter', 'dragover']) {
-    drop.addEventListener(type, (e) => { e.preventDefault(); drop.classList.add('over'); });
-  }
-  for (const type of ['dragleave', 'drop']) {
-    drop.addEventListener(type, () => drop.classList.remove('over'));
-  }
-  drop.addEventListener('drop', (e) => {
-    e.preventDefault();
-    openFiles(e.dataTransfer.files);
+  $('print-all').addEventListener('click', () => printRecords(null));
+  $('example').addEventListener('click', () => {
+    const bytes = Uint8Array.from(atob(mep2mecExample.base64), (c) => c.charCodeAt(0));
+    openFiles([new File([bytes], mep2mecExample.name)]);
   });
-  // A file dropped beside the zone is not opened by the browser instead.
-  window.addEventListener('dragover', (e) => e.preventDefault());
-  window.addEventListener('drop', (e) => e.preventDefault());
+
+  // Files and folders dropped anywhere on the window are taken.
+  let dragDepth = 0;
+  window.addEventListener('dragenter', (e) => { e.preventDefault(); ++dragDepth; drop.classList.add('over'); });
+  window.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
+  window.addEventListener('dragleave', () => { if (--dragDepth <= 0) { dragDepth = 0; drop.classList.remove('over'); } });
+  window.addEventListener('drop', (e) => {
+    e.preventDefault();
+    dragDepth = 0;
+    drop.classList.remove('over');
+    if (e.dataTransfer) openDropped(e.dataTransfer);
+  });
 
   loadCore().then(
     () => { statusLine.textContent = 'Ready: open or drop design sheets or mech files.'; },

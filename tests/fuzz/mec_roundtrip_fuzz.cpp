@@ -6,7 +6,7 @@
 #include <string>
 
 #include "convert.h"
-#include "mec2mep/sheet.h"
+#include "driver/reverse.h"
 #include "output/mecfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
         if (error.why[0] == 0) fuzz::breach("a malformed file was refused without a reason");
         return 0;
     }
-    static SheetResult result;
+    static MechSheet result;
     int refused = sheetFromMechFile(view, &result);
     if (refused != 0 && (result.problems == 0 || result.problem[0].why[0] == 0))
         fuzz::breach("a file was refused without a reason");

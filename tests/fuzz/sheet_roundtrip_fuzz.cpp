@@ -6,7 +6,7 @@
 
 #include "convert.h"
 #include "record/mech.h"
-#include "mec2mep/sheet.h"
+#include "driver/reverse.h"
 #include "output/mecfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     MechFileError error{};
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(first.data());
     if (parseMechFile(bytes, first.size(), &view, &error) != 0) fuzz::breach("malformed mech file:", error.why);
-    static SheetResult result;
+    static MechSheet result;
     if (sheetFromMechFile(view, &result) != 0) fuzz::breach("a converted file was refused:", result.problem[0].why);
     std::string second;
     if (fuzz::convertSheet(result.sheet, &second) != 0) fuzz::breach("the printed sheet does not convert");

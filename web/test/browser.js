@@ -59,7 +59,7 @@ async function openFiles(page, files) {
   const before = await page.locator('#results > article').count();
   await page.setInputFiles('#files', files);
   await page.waitForFunction((n) => document.querySelectorAll('#results > article').length > n &&
-    !/^Reading/.test(document.getElementById('status').textContent), before, { timeout: 120000 });
+    !/^(Reading|Converting)/.test(document.getElementById('status').textContent), before, { timeout: 120000 });
 }
 
 // The bytes of the download that `action` starts.

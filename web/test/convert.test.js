@@ -83,32 +83,54 @@ test('sheets dropped on the page are converted like chosen ones', async (t) => {
   await page.dispatchEvent('#drop', 'dragover', { dataTransfer: drop });
   assert.equal(await page.locator('#drop').getAttribute('class'), 'over');
   await page.dispatchEvent('#drop', 'drop', { dataTransfer: drop });
-  await page.waitForFunction(() => /^Converted /.test(document.getElementById('status').textContent));
-  assert.equal(await page.locator('#status').textContent(), 'Converted 1 of 2 sheets.');
-  assert.deepEqual(await page.locator('#results .batch-line').allTextContents(), [
-    'again.mep: failed',
-    'kestrel.mep -> KTR-5S.mec: 7 weapons, 71 slots, 0 critical lines not recognised',
+  await page.waitForFunction(() => /^2 files: /.test(document.getElementById('status').textContent));
+  assert.equal(await page.locator('#status').textContent(), '2 files: 1 converted, 1 not written.');
+  // In the order given: the first of the two is written, the second repeats its code.
+  assert.deepEqual(await page.locator('#results tr.row').evaluateAll((rows) =>
+    rows.map((r) => [r.cells[0].textContent, r.cells[1].textContent, r.cells[2].textContent])), [
+    ['kestrel.mep', 'KTR-5S', 'converted'],
+    ['again.mep', '', 'not written'],
   ]);
   assert.equal(await page.locator('#drop').getAttribute('class'), '');
 });
 
+// WCAG's contrast ratio of two computed colours "rgb(r, g, b)".
+function contrastOf(a, b) {
+  const lum = (css) => {
+    const [r, g, bl] = css.match(/\d+/g).slice(0, 3).map((c) => {
+      c /= 255;
+      return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
 // The confirmation line of a rear weapon takes the row it matched as its
 // text attribute: low four bits the foreground, bits 4-6 the background.
-test('the rear search\'s confirmation line in the attribute of the row it found', async (t) => {
+// Where that foreground is too close to its background to read (black on
+// black, blue on black), the text is lifted to 4.5:1 on the same background.
+test('the rear search\'s confirmation line in the attribute of the row it found, always legible', async (t) => {
   const page = await b.openPage(browser, t);
   const cases = [
+    // text, row, class, colour (null: lifted), background
     ['(R) Medium Laser', 2, 'fg2 bg0', 'rgb(0, 170, 0)', 'rgb(0, 0, 0)'],
-    ['(R) Large Laser      ', 1, 'fg1 bg0', 'rgb(0, 0, 170)', 'rgb(0, 0, 0)'],
-    ['(R) ER Medium Laser  ', 18, 'fg2 bg1', 'rgb(0, 170, 0)', 'rgb(0, 0, 170)'],
+    ['(R) ER Medium Laser  ', 18, 'fg2 bg1 lifted', null, 'rgb(0, 0, 170)'],
+    ['(R) Large Laser      ', 1, 'fg1 bg0 lifted', null, 'rgb(0, 0, 0)'],
+    ['(R) Flamer           ', 0, 'fg0 bg0 lifted', null, 'rgb(0, 0, 0)'],
   ];
   const sheet = fs.readFileSync(path.join(b.example, 'kestrel.mep'), 'latin1');
   for (const [text, row, cls, fg, bg] of cases) {
     const name = 'rear' + row + '.mep';
     await b.openFiles(page, { name, mimeType: 'text/plain',
       buffer: Buffer.from(sheet.replace('11 CT  (R) Medium Laser', '11 CT  ' + text), 'latin1') });
-    const spans = await page.locator('#results > article').first().locator('pre.console span').evaluateAll((all) =>
+    const spans = await page.locator('#results > article').last().locator('pre.console span').evaluateAll((all) =>
       all.map((s) => [s.className, s.textContent, getComputedStyle(s).color, getComputedStyle(s).backgroundColor]));
-    assert.deepEqual(spans[spans.length - 1], [cls, '11 >' + text + '<', fg, bg], name);
+    const [shownCls, shownText, shownFg, shownBg] = spans[spans.length - 1];
+    assert.deepEqual([shownCls, shownText, shownBg], [cls, '11 >' + text + '<', bg], name);
+    if (fg) assert.equal(shownFg, fg, name);
+    assert.ok(contrastOf(shownFg, shownBg) >= 4.5, name + ': ' + shownFg + ' on ' + shownBg);
     assert.equal(spans.length, row + 2, name + ': one trace line for each row examined');
   }
 });
@@ -150,19 +172,27 @@ test('200 sheets at once, one named three times: the zip holds exactly what mepb
   const batch = page.locator('#results > article').first();
   const summary = run.stdout.split('\n').find((l) => l.startsWith('Converted '));
   assert.equal(summary, 'Converted 196 of 202 sheets');
-  assert.equal(await batch.locator('.summary').textContent(), summary);
-  assert.match(await page.locator('#status').textContent(), new RegExp(summary));
+  assert.equal(await batch.locator('.summary').textContent(), '202 files: 196 converted, 6 not written');
+  assert.equal(await page.locator('#status').textContent(), '202 files: 196 converted, 6 not written.');
 
   const zip = await b.downloaded(page, () => batch.getByRole('button', { name: /as mec\.zip/ }).click());
   const files = unzipSync(new Uint8Array(zip.bytes));
   assert.deepEqual(Object.keys(files).sort(), Object.keys(expected).sort());
   for (const [name, bytes] of Object.entries(expected)) assert.deepEqual(Buffer.from(files[name]), bytes, name);
-  assert.equal(await page.locator('#results > article').count(), 203, 'one result for each sheet and the batch');
-  // Each sheet's result says what mepbatch said of it, in the same order.
-  const perSheet = await page.locator('#results > article .batch-line').allTextContents();
+  assert.equal(await page.locator('#results > article').count(), 1, 'one result for the batch');
+  // A row for each sheet, in the order given, written or not as mepbatch
+  // decided, and the batch's lines as mepbatch printed them.
   const said = run.stdout.split('\n').filter((l) => / -> |: failed$/.test(l));
   assert.equal(said.length, 202);
-  assert.deepEqual(perSheet.reverse(), said);
+  const rows = await batch.locator('tr.row').evaluateAll((all) =>
+    all.map((r) => [r.cells[0].textContent, r.cells[1].textContent ? r.cells[1].textContent + '.mec' : '']));
+  assert.deepEqual(rows, said.map((l) => {
+    const m = /^(\S+) -> (\S+):/.exec(l);
+    return m ? [m[1], m[2]] : [l.replace(/: failed$/, ''), ''];
+  }));
+  await batch.locator('details.batch > summary').click();
+  assert.deepEqual((await batch.locator('details.batch pre').textContent()).split('\n'),
+    run.stdout.split('\n').filter((l) => l));
   assert.deepEqual(page.problems, []);
 });
 
@@ -235,9 +265,9 @@ test('a mech file opened: the record sheet picture as mecdump --svg draws it; a 
     assert.equal(cut.status, 1);
     assert.match(cut.stderr, /offset \d+/);
     await b.openFiles(page, path.join(dir, name));
-    const shown = page.locator('#results > article').first();
+    const shown = page.locator('#results > article').last();
     assert.equal(await shown.locator('.error').textContent() + '\n', cut.stderr, name);
-    assert.equal(await shown.getAttribute('class'), 'failed');
+    assert.ok((await shown.getAttribute('class')).split(' ').includes('failed'), name);
   }
   assert.equal(await page.locator('#results > article').count(), 4, 'earlier results stay');
   await page.screenshot({ path: path.join(b.root, 'build-web', 'page.png'), fullPage: true });
@@ -261,8 +291,14 @@ test('file names from 128 on: every line naming a file shows it as given, beside
   const names = sheets.map(([n]) => n);
   const run = b.native('mepbatch', names, dir);
   assert.equal(run.status, 1);
-  // What the native programs print, read as UTF-8 with the DOS code as its characters.
-  const asShown = (s) => s.split(dosCode.toString('latin1')).join(Buffer.from('éTß').toString('latin1'));
+  // What the native programs print, read as UTF-8 with the DOS code as its
+  // characters. mepbatch names the file it wrote with the code's byte 0x82, a
+  // C1 control on a terminal, as \x82; the page, which is no terminal, shows
+  // the code's characters.
+  const nativeName = '\\x82T\xe1';
+  assert.ok(run.stdout.includes(`Straße.mep -> ${nativeName}.mec: 7 weapons`.replace('ß', '\xc3\x9f')));
+  const asShown = (s) => s.split(dosCode.toString('latin1')).join(Buffer.from('éTß').toString('latin1'))
+    .split(nativeName).join(Buffer.from('éTß').toString('latin1'));
   const text = (s) => Buffer.from(asShown(s), 'latin1').toString('utf8').split('\n').filter((l) => l);
   const stdout = text(run.stdout);
   assert.ok(stdout.includes('Straße.mep -> éTß.mec: 7 weapons, 71 slots, 0 critical lines not recognised'));
@@ -279,7 +315,7 @@ test('file names from 128 on: every line naming a file shows it as given, beside
 
   // One sheet alone, and a cut mech file, as mep2mec and mecdump name them.
   await b.openFiles(page, path.join(dir, 'Straße.mep'));
-  const one = page.locator('#results > article').first();
+  const one = page.locator('#results > article').last();
   await one.locator('details.dump > summary').click();
   // The page names the file by its code's characters: mecdump given that name.
   fs.renameSync(Buffer.concat([Buffer.from(dir + '/'), dosCode, Buffer.from('.mec')]), path.join(dir, 'éTß.mec'));
@@ -290,6 +326,6 @@ test('file names from 128 on: every line naming a file shows it as given, beside
   const cut = b.native('mecdump', ['ça.mec'], dir);
   assert.equal(cut.status, 1);
   await b.openFiles(page, path.join(dir, 'ça.mec'));
-  assert.equal(await page.locator('#results > article').first().locator('.error').textContent(), text(cut.stderr)[0]);
+  assert.equal(await page.locator('#results > article').last().locator('.error').textContent(), text(cut.stderr)[0]);
   assert.deepEqual(page.problems, []);
 });

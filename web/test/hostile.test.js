@@ -51,7 +51,7 @@ test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the pag
   await b.openFiles(page, path.join(b.example, 'kestrel.mep'));
   for (const c of cases) {
     await b.openFiles(page, c.file);
-    const result = page.locator('#results > article').first();
+    const result = page.locator('#results > article').last();
     assert.equal(await result.locator('h3').textContent(), c.name);
     if (c.run.status === 0) {
       assert.equal(c.written.length, 1, c.name);
@@ -64,14 +64,14 @@ test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the pag
     }
   }
   // The design named in markup: its text is shown, no element made of it.
-  const shown = await page.locator('#results > article').first().textContent();
+  const shown = await page.locator('#results > article').last().textContent();
   assert.ok(shown.includes('XSS-1 ' + xss));
   assert.equal(await page.locator('#results img, #results script').count(), 0);
 
   // Every earlier result is still there, and the page converts as before.
   assert.equal(await page.locator('#results > article').count(), cases.length + 1);
   await b.openFiles(page, path.join(b.example, 'kestrel.mep'));
-  const again = page.locator('#results > article').first();
+  const again = page.locator('#results > article').last();
   const file = await b.downloaded(page, () => again.getByRole('button', { name: 'Download KTR-5S.mec' }).click());
   assert.deepEqual(file.bytes, fs.readFileSync(path.join(b.example, 'KTR-5S.mec')));
   assert.deepEqual(page.problems, []);
@@ -130,21 +130,30 @@ test('keyboard only: open, fold, download, zip and clear with Tab and Enter', as
   const dir = b.tempDir(t, 'keys');
   fs.writeFileSync(path.join(dir, 'other.mep'), b.sheetWith('OTH-1', 'Other'));
   await chooser.setFiles([path.join(b.example, 'kestrel.mep'), path.join(dir, 'other.mep')]);
-  await page.waitForFunction(() => /^Converted 2 of 2 sheets/.test(document.getElementById('status').textContent));
+  await page.waitForFunction(() => /^2 files: 2 converted/.test(document.getElementById('status').textContent));
 
-  await tabTo(page, '#results > article:nth-child(1) button.download');
+  const batch = '#results > article:nth-child(1)';
+  await tabTo(page, batch + ' button.download');
   const zip = await b.downloaded(page, () => page.keyboard.press('Enter'));
   assert.equal(zip.name, 'mec.zip');
 
-  const sheet = '#results > article:nth-child(3)';
-  await tabTo(page, sheet + ' button.mec');
+  // The first row: its file, then its whole result unfolded below it.
+  const row = batch + ' tr.row:nth-child(1)';
+  await tabTo(page, row + ' button.mec');
   const mec = await b.downloaded(page, () => page.keyboard.press('Enter'));
   assert.deepEqual(mec.bytes, fs.readFileSync(path.join(b.example, 'KTR-5S.mec')));
-  await tabTo(page, sheet + ' details.console > summary');
-  const open = () => page.evaluate((s) => document.querySelector(s + ' details.console').open, sheet);
-  assert.equal(await open(), true);
+  await page.focus('body');
+  await tabTo(page, row + ' button.open');
   await page.keyboard.press('Enter');
+  assert.equal(await page.locator(row + ' button.open').getAttribute('aria-expanded'), 'true');
+  const console = batch + ' tr.detail details.console';
+  await tabTo(page, console + ' > summary');
+  const open = () => page.evaluate((s) => document.querySelector(s).open, console);
   assert.equal(await open(), false);
+  await page.keyboard.press('Enter');
+  assert.equal(await open(), true);
+  // The console's block scrolls, so it takes the focus too.
+  await tabTo(page, console + ' pre.console');
 
   await page.focus('body');
   await tabTo(page, '#clear');

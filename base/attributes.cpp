@@ -1,0 +1,121 @@
+// Extended attributes and access lists carried over to a replacing file,
+// through the raw attribute calls: an access list is copied as the bytes the
+// system keeps it in, so nothing in it is lost or reinterpreted.
+#include "base/attributes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/xattr.h>
+
+namespace {
+
+constexpr const char AccessList[] = "system.posix_acl_access";
+constexpr const char DefaultList[] = "system.posix_acl_default";
+
+// An access list as the system stores it: a 4-byte version, then 8 bytes an
+// entry (tag and rights, 16 bits each, and an id of 32 bits), little-endian.
+constexpr size_t AclHeader = 4, AclEntry = 8;
+constexpr unsigned TagOwner = 0x01, TagOwningGroup = 0x04, TagMask = 0x10, TagOthers = 0x20;
+
+unsigned le16(const unsigned char *p) { return p[0] | unsigned(p[1]) << 8; }
+
+// The rights (rwx, 0 to 7) of the entry tagged `tag`, or -1 when it has none.
+int aclRights(const unsigned char *acl, size_t len, unsigned tag) {
+    for (size_t at = AclHeader; at + AclEntry <= len; at += AclEntry)
+        if (le16(acl + at) == tag) return static_cast<int>(le16(acl + at + 2) & 7);
+    return -1;
+}
+
+// Narrows the owning group's entry to the others' rights.
+void narrowOwningGroup(unsigned char *acl, size_t len) {
+    int others = aclRights(acl, len, TagOthers);
+    for (size_t at = AclHeader; at + AclEntry <= len; at += AclEntry)
+        if (le16(acl + at) == TagOwningGroup) acl[at + 2] &= static_cast<unsigned char>(others < 0 ? 0 : others);
+}
+
+// The attribute calls on a descriptor refuse an O_PATH one; /proc names the
+// same file for the calls on a path.
+const char *procPath(int fd, char (&path)[32]) {
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return path;
+}
+
+ssize_t listAttributes(int fd, char *names, size_t size) {
+    ssize_t n = flistxattr(fd, names, size);
+    char path[32];
+    return n >= 0 || errno != EBADF ? n : listxattr(procPath(fd, path), names, size);
+}
+
+ssize_t readAttribute(int fd, const char *name, unsigned char *value, size_t size) {
+    ssize_t n = fgetxattr(fd, name, value, size);
+    char path[32];
+    return n >= 0 || errno != EBADF ? n : getxattr(procPath(fd, path), name, value, size);
+}
+
+bool unsupported(int err) { return err == ENOTSUP || err == ENOSYS; }
+
+int fail(AttributeFailure *failure, const char *name, int err) {
+    snprintf(failure->name, sizeof failure->name, "%s", name);
+    failure->err = err;
+    return 1;
+}
+
+}  // namespace
+
+int copyAttributes(int from, int to, bool groupKept, bool *hasAccessList, AttributeFailure *failure) {
+    // The system's own limits: 64 KiB of names, 64 KiB a value.
+    static char names[1 << 16];
+    static unsigned char value[1 << 16], held[1 << 16];
+    *hasAccessList = false;
+    ssize_t n = listAttributes(from, names, sizeof names);
+    if (n < 0 && !unsupported(errno)) return fail(failure, "(the list of attributes)", errno);
+    for (ssize_t at = 0; n > 0 && at < n; at += static_cast<ssize_t>(strlen(names + at)) + 1) {
+        const char *name = names + at;
+        ssize_t len = readAttribute(from, name, value, sizeof value);
+        if (len < 0 && errno == ENODATA) continue;  // removed since the list was read
+        if (len < 0) return fail(failure, name, errno);
+        if (strcmp(name, AccessList) == 0) {
+            *hasAccessList = true;
+            if (!groupKept) narrowOwningGroup(value, static_cast<size_t>(len));
+        }
+        ssize_t heldLen = fgetxattr(to, name, held, sizeof held);
+        if (heldLen == len && memcmp(held, value, static_cast<size_t>(len)) == 0) continue;
+        if (fsetxattr(to, name, value, static_cast<size_t>(len), 0) != 0) return fail(failure, name, errno);
+    }
+    // A folder's default list is no part of the file replaced.
+    if (!*hasAccessList && fremovexattr(to, AccessList) != 0 && errno != ENODATA && !unsupported(errno))
+        return fail(failure, AccessList, errno);
+    return 0;
+}
+
+mode_t newFileMode(int dir, int fd, mode_t umask) {
+    mode_t plain = 0666 & ~umask;
+    // A file takes an access list only from its folder's default one.
+    if (fgetxattr(fd, AccessList, nullptr, 0) < 0) return plain;
+    unsigned char acl[1 << 12];
+    ssize_t len = dir == AT_FDCWD ? getxattr(".", DefaultList, acl, sizeof acl)
+                                  : fgetxattr(dir, DefaultList, acl, sizeof acl);
+    if (len < 0) return plain;
+    int owner = aclRights(acl, static_cast<size_t>(len), TagOwner);
+    int group = aclRights(acl, static_cast<size_t>(len), TagMask);
+    if (group < 0) group = aclRights(acl, static_cast<size_t>(len), TagOwningGroup);
+    int others = aclRights(acl, static_cast<size_t>(len), TagOthers);
+    if (owner < 0 || group < 0 || others < 0) return plain;
+    // The umask does not apply where the folder gives a default list.
+    return static_cast<mode_t>(owner << 6 | group << 3 | others) & 0666;
+}
+
+#else
+
+int copyAttributes(int, int, bool, bool *hasAccessList, AttributeFailure *) {
+    *hasAccessList = false;
+    return 0;
+}
+
+mode_t newFileMode(int, int, mode_t umask) { return 0666 & ~umask; }
+
+#endif

@@ -1,0 +1,69 @@
+// The reverse run: the field checks, the weapon list match and the line
+// layout in their order, then the sheet printed from what they found.
+#include "driver/reverse.h"
+
+#include "driver/reverse_work.h"
+#include "sheet/print.h"
+
+namespace {
+
+using namespace reverse;
+
+// Where the file's parts stand.
+void locate(Work &w) {
+    const MechFileView &v = *w.v;
+    size_t entries = 0;
+    for (int n : v.slots) entries += static_cast<size_t>(n);
+    w.layout = layoutOf(v.nameLen, v.codeLen, static_cast<size_t>(v.weapons), entries);
+    w.slotAt[0] = w.layout.slots;
+    for (int loc = 1; loc < NumLocations; ++loc)
+        w.slotAt[loc] = w.slotAt[loc - 1] + 1 + SlotEntry * static_cast<size_t>(v.slots[loc - 1]);
+}
+
+// The header's values as the sheet gives them.
+void header(const Work &w, SheetDescription &d) {
+    const MechFileView &v = *w.v;
+    d.title = "Design sheet made by mec2mep from a mech file";
+    d.techBase = v.techBase;
+    d.quad = v.type == 1;
+    d.tons = static_cast<uint16_t>(w.tons);
+    d.xlEngine = v.types[TypeEngine] != 0;
+    d.doubleHeatSinks = w.heatSinkType == 1;
+    d.endoSteel = v.types[TypeStructure] != 0;
+    d.ferroFibre = v.types[TypeArmour] != 0;
+    d.walk = v.walk, d.jump = v.jump, d.heatSinks = v.heatSinks;
+    for (int i = 0; i < NumArmour; ++i) d.armour[i] = v.armour[i];
+    for (int i = 0; i < NumLocations; ++i) d.structure[i] = v.structure[i];
+}
+
+}  // namespace
+
+int sheetFromMechFile(const MechFileView &v, MechSheet *result) {
+    static Work w;
+    w = Work{};
+    w.v = &v;
+    w.result = result;
+    result->problems = 0;
+    result->sheet.clear();
+    locate(w);
+
+    static SheetDescription d;
+    d = SheetDescription{};
+    nameAndCode(w, &d.code, &d.name);
+    if (v.type > 1) problem(w, w.layout.header, "body type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", v.type);
+    checkSlots(w);
+    armCodes(w);
+    weapons(w);
+    extras(w);
+    blocks(w);
+    static Line crit[CritLines];
+    int n = criticalLines(w, crit, CritLines);
+    droppedFlags(w, crit, n);
+    sortProblems(*result);
+
+    header(w, d);
+    d.crits = n;
+    for (int i = 0; i < n; ++i) d.crit[i] = SheetCrit{crit[i].loc, crit[i].number, crit[i].text};
+    printSheet(d, &result->sheet);
+    return result->problems == 0 ? 0 : 1;
+}

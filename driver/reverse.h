@@ -1,0 +1,41 @@
+// The conversion run backwards: the design sheet of a mech file, whose
+// conversion gives the same file byte for byte, and the fields that no sheet
+// can give. Each field is given back through the rule the converter applies
+// to it: the decoders are run on every line printed for the header, and the
+// text of every critical line is one that the classifier itself was seen to
+// take for that catalogue row. What no line can give is reported with its
+// offset in the file.
+//
+// State: the run never changes the process-wide Mech, and leaves Registry
+// as it found it. The classifier fills Registry while the texts of the
+// catalogue rows are learnt (once, on the first call): the registry is
+// saved before and put back after. The arm codes are read from a slot list
+// of the run's own. The run's working state is static, so one run at a time.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "output/mecfile.h"
+
+// One field of a mech file that no design sheet gives.
+struct SheetProblem {
+    size_t offset;  // of the field in the mech file
+    char why[200];  // "<field> cannot be expressed on a sheet (<reason>)"
+};
+
+constexpr int MaxProblems = 256;
+
+// The sheet of a mech file and what it could not carry.
+struct MechSheet {
+    std::string sheet;  // the design sheet, CRLF line ends
+    int problems;       // entries of `problem`, in offset order
+    SheetProblem problem[MaxProblems];
+};
+
+// Writes into `result` the design sheet of the parsed mech file `view`. When
+// every field can be expressed the sheet converts back to the same file and
+// the result is 0. Otherwise the result is 1, `result->problem` names every
+// field that cannot be expressed, and the sheet is the nearest one: it
+// converts to a file that differs only in those fields.
+int sheetFromMechFile(const MechFileView &view, MechSheet *result);

@@ -1,0 +1,341 @@
+// The reverse run's field checks: every field of the file against what a
+// sheet line gives.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/locations.h"
+#include "driver/reverse_work.h"
+#include "output/alloc.h"
+#include "output/writer.h"
+#include "sheet/print.h"
+
+namespace reverse {
+
+void problem(Work &w, size_t offset, const char *format, ...) {
+    MechSheet &r = *w.result;
+    if (r.problems == MaxProblems) return;
+    SheetProblem &p = r.problem[r.problems++];
+    p.offset = offset;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(p.why, sizeof p.why, format, args);
+    va_end(args);
+}
+
+namespace {
+
+constexpr int NameLineLen = LineSize - 1;  // longest header line the run keeps
+
+// The type codes a sheet can make 1: the header's type lines and the
+// hatchet and CASE flags that allocation sets. Every other code stays 0.
+constexpr bool binaryType(int i) {
+    return i == TypeEngine || i == TypeStructure || i == TypeArmour || i == TypeHeatSink || i == TypeHatchet ||
+           i == TypeCase;
+}
+
+// A byte that the sheet reader cannot carry in a line, or nullptr.
+const char *unreadable(unsigned char c) {
+    switch (c) {
+        case 10: return "a line feed ends the sheet line";
+        case 13: return "the sheet reader drops every carriage return";
+        case 26: return "Ctrl-Z ends the sheet";
+        default: return nullptr;
+    }
+}
+
+// The name's bytes that a line carries, each other one reported.
+std::string cleanName(Work &w) {
+    const MechFileView &v = *w.v;
+    std::string name(v.name, v.nameLen), clean;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (const char *why = unreadable(c)) {
+            problem(w, w.layout.name + i, "name byte %d cannot be expressed on a sheet (%s)", c, why);
+        } else if (c == ' ' && i + 1 < name.size() && name[i + 1] == ' ') {
+            problem(w, w.layout.name + i, "two blanks in a row in the name cannot be expressed on a sheet (they end the name)");
+        } else {
+            clean += static_cast<char>(c);
+        }
+    }
+    return clean;
+}
+
+std::string cleanCode(Work &w) {
+    const MechFileView &v = *w.v;
+    std::string code(v.code, v.codeLen), clean;
+    size_t codeAt = w.layout.code;
+    for (size_t i = 0; i < code.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(code[i]);
+        if (const char *why = unreadable(c))
+            problem(w, codeAt + i, "code byte %d cannot be expressed on a sheet (%s)", c, why);
+        else if (c == ' ')
+            problem(w, codeAt + i, "a blank in the code cannot be expressed on a sheet (a blank ends the code)");
+        else if (c == '/')
+            problem(w, codeAt + i, "'/' in the code cannot be expressed on a sheet (mep2mec refuses a code holding '/')");
+        else
+            clean += static_cast<char>(c);
+    }
+    return clean;
+}
+
+void typeCodes(Work &w, bool xlSlot, bool caseSlot) {
+    const MechFileView &v = *w.v;
+    for (int i = 0; i < static_cast<int>(TypeCodes); ++i) {
+        int t = v.types[i];
+        size_t at = w.layout.types + i;
+        bool binary = binaryType(i);
+        if (i == CaseLocationsCode) continue;
+        if (!binary && t != 0)
+            problem(w, at, "%s type %d cannot be expressed on a sheet (a sheet always gives 0)", TypeFields[i].name, t);
+        else if (t > 1)
+            problem(w, at, "%s type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", TypeFields[i].name, t);
+        else if (i == TypeHatchet && t == 0 && xlSlot)
+            problem(w, at, "hatchet type 0 cannot be expressed on a sheet (an XL Engine slot gives 1)");
+        else if (i == TypeCase && t == 0 && caseSlot)
+            problem(w, at, "CASE type 0 cannot be expressed on a sheet (a CASE slot gives 1)");
+    }
+}
+
+// The tons whose low byte is the file's that give an XL Engine slot its
+// size, nearest to the file's first, into w.tons: for the first slot whose
+// size some tons give. Every XL Engine slot before it is reported and
+// marked in `reported`.
+void xlTons(Work &w, bool reported[NumLocations][MaxSlots]) {
+    const MechFileView &v = *w.v;
+    for (int loc = 0; loc < NumLocations; ++loc)
+        for (int j = 0; j < v.slots[loc]; ++j) {
+            if (v.slot[loc][j].Class != ClassActuator || v.slot[loc][j].Type != ActXLEngine) continue;
+            int xlSize = v.slot[loc][j].Size;
+            for (int k = 0; k <= 128; ++k)
+                for (int sign : {1, -1}) {
+                    int tons = v.tons + sign * 256 * k;
+                    if (tons < -32768 || tons > 32767) continue;
+                    if ((xlEngineSlots(static_cast<int16_t>(tons)) & 0xFF) == xlSize) {
+                        w.tons = static_cast<int16_t>(tons);
+                        return;
+                    }
+                }
+            problem(w, slotOffset(w, loc, j) + 2,
+                    "size %d of the 'XL Engine' slot in %s cannot be expressed on a sheet (no tons whose low "
+                    "byte is %d give it)", xlSize, locationCode(loc), v.tons);
+            reported[loc][j] = true;
+        }
+}
+
+// The size and status a sheet line gives a slot of this class and row.
+void sheetGives(const Work &w, const MechSlot &s, bool rear, int *size, int *status) {
+    *size = 1, *status = 0;
+    if (s.Class == ClassWeapon) *size = weapSize(s.Type), *status = rear ? 0xFF : 0;
+    if (s.Class == ClassAmmo) *status = ammoState(s.Type) & 0xFF;
+    if (s.Class == ClassEquipment && s.Type == EquipHeatSink) *size = heatSinkSlots(static_cast<int16_t>(w.heatSinkType));
+    if (s.Class == ClassActuator && s.Type == ActXLEngine) *size = xlEngineSlots(w.tons) & 0xFF;
+}
+
+// Checks slot j of `loc` against the line of its row: whether one gives it
+// at all, its place in the kind order (`latest`: the class of the latest kind
+// so far), its size and status.
+void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReported, int *latest) {
+    const MechSlot &s = w.v->slot[loc][j];
+    size_t at = slotOffset(w, loc, j);
+    bool rear = s.Class == ClassWeapon && s.Status == 0xFF;
+    const ItemLine &item = itemOf(items, s);
+    w.keep[loc][j] = item.text != nullptr;
+    if (item.text == nullptr) {
+        const Classified &c = item.got;
+        char becomes[48];
+        snprintf(becomes, sizeof becomes, c.kind == ItemKind::None ? "%s" : "%s row %d", kindName(c.kind), c.row);
+        problem(w, at + 1, "%s row %d ('%s') in %s cannot be expressed on a sheet (a line with its text becomes %s)",
+                className(s.Class), s.Type, slotText(s), locationCode(loc), becomes);
+        return;
+    }
+    if (ClassRank[s.Class] < ClassRank[*latest])
+        problem(w, at, "the %s slot after %s slots in %s cannot be expressed on a sheet (a location lists "
+                "actuators, weapons, ammunition, equipment, empty slots and continuations in this order)",
+                className(s.Class), className(*latest), locationCode(loc));
+    else
+        *latest = s.Class;
+    int size = 1, status = 0;
+    sheetGives(w, s, rear, &size, &status);
+    if (s.Size != size && !sizeReported)
+        problem(w, at + 2, "size %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
+                s.Size, slotText(s), locationCode(loc), size);
+    if (s.Status != status && s.Class != ClassWeapon)
+        problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
+                s.Status, slotText(s), locationCode(loc), status);
+    if (s.Class == ClassWeapon && s.Status != 0 && s.Status != 0xFF)
+        problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives 0, or "
+                "255 when rear-mounted)", s.Status, slotText(s), locationCode(loc));
+}
+
+}  // namespace
+
+void nameAndCode(Work &w, std::string *code, std::string *name) {
+    // What no line can carry goes first, so that the nearest line holds the rest.
+    *name = cleanName(w);
+    *code = cleanCode(w);
+    std::string line;
+    if (sheetNameLine(*code, *name, &line)) return;
+    problem(w, w.layout.name, "a name of %zu and a code of %zu characters cannot be expressed on a sheet (the name line holds %d)",
+            name->size(), code->size(), NameLineLen);
+    // The nearest line: the name cut first, then the code.
+    while (!sheetNameLine(*code, *name, &line)) {
+        if (!name->empty())
+            name->pop_back();
+        else
+            code->pop_back();
+    }
+}
+
+// Checks every slot against what a sheet line gives, and keeps those that
+// one does; finds the tons that give the XL Engine slots their size.
+void checkSlots(Work &w) {
+    const MechFileView &v = *w.v;
+    const ItemLines &items = itemLines();
+    w.heatSinkType = v.types[TypeHeatSink] != 0 ? 1 : 0;
+    w.tons = v.tons;
+    bool noTons[NumLocations][MaxSlots] = {};  // XL Engine slots already reported
+    xlTons(w, noTons);
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        int latest = ClassActuator;  // the class of the latest kind so far
+        for (int j = 0; j < v.slots[loc]; ++j) checkSlot(w, items, loc, j, noTons[loc][j], &latest);
+    }
+}
+
+// The arm codes the kept slots give, kind by kind, as the converter would
+// place them, against the file's.
+void armCodes(Work &w) {
+    const MechFileView &v = *w.v;
+    int16_t code[NumLocations] = {};
+    for (int loc : {RA, LA}) {
+        MechCriticals arm[MaxSlots] = {};
+        int k = 0;
+        for (int rank = 0; rank <= ClassRank[ClassContinue]; ++rank)
+            for (int j = 0; j < v.slots[loc]; ++j) {
+                const MechSlot &s = v.slot[loc][j];
+                if (!w.keep[loc][j] || ClassRank[s.Class] != rank) continue;
+                arm[k++] = MechCriticals{static_cast<int8_t>(s.Class), static_cast<int8_t>(s.Type),
+                                         static_cast<int8_t>(s.Size), static_cast<int8_t>(s.Status)};
+            }
+        code[loc] = armCodeOf(arm);
+    }
+    if (v.leftArm != code[LA])
+        problem(w, w.layout.header + 5, "left arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.leftArm, code[LA]);
+    if (v.rightArm != code[RA])
+        problem(w, w.layout.header + 6, "right arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.rightArm, code[RA]);
+}
+
+// CASE and the XL Engine act through every line that registers one, placed
+// or not: CASE lines in a location already full, or lines without a
+// location, give what the slots alone do not.
+namespace {
+
+// What the kept slots give: the CASE sum and whether a CASE or an XL Engine
+// slot stands anywhere; `full` marks the locations where a further CASE line
+// finds no room (one placed after the location's equipment).
+int slotFlags(const Work &w, bool *caseSlot, bool *xlSlot, bool full[NumLocations]) {
+    const MechFileView &v = *w.v;
+    int sum = 0;
+    *caseSlot = *xlSlot = false;
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        int kept = 0;
+        bool later = false;
+        for (int j = 0; j < v.slots[loc]; ++j) {
+            if (!w.keep[loc][j]) continue;
+            const MechSlot &s = v.slot[loc][j];
+            ++kept;
+            later |= s.Class == ClassNull || s.Class == ClassContinue;
+            if (s.Class == ClassEquipment && s.Type == EquipCASE) *caseSlot = true, sum += 1 << loc;
+            if (s.Class == ClassActuator && s.Type == ActXLEngine) *xlSlot = true;
+        }
+        full[loc] = kept == MaxSlots && !later;
+    }
+    return sum;
+}
+
+// Fewest CASE lines in full locations that bring the sum's low byte from
+// `sum` to `want`, by breadth over the 256 residues, into w.caseExtra.
+// False when no such lines do.
+bool caseLines(Work &w, int sum, int want, const bool full[NumLocations]) {
+    int need = (want - sum) & 0xFF;
+    int from[256], step[256];
+    for (int &f : from) f = -1;
+    from[0] = 0;
+    int queue[256], head = 0, tail = 0;
+    queue[tail++] = 0;
+    while (head < tail && from[need] < 0) {
+        int r = queue[head++];
+        for (int loc = 0; loc < NumLocations; ++loc) {
+            int next = (r + (1 << loc)) & 0xFF;
+            if (!full[loc] || from[next] >= 0) continue;
+            from[next] = r, step[next] = loc;
+            queue[tail++] = next;
+        }
+    }
+    if (from[need] < 0) return false;
+    for (int r = need; r != 0; r = from[r]) ++w.caseExtra[step[r]];
+    return true;
+}
+
+}  // namespace
+
+void extras(Work &w) {
+    const MechFileView &v = *w.v;
+    bool caseSlot = false, xlSlot = false, full[NumLocations];
+    int sum = slotFlags(w, &caseSlot, &xlSlot, full);
+    typeCodes(w, xlSlot, caseSlot);
+    w.hatchetExtra = v.types[TypeHatchet] == 1 && !xlSlot;
+
+    // A CASE slot gives CASE type 1 whatever the file says (reported with the
+    // type), and with it the sum of the CASE lines.
+    int caseType = caseSlot ? 1 : v.types[TypeCase], want = v.types[CaseLocationsCode];
+    size_t at = w.layout.types + CaseLocationsCode;
+    if (caseType == 0) {
+        if (want != 0)
+            problem(w, at, "CASE locations %d cannot be expressed on a sheet (with CASE type 0 a sheet gives 0)", want);
+        return;
+    }
+    if (!caseLines(w, sum, want, full))
+        problem(w, at, "CASE locations %d cannot be expressed on a sheet (the CASE slots give %d)", want, sum & 0xFF);
+    bool any = caseSlot;
+    for (int loc = 0; loc < NumLocations; ++loc) any |= w.caseExtra[loc] > 0;
+    if (!any) w.caseExtra[Tail] = 1;
+}
+
+// With more lines than a sheet has, the lines left out take their CASE and
+// hatchet effects with them: the flags the 78 lines give, where they differ.
+void droppedFlags(Work &w, const Line *crit, int n) {
+    const MechFileView &v = *w.v;
+    const ItemLines &items = itemLines();
+    bool reported[TypeCodes] = {};
+    for (int i = 0; i < w.result->problems; ++i)
+        for (size_t t = 0; t < TypeCodes; ++t) reported[t] |= w.result->problem[i].offset == w.layout.types + t;
+    int caseType = 0, caseSum = 0, hatchet = 0;
+    for (int i = 0; i < n; ++i) {
+        const char *text = crit[i].text;
+        if (crit[i].number > 0 && strcmp(text, items.row[ClassEquipment][EquipCASE][0].text) == 0)
+            caseType = 1, caseSum += crit[i].loc >= 0 ? 1 << crit[i].loc : 0;
+        if (strcmp(text, items.row[ClassActuator][ActXLEngine][0].text) == 0) hatchet = 1;
+    }
+    const struct {
+        int code, gives;
+        const char *field;
+    } flags[] = {{TypeHatchet, hatchet, "hatchet type"}, {TypeCase, caseType, "CASE type"},
+                 {CaseLocationsCode, caseSum & 0xFF, "CASE locations"}};
+    for (const auto &f : flags)
+        if (!reported[f.code] && v.types[f.code] != f.gives)
+            problem(w, w.layout.types + f.code, "%s %d cannot be expressed on a sheet (the lines that fit give %d)",
+                    f.field, v.types[f.code], f.gives);
+}
+
+void sortProblems(MechSheet &r) {
+    for (int i = 1; i < r.problems; ++i)
+        for (int j = i; j > 0 && r.problem[j - 1].offset > r.problem[j].offset; --j) {
+            SheetProblem t = r.problem[j];
+            r.problem[j] = r.problem[j - 1];
+            r.problem[j - 1] = t;
+        }
+}
+
+}  // namespace reverse

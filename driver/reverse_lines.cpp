@@ -1,0 +1,208 @@
+// The reverse run's line layout: the lines of each location, then all
+// critical lines in sheet order.
+#include "catalogue/catalogue.h"
+#include "catalogue/locations.h"
+#include "driver/reverse_work.h"
+
+namespace reverse {
+namespace {
+
+void append(Block &b, int loc, int number, const char *text, int weapon) {
+    if (b.n < MaxBlockLines) b.line[b.n++] = Line{loc, number, text, weapon};
+}
+
+// The lines each block needs whatever the room: its kept slots, the weapon
+// lines that take no slot, the CASE and hatchet lines. Gives their total,
+// reporting a total over the sheet's lines and a kind over its registry.
+int requiredLines(Work &w, int required[NumLocations + 1]) {
+    const MechFileView &v = *w.v;
+    for (int e = 0; e < w.nWeapons; ++e)
+        if (w.weapon[e].slot < 0) ++required[w.weapon[e].loc < 0 ? Tail : w.weapon[e].loc];
+    for (int loc = 0; loc < NumLocations; ++loc)
+        for (int j = 0; j < v.slots[loc]; ++j) required[loc] += w.keep[loc][j] ? 1 : 0;
+    for (int b = 0; b <= Tail; ++b) required[b] += w.caseExtra[b];
+    required[Tail] += w.hatchetExtra ? 1 : 0;
+    int total = 0;
+    for (int b = 0; b <= Tail; ++b) total += required[b];
+    if (total > CritLines)
+        problem(w, w.slotAt[0], "slots and weapon list entries needing %d critical lines cannot be expressed on a sheet "
+                "(a sheet has %d)", total, CritLines);
+    return total;
+}
+
+// Each kind's registry holds 77 lines.
+void kindLimits(Work &w, int total) {
+    const MechFileView &v = *w.v;
+    int kinds[7] = {};
+    for (int loc = 0; loc < NumLocations; ++loc)
+        for (int j = 0; j < v.slots[loc]; ++j)
+            if (w.keep[loc][j] && v.slot[loc][j].Class != ClassWeapon) ++kinds[v.slot[loc][j].Class];
+    kinds[ClassWeapon] = w.nWeapons;
+    kinds[ClassActuator] += w.hatchetExtra ? 1 : 0;
+    for (int c : w.caseExtra) kinds[ClassEquipment] += c;
+    for (int cls = 0; cls < 7 && total <= CritLines; ++cls)
+        if (classRow(cls) != nullptr && kinds[cls] >= RegistrySize)
+            problem(w, w.slotAt[0], "%d %s lines cannot be expressed on a sheet (a sheet registers at most %d of one kind)",
+                    kinds[cls], className(cls), RegistrySize - 1);
+}
+
+// How many further-slot lines each item gets, slot by slot, where its
+// location's size and the sheet's spare lines leave room; `lines` counts
+// each location's lines so far, `spare` the sheet's.
+void furtherLines(const Work &w, const ItemLines &items, int more[NumLocations][MaxSlots], int lines[NumLocations],
+                  int *spare) {
+    const MechFileView &v = *w.v;
+    for (int loc = 0; loc < NumLocations; ++loc)
+        for (int j = 0; j < v.slots[loc]; ++j) {
+            const MechSlot &s = v.slot[loc][j];
+            if (!w.keep[loc][j] || itemOf(items, s).more == nullptr) continue;
+            int k = s.Size - 1;
+            if (k > Locations[loc].slots - lines[loc]) k = Locations[loc].slots - lines[loc];
+            if (k > *spare) k = *spare;
+            if (k <= 0) continue;
+            more[loc][j] = k;
+            lines[loc] += k;
+            *spare -= k;
+        }
+}
+
+// The block of location `loc`: its slots in slot order with their further
+// lines, weapon lines that find the location full, CASE lines that add only
+// to the CASE sum, and free slots up to the location's size.
+void locationBlock(Work &w, const ItemLines &items, int loc, const int more[MaxSlots], int *lines, int *spare) {
+    const MechFileView &v = *w.v;
+    Block &b = w.block[loc];
+    int number = 1;
+    for (int j = 0; j < v.slots[loc]; ++j) {
+        if (!w.keep[loc][j]) continue;
+        const MechSlot &s = v.slot[loc][j];
+        const ItemLine &item = itemOf(items, s);
+        int e = s.Class == ClassWeapon ? w.weaponOfSlot[loc][j] : -1;
+        if (e >= 0) w.weapon[e].block = loc, w.weapon[e].at = b.n;
+        if (s.Class == ClassWeapon && e < 0) {
+            number += 1 + more[j];  // a slot without its weapon line: left out
+            continue;
+        }
+        append(b, loc, number++, item.text, e);
+        for (int k = 0; k < more[j]; ++k, ++number) append(b, loc, 0, item.more, e);
+    }
+    for (int e = 0; e < w.nWeapons; ++e) {
+        WeaponLine &wl = w.weapon[e];
+        if (wl.loc != loc || wl.slot >= 0) continue;
+        wl.block = loc, wl.at = b.n;
+        append(b, loc, number++, items.row[ClassWeapon][wl.row][wl.rear].text, e);
+    }
+    for (int k = 0; k < w.caseExtra[loc]; ++k) append(b, loc, number++, items.row[ClassEquipment][EquipCASE][0].text, -1);
+    for (; *lines < Locations[loc].slots && *spare > 0; ++*lines, --*spare) append(b, loc, number++, "", -1);
+}
+
+// The block of lines without a location: weapons, then the hatchet and
+// CASE lines that only set their flags.
+void tailBlock(Work &w, const ItemLines &items) {
+    Block &tail = w.block[Tail];
+    int number = 1;
+    for (int e = 0; e < w.nWeapons; ++e) {
+        WeaponLine &wl = w.weapon[e];
+        if (wl.loc >= 0) continue;
+        wl.block = Tail, wl.at = tail.n;
+        append(tail, -1, number++, items.row[ClassWeapon][wl.row][wl.rear].text, e);
+    }
+    if (w.hatchetExtra) append(tail, -1, number++, items.row[ClassActuator][ActXLEngine][0].text, -1);
+    for (int k = 0; k < w.caseExtra[Tail]; ++k) append(tail, -1, number++, items.row[ClassEquipment][EquipCASE][0].text, -1);
+}
+
+// Where the weapon lines go: the longest run of weapons whose blocks already
+// come in order stays (anchored), and every other one moves just before or
+// after the nearest anchored weapon, on the side of its own block.
+struct WeaponOrder {
+    int len[MaxWeaponLines], prev[MaxWeaponLines];
+    bool anchored[MaxWeaponLines];
+    int before[MaxWeaponLines][MaxWeaponLines], nBefore[MaxWeaponLines];
+    int after[MaxWeaponLines][MaxWeaponLines], nAfter[MaxWeaponLines];
+};
+
+void anchor(const Work &w, WeaponOrder &o) {
+    int last = -1;
+    for (int e = 0; e < w.nWeapons; ++e) {
+        o.len[e] = 1, o.prev[e] = -1, o.anchored[e] = false, o.nBefore[e] = o.nAfter[e] = 0;
+        for (int f = 0; f < e; ++f)
+            if (w.weapon[f].block <= w.weapon[e].block && o.len[f] + 1 > o.len[e]) o.len[e] = o.len[f] + 1, o.prev[e] = f;
+        if (last < 0 || o.len[e] > o.len[last]) last = e;
+    }
+    for (int e = last; e >= 0; e = o.prev[e]) o.anchored[e] = true;
+}
+
+void move(const Work &w, WeaponOrder &o) {
+    int n = w.nWeapons;
+    for (int e = 0; e < n;) {
+        if (o.anchored[e]) {
+            ++e;
+            continue;
+        }
+        int a = e - 1, c = e;
+        while (c < n && !o.anchored[c]) ++c;
+        bool late = false;
+        for (int f = e; f < c; ++f) {
+            bool toLater = a < 0 || (c < n && (late || w.weapon[f].block > w.weapon[a].block));
+            if (toLater) {
+                late = true;
+                o.before[c][o.nBefore[c]++] = f;
+            } else {
+                o.after[a][o.nAfter[a]++] = f;
+            }
+        }
+        e = c;
+    }
+}
+
+}  // namespace
+
+void blocks(Work &w) {
+    const ItemLines &items = itemLines();
+    int required[NumLocations + 1] = {};
+    int total = requiredLines(w, required);
+    kindLimits(w, total);
+    int spare = CritLines - total;
+    int more[NumLocations][MaxSlots] = {};
+    int lines[NumLocations];
+    for (int loc = 0; loc < NumLocations; ++loc) lines[loc] = required[loc];
+    furtherLines(w, items, more, lines, &spare);
+    for (int loc = 0; loc < NumLocations; ++loc) locationBlock(w, items, loc, more[loc], &lines[loc], &spare);
+    tailBlock(w, items);
+}
+
+// The critical lines in sheet order. Every weapon line's place is fixed by
+// the weapon list, which is in sheet order across locations: the longest run
+// of weapons whose locations already come in block order stays in its
+// blocks, and every other weapon line moves next to the nearest of those, on
+// the side of its own location.
+int criticalLines(Work &w, Line *out, int capacity) {
+    static WeaponOrder o;
+    anchor(w, o);
+    move(w, o);
+    int count = 0;
+    auto put = [&](const Line &line) {
+        if (count < capacity) out[count++] = line;
+    };
+    auto group = [&](int e) {
+        const Block &b = w.block[w.weapon[e].block];
+        for (int i = w.weapon[e].at; i < b.n && b.line[i].weapon == e; ++i) put(b.line[i]);
+    };
+    for (int blk = 0; blk <= Tail; ++blk) {
+        const Block &b = w.block[blk];
+        for (int i = 0; i < b.n; ++i) {
+            int e = b.line[i].weapon;
+            if (e < 0) {
+                put(b.line[i]);
+                continue;
+            }
+            if (w.weapon[e].at != i || !o.anchored[e]) continue;
+            for (int k = 0; k < o.nBefore[e]; ++k) group(o.before[e][k]);
+            group(e);
+            for (int k = 0; k < o.nAfter[e]; ++k) group(o.after[e][k]);
+        }
+    }
+    return count;
+}
+
+}  // namespace reverse

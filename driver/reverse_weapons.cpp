@@ -1,0 +1,163 @@
+// The reverse run's weapon list match: which weapon slot each entry of the
+// file's weapon list stands for, and the weapon lines of the sheet.
+#include <cstring>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/locations.h"
+#include "driver/reverse_work.h"
+
+namespace reverse {
+namespace {
+
+// Weapon list entries against the weapon slots. The k-th weapon line of a
+// location takes its k-th weapon slot while the location has room; the first
+// forty lines give the list. A list location names the line's location and
+// rear flag, two ways for 6 (right leg, or rear with no location) and 7 (left
+// leg, or head rear); the choice that leaves the fewest slots to weapon lines
+// after the fortieth is searched for.
+struct WeaponMatch {
+    const MechFileView *v;
+    int n[NumLocations];               // weapon slots kept per location
+    int row[NumLocations][MaxSlots];
+    bool rear[NumLocations][MaxSlots];
+    int slot[NumLocations][MaxSlots];  // their index in the slot list
+    bool roomless[NumLocations];       // the weapon slots fill the location up
+    int ptr[NumLocations];
+};
+
+struct Option {
+    int loc;
+    bool rear;
+};
+
+int optionsOf(int listLoc, Option out[2]) {
+    if (listLoc <= 5) return out[0] = {listLoc, false}, 1;
+    if (listLoc == 6) return out[0] = {RL, false}, out[1] = {-1, true}, 2;
+    if (listLoc == 7) return out[0] = {LL, false}, out[1] = {HD, true}, 2;
+    if (listLoc <= 14) return out[0] = {listLoc - 7, true}, 1;
+    return out[0] = {-1, false}, 1;
+}
+
+// 0 when the option fits as a slot, 1 as a line without a slot, -1 not at all.
+int fits(const WeaponMatch &m, const Option &o, int row) {
+    if (o.loc < 0) return 1;
+    int p = m.ptr[o.loc];
+    if (p < m.n[o.loc]) return m.row[o.loc][p] == row && m.rear[o.loc][p] == o.rear ? 0 : -1;
+    return m.roomless[o.loc] ? 1 : -1;
+}
+
+constexpr int Never = 1000;
+int16_t Memo[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
+int8_t Choice[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
+
+// Fewest slots left for weapon lines after the list, from entry e on.
+int leastLeft(WeaponMatch &m, int e) {
+    // The other locations' progress is the same for every choice.
+    int16_t &memo = Memo[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    int8_t &choice = Choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    if (memo >= 0) return memo;
+    int best = Never;
+    if (e == m.v->weapons) {
+        int left = 0;
+        for (int loc = 0; loc < NumLocations; ++loc) left += m.n[loc] - m.ptr[loc];
+        best = left > 0 && m.v->weapons < MaxWeapons ? Never : left;
+    } else {
+        Option option[2];
+        int k = optionsOf(m.v->weapon[e].loc, option);
+        for (int i = 0; i < k; ++i) {
+            int how = fits(m, option[i], m.v->weapon[e].type);
+            if (how < 0) continue;
+            if (how == 0) ++m.ptr[option[i].loc];
+            int left = leastLeft(m, e + 1);
+            if (how == 0) --m.ptr[option[i].loc];
+            if (left < best) best = left, choice = static_cast<int8_t>(i);
+        }
+    }
+    memo = static_cast<int16_t>(best);
+    return best;
+}
+
+void addWeaponLine(Work &w, int row, int loc, bool rear, int slot) {
+    if (w.nWeapons == MaxWeaponLines) return;
+    w.weapon[w.nWeapons] = WeaponLine{row, loc, rear, slot, -1, -1};
+    if (slot >= 0) w.weaponOfSlot[loc][slot] = w.nWeapons;
+    ++w.nWeapons;
+}
+
+// The kept weapon slots of every location, in slot order.
+void weaponSlots(Work &w, WeaponMatch &m) {
+    const MechFileView &v = *w.v;
+    m.v = &v;
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        int actuators = 0;
+        for (int j = 0; j < v.slots[loc]; ++j) {
+            const MechSlot &s = v.slot[loc][j];
+            w.weaponOfSlot[loc][j] = -1;
+            if (!w.keep[loc][j]) continue;
+            if (s.Class == ClassActuator) ++actuators;
+            if (s.Class != ClassWeapon) continue;
+            int k = m.n[loc]++;
+            m.row[loc][k] = s.Type;
+            m.rear[loc][k] = s.Status == 0xFF;
+            m.slot[loc][k] = j;
+        }
+        m.roomless[loc] = actuators + m.n[loc] >= MaxSlots;
+    }
+}
+
+// The option entry `e` takes: the one of the best match when the list can
+// be given, else the first that fits, a slot before a line without one;
+// -1 when none fits.
+int pickOption(const WeaponMatch &m, int e, bool exact, const Option *option, int k) {
+    if (exact) return Choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    // No choice gives the list: say where it first breaks.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < k; ++i)
+            if (fits(m, option[i], m.v->weapon[e].type) == pass) return i;
+    return -1;
+}
+
+// Slots left over: weapon lines after the fortieth, or, with a shorter list,
+// slots that no list entry gives.
+void leftOver(Work &w, const WeaponMatch &m) {
+    const MechFileView &v = *w.v;
+    for (int loc = 0; loc < NumLocations; ++loc)
+        for (int p = m.ptr[loc]; p < m.n[loc]; ++p) {
+            int j = m.slot[loc][p];
+            if (v.weapons < MaxWeapons)
+                problem(w, slotOffset(w, loc, j), "the '%s' slot in %s cannot be expressed on a sheet (the weapon list "
+                        "holds no entry for it)", slotText(v.slot[loc][j]), locationCode(loc));
+            addWeaponLine(w, m.row[loc][p], loc, m.rear[loc][p], j);
+        }
+}
+
+}  // namespace
+
+void weapons(Work &w) {
+    const MechFileView &v = *w.v;
+    WeaponMatch m{};
+    weaponSlots(w, m);
+    // Only the planes of entries 0..W are ever read.
+    memset(Memo, 0xFF, sizeof Memo[0] * static_cast<size_t>(v.weapons + 1));
+    bool exact = leastLeft(m, 0) < Never;
+    for (int e = 0; e < v.weapons; ++e) {
+        const auto &entry = v.weapon[e];
+        Option option[2];
+        int k = optionsOf(entry.loc, option);
+        int pick = pickOption(m, e, exact, option, k);
+        if (pick < 0) {
+            int loc = option[0].loc;
+            problem(w, w.layout.weapons + 1 + WeaponEntry * static_cast<size_t>(e) + 1,
+                    "weapon list entry %d ('%s' at location %d) cannot be expressed on a sheet (%s holds no further "
+                    "weapon slot for it)", e, ShortWeap[entry.type], entry.loc, locationCode(loc));
+            continue;
+        }
+        const Option &o = option[pick];
+        int slot = -1;
+        if (fits(m, o, entry.type) == 0) slot = m.slot[o.loc][m.ptr[o.loc]++];
+        addWeaponLine(w, entry.type, o.loc, o.rear, slot);
+    }
+    leftOver(w, m);
+}
+
+}  // namespace reverse

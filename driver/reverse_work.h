@@ -1,0 +1,127 @@
+// The reverse run's parts and the state they share, for its own files only:
+// the lines each catalogue row gives (reverse_items.cpp), the field checks
+// (reverse_fields.cpp), the weapon list match (reverse_weapons.cpp) and the
+// line layout (reverse_lines.cpp); reverse.cpp runs them in order and prints
+// the sheet through sheet/print.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "catalogue/kinds.h"
+#include "driver/reverse.h"
+#include "output/format.h"
+#include "output/mecfile.h"
+#include "record/mech.h"
+#include "sheet/classifier.h"
+#include "sheet/layout.h"
+
+namespace reverse {
+
+// Index of a record field in the type section.
+constexpr int typeCode(int16_t rMech::*field) {
+    for (size_t i = 0; i < TypeCodes; ++i)
+        if (TypeFields[i].field == field) return static_cast<int>(i);
+    return -1;
+}
+constexpr int TypeEngine = typeCode(&rMech::EngineType), TypeStructure = typeCode(&rMech::StructType),
+              TypeArmour = typeCode(&rMech::ArmourType), TypeHeatSink = typeCode(&rMech::HeatSinkType),
+              TypeHatchet = typeCode(&rMech::HatchetType), TypeCase = typeCode(&rMech::CaseType);
+static_assert(typeCode(&rMech::CaseLoc) == CaseLocationsCode);
+
+// Position of each crit class in a location's slot list, which allocation
+// fills kind by kind; -1 for a class that is never written.
+constexpr int ClassRank[7] = {4, 1, 2, 3, 0, -1, 5};
+
+inline const char *className(int cls) { return classRow(cls)->name; }
+inline int rowsOf(int cls) { return classRow(cls) != nullptr ? classRow(cls)->rows : 0; }
+inline int classOf(ItemKind kind) { return kind == ItemKind::None ? -1 : kindRow(kind)->cls; }
+
+// The texts that give each catalogue row on a critical line.
+struct ItemLine {
+    const char *text;  // a numbered line with it registers the row; nullptr when none does
+    const char *more;  // shown on the item's further slots with item number 0, registering nothing
+    Classified got;    // what the line with the first candidate text became
+};
+struct ItemLines {
+    ItemLine row[7][Weaps][2];  // [class][row][rear]
+};
+
+// The table, made on the first call by running the classifier itself.
+const ItemLines &itemLines();
+
+// The line of slot `s`.
+inline const ItemLine &itemOf(const ItemLines &items, const MechSlot &s) {
+    return items.row[s.Class][s.Type][s.Class == ClassWeapon && s.Status == 0xFF ? 1 : 0];
+}
+
+// One critical line of the sheet.
+struct Line {
+    int loc;           // location index, or -1 for the code "--"
+    int number;        // item number; 0 leaves the number field blank
+    const char *text;  // item text; "" for a free slot
+    int weapon;        // the weapon line this line shows (its own or a further slot), else -1
+};
+
+constexpr int MaxBlockLines = 160;
+constexpr int Tail = NumLocations;  // the block of lines with no location
+struct Block {
+    int n;
+    Line line[MaxBlockLines];
+};
+
+// A weapon line: one entry of the registry's weapon list, in sheet order.
+struct WeaponLine {
+    int row, loc;  // loc -1: no location code
+    bool rear;
+    int slot;      // index in its location's slot list, or -1 when it takes none
+    int block, at; // where its line stands among the blocks' lines
+};
+
+constexpr int MaxWeaponLines = MaxWeapons + NumLocations * MaxSlots;
+
+struct Work {
+    const MechFileView *v;
+    MechSheet *result;
+    FileLayout layout;                   // where the file's parts stand
+    size_t slotAt[NumLocations];         // offset of each location's count byte
+    bool keep[NumLocations][MaxSlots];   // slots the sheet gives (all of them when exact)
+    int16_t tons;                        // the record's tons: the file's byte, or more for the XL size
+    int heatSinkType;
+    int weaponOfSlot[NumLocations][MaxSlots];
+    int nWeapons;
+    WeaponLine weapon[MaxWeaponLines];
+    int caseExtra[NumLocations + 1];     // CASE lines that take no slot, by location (Tail: "--")
+    bool hatchetExtra;
+    Block block[NumLocations + 1];
+};
+
+// Records one field that no sheet gives; beyond MaxProblems, nothing.
+void problem(Work &w, size_t offset, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
+inline size_t slotOffset(const Work &w, int loc, int j) {
+    return w.slotAt[loc] + 1 + SlotEntry * static_cast<size_t>(j);
+}
+
+// The field checks, in the order the run takes them. nameAndCode gives the
+// code and name that the name line carries (what it cannot carry left out);
+// checkSlots decides which slots a line gives (w.keep) and the tons; extras
+// checks the type codes and finds the CASE and hatchet lines that take no
+// slot; droppedFlags checks what the lines beyond the sheet took with them.
+void nameAndCode(Work &w, std::string *code, std::string *name);
+void checkSlots(Work &w);
+void armCodes(Work &w);
+void extras(Work &w);
+void droppedFlags(Work &w, const Line *crit, int n);
+void sortProblems(MechSheet &r);
+
+// The weapon list matched against the weapon slots: w.weapon and w.weaponOfSlot.
+void weapons(Work &w);
+
+// The lines of each location and of no location (w.block), then all of them
+// in sheet order: their number.
+void blocks(Work &w);
+int criticalLines(Work &w, Line *out, int capacity);
+
+}  // namespace reverse

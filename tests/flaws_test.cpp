@@ -1,0 +1,146 @@
+// What looks wrong with a sheet, as whole runs of mep2mec, mepbatch and
+// mepcheck: each writes the mech file as before (or, for mepcheck, nothing)
+// and says the same one warning line, which mepcheck's status follows.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+const std::string Examples = EXAMPLES_DIR, Fixtures = FIXTURES_DIR;
+
+std::string example() { return readFile(Examples + "/kestrel.mep"); }
+
+// The first `n` lines of `text`.
+std::string firstLines(const std::string &text, size_t n) {
+    size_t end = 0;
+    for (size_t i = 0; i < n; ++i) end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+}
+
+// The example with its line `line` (from 1) replaced.
+std::string exampleWithLine(size_t line, const std::string &text) {
+    std::string s = example();
+    size_t start = 0;
+    for (size_t i = 1; i < line; ++i) start = s.find('\n', start) + 1;
+    return s.replace(start, s.find('\r', start) - start, text);
+}
+
+// The example with a Ctrl-Z put before the first "Medium Laser", which stands on line 57.
+std::string exampleCutByCtrlZ() {
+    std::string s = example();
+    return s.insert(s.find("Medium Laser"), "\x1a");
+}
+
+// A PNG's signature and header chunk: its seventh byte is a Ctrl-Z.
+const char PngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+const std::string Png(PngBytes, sizeof PngBytes - 1);
+
+// A sheet of critical lines whose location codes are lower case, or beyond a
+// location's twelve slots: recognised, but with no place in the record.
+Sheet notPlaced() {
+    Sheet s;
+    s.crits = {" 1 RA  Medium Laser", " 2 ra  Medium Laser", " 3 la  Shoulder"};
+    for (int i = 0; i < 13; ++i) s.crits.push_back(" 4 HD  Empty");
+    return s;
+}
+
+Sheet withName(const std::string &name) {
+    Sheet s;
+    s.name = name;
+    s.crits = {" 1 RA  Medium Laser"};
+    return s;
+}
+
+// The last line of `text`, without its line feed.
+std::string lastLine(const std::string &text) {
+    size_t end = text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0);
+    size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    return text.substr(start, end - start);
+}
+
+// Whether a run's standard error says `said` as its last line, or nothing at
+// all when `said` is empty.
+std::string stderrProblem(const std::string &program, const std::string &said, const RunResult &r) {
+    if (said.empty()) return r.err.empty() ? "" : program + " says: " + r.err;
+    return lastLine(r.err) == program + ": " + said ? "" : program + " says: " + r.err;
+}
+
+TEST(Flaws, OneWarningLineFromEveryProgram) {
+    struct Case {
+        const char *what;
+        std::string sheet;
+        const char *file;     // the mech file mep2mec writes
+        std::string warning;  // after "PROGRAM: s.mep: ", or "" for none
+        int checkStatus;      // mepcheck's
+        std::vector<const char *> checkSays = {};  // lines of mepcheck's report that tell more
+    } cases[] = {
+        {"the example, whole", example(), "KTR-5S.mec", "", 0},
+        {"the example with a Ctrl-Z after its end, as DOS ends files", example() + "\x1a", "KTR-5S.mec", "", 0},
+        {"cut by size, as a download stopped", example().substr(0, 1200), "KTR-5S.mec",
+         "the sheet ends at line 66, after 26 of its 78 critical lines", 2},
+        {"cut before its critical lines", firstLines(example(), 30), "KTR-5S.mec",
+         "the sheet ends at line 30, before its 78 critical lines", 2},
+        {"a Ctrl-Z among its critical lines, the rest after it", exampleCutByCtrlZ(), "KTR-5S.mec",
+         "the sheet ends at line 57, after 17 of its 78 critical lines; "
+         "a Ctrl-Z on line 57 ends it, and the bytes after it are not read",
+         2},
+        {"empty", "", ".mec", "the sheet is empty; the code is empty, so the file is the hidden '.mec'", 2},
+        {"only a Ctrl-Z and what follows it", "\x1a" + example(), ".mec",
+         "the sheet is empty; a Ctrl-Z on line 1 ends it, and the bytes after it are not read; "
+         "the code is empty, so the file is the hidden '.mec'",
+         2},
+        {"an empty code", exampleWithLine(2, "Mech  Kestrel Striker"), ".mec",
+         "the code is empty, so the file is the hidden '.mec'", 2},
+        {"a PNG", Png, ".mec",
+         "it is not text: NUL bytes follow the Ctrl-Z on line 2; the sheet ends at line 1, before its 78 "
+         "critical lines; the code is empty, so the file is the hidden '.mec'",
+         2},
+        {"NUL bytes in a whole sheet", exampleWithLine(50, std::string(" 9 LA  Ha\0nd", 12)), "KTR-5S.mec",
+         "it is not text: line 50 holds a NUL byte", 2},
+        {"a mech file under a sheet's name", readFile(Examples + "/KTR-5S.mec"), ".mec",
+         "it is a mech file, not a design sheet; the code is empty, so the file is the hidden '.mec'", 2},
+        {"lines recognised but not placed", notPlaced().text(), "AB-1.mec",
+         "3 critical lines recognised but not placed, at sheet lines 40, 41 and 54", 2,
+         {"   54  \"HD\"  \"Empty\"                   empty or structural row 0 (Empty); the location is full: not "
+          "placed\n",
+          "3 critical lines recognised but not placed, at sheet lines 40 41 54\n"}},
+        {"typos: lines not recognised are not warned of", readFile(Fixtures + "/typos.mep"), "TYP-1.mec", "", 2},
+        {"a code of two characters: the name begins with it", withName("Mech AB Alpha").text(), "AB.mec", "", 0,
+         {"line 2: the code \"AB\" has fewer than four characters, so the name read begins with it: \"AB Alpha\"\n"}},
+        {"a code of four characters: the name as the line says", withName("Mech ABCD Alpha").text(), "ABCD.mec",
+         "", 0},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file("s.mep"), c.sheet);
+        const std::string said = c.warning.empty() ? "" : "s.mep: " + c.warning;
+
+        RunResult run = runIn(dir.path, std::string("'") + MEP2MEC_BINARY + "' s");
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(stderrProblem("mep2mec", said, run), "") << c.what;
+        const std::string file = readFile(dir.file(c.file));
+        EXPECT_EQ(mechFileProblem(file), "") << c.what;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{c.file, "s.mep"})) << c.what;
+
+        // mepbatch writes the same file and says the same, its report line as before.
+        ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+        RunResult batch = runIn(dir.path, std::string("'") + MEPBATCH_BINARY + "' -o out s.mep");
+        EXPECT_EQ(batch.status, 0) << c.what << batch.err;
+        EXPECT_EQ(batch.out.rfind("s.mep -> out/" + std::string(c.file) + ": ", 0), 0u) << c.what << batch.out;
+        EXPECT_EQ(stderrProblem("mepbatch", said, batch), "") << c.what;
+        EXPECT_EQ(readFile(dir.file("out/" + std::string(c.file))), file) << c.what;
+
+        RunResult check = runIn(dir.path, std::string("'") + MEPCHECK_BINARY + "' s");
+        EXPECT_EQ(check.status, c.checkStatus) << c.what << "\n" << check.out;
+        EXPECT_EQ(stderrProblem("mepcheck", said, check), "") << c.what;
+        for (const char *line : c.checkSays) EXPECT_NE(check.out.find(line), std::string::npos) << c.what << "\n" << check.out;
+    }
+}
+
+}  // namespace

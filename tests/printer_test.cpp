@@ -1,0 +1,219 @@
+// The sheet printer and the reverse run inside the process: descriptions
+// printed and read back by the converter's own run, descriptions no sheet
+// carries, and a reverse run that leaves the caller's record alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/console.h"
+#include "driver/reverse.h"
+#include "driver/run.h"
+#include "record/mech.h"
+#include "record/registry.h"
+#include "sheet/print.h"
+#include "support.h"
+
+namespace {
+
+// Converts `sheet` in this process, console and warnings dropped; the
+// record is left in Mech and the lines' outcome in `run`.
+int convertQuietly(const std::string &sheet, Conversion *run, std::string *mec, std::string *err = nullptr) {
+    static MechFile file;
+    testing::internal::CaptureStderr();
+    consoleOpen(ConsoleMode::Silent);
+    int status = convertBytes(run, "p.mep", reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size(), &file);
+    consoleOpen(ConsoleMode::Plain);
+    std::string warnings = testing::internal::GetCapturedStderr();
+    if (err != nullptr) *err = warnings;
+    mec->assign(reinterpret_cast<const char *>(file.bytes), status == 0 ? static_cast<size_t>(file.len) : 0);
+    return status;
+}
+
+SheetDescription plain() {
+    SheetDescription d;
+    d.title = "Printed by a test";
+    d.code = "AB-1";
+    d.name = "Alpha";
+    d.tons = 50, d.walk = 5, d.jump = 3, d.heatSinks = 10;
+    for (int i = 0; i < NumArmour; ++i) d.armour[i] = 10 + i;
+    for (int i = 0; i < NumLocations; ++i) d.structure[i] = 3 + i;
+    return d;
+}
+
+void addCrit(SheetDescription &d, int loc, int number, const std::string &text) { d.crit[d.crits++] = {loc, number, text}; }
+
+struct Printable {
+    const char *what;
+    SheetDescription d;
+};
+
+std::vector<Printable> printables() {
+    std::vector<Printable> cases;
+    auto add = [&](const char *what, auto change) {
+        SheetDescription d = plain();
+        change(d);
+        cases.push_back({what, d});
+    };
+    add("a plain biped", [](SheetDescription &) {});
+    add("every type word, a quad of tech base 3", [](SheetDescription &d) {
+        d.techBase = 3, d.quad = true, d.xlEngine = d.doubleHeatSinks = d.endoSteel = d.ferroFibre = true;
+    });
+    add("tech base 1", [](SheetDescription &d) { d.techBase = 1; });
+    add("tech base 2", [](SheetDescription &d) { d.techBase = 2; });
+    add("values of 100 and more in the two-character columns", [](SheetDescription &d) {
+        d.armour[HD] = 255, d.armour[CTr] = 100, d.armour[LTr] = 199, d.structure[CT] = 255, d.structure[LL] = 120;
+    });
+    add("every value 0", [](SheetDescription &d) {
+        d.tons = d.walk = d.jump = d.heatSinks = 0;
+        for (int &a : d.armour) a = 0;
+        for (int &s : d.structure) s = 0;
+    });
+    add("the largest tons and counts", [](SheetDescription &d) { d.tons = d.walk = d.jump = d.heatSinks = 65535; });
+    add("a code of one character, led by characters without a blank", [](SheetDescription &d) { d.code = "X"; });
+    add("a name repeating a short code", [](SheetDescription &d) { d.code = "AB", d.name = "AB"; });
+    add("no name", [](SheetDescription &d) { d.name = ""; });
+    add("a name line of 39 characters", [](SheetDescription &d) { d.name = std::string(39 - 10, 'n'); });
+    add("a title of 159 characters", [](SheetDescription &d) { d.title = std::string(159, 't'); });
+    add("critical lines of every form", [](SheetDescription &d) {
+        addCrit(d, RA, 1, "Medium Laser");
+        addCrit(d, RA, 0, "Medium Laser");  // a further slot: registers nothing
+        addCrit(d, -1, 1, "CASE");
+        addCrit(d, LT, 120, "Heat Sink");
+        addCrit(d, CT, 999, "(R) Medium Laser");
+        addCrit(d, HD, 2, "");
+        addCrit(d, LL, 3, std::string(CritTextRoom, 'z'));
+    });
+    add("all 78 critical lines", [](SheetDescription &d) {
+        for (int i = 0; i < CritLines; ++i) addCrit(d, i % NumLocations, i + 1, i % 2 ? "Small Laser" : "Jump Jet");
+    });
+    return cases;
+}
+
+TEST(Printer, DescriptionsComeBackThroughTheConverter) {
+    for (const Printable &c : printables()) {
+        const SheetDescription &d = c.d;
+        char why[160] = "";
+        EXPECT_FALSE(sheetUnprintable(d, why, sizeof why)) << c.what << ": " << why;
+        std::string sheet;
+        ASSERT_EQ(printSheet(d, &sheet), 0) << c.what;
+        static Conversion run;
+        std::string mec, err;
+        ASSERT_EQ(convertQuietly(sheet, &run, &mec, &err), 0) << c.what;
+        EXPECT_EQ(err.find("too long"), std::string::npos) << c.what << ": " << err;  // no line cut
+        EXPECT_EQ(mechFileProblem(mec), "") << c.what;
+        EXPECT_EQ(Mech.Code, d.code) << c.what;
+        EXPECT_EQ(Mech.Name, d.name) << c.what;
+        EXPECT_EQ(Mech.TechBase, d.techBase) << c.what;
+        EXPECT_EQ(Mech.Type, d.quad ? 1 : 0) << c.what;
+        EXPECT_EQ(static_cast<uint16_t>(Mech.Tons), d.tons) << c.what;
+        EXPECT_EQ(static_cast<uint16_t>(Mech.Walk), d.walk) << c.what;
+        EXPECT_EQ(static_cast<uint16_t>(Mech.Jump), d.jump) << c.what;
+        EXPECT_EQ(static_cast<uint16_t>(Mech.HeatSinks), d.heatSinks) << c.what;
+        EXPECT_EQ(Mech.EngineType, d.xlEngine ? 1 : 0) << c.what;
+        EXPECT_EQ(Mech.HeatSinkType, d.doubleHeatSinks ? 1 : 0) << c.what;
+        EXPECT_EQ(Mech.StructType, d.endoSteel ? 1 : 0) << c.what;
+        EXPECT_EQ(Mech.ArmourType, d.ferroFibre ? 1 : 0) << c.what;
+        for (int i = 0; i < NumArmour; ++i) EXPECT_EQ(Mech.Armour[i] & 0xFF, d.armour[i]) << c.what << " armour " << i;
+        for (int i = 0; i < NumLocations; ++i) EXPECT_EQ(Mech.Struct[i] & 0xFF, d.structure[i]) << c.what << " structure " << i;
+        for (int i = 0; i < CritLines; ++i) {
+            const CritLine &line = run.outcome.crits[i];
+            std::string text = strlen(line.text) > CritTextColumn ? line.text + CritTextColumn : "";
+            const SheetCrit want = i < d.crits ? d.crit[i] : SheetCrit{};
+            EXPECT_EQ(text, want.text) << c.what << " line " << i;
+            EXPECT_EQ(line.what.number, want.number) << c.what << " line " << i;
+            EXPECT_EQ(line.what.loc, want.loc) << c.what << " line " << i;
+        }
+        // The same bytes through a stream.
+        FILE *f = tmpfile();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(printSheet(d, f), 0) << c.what;
+        std::string streamed(sheet.size() + 1, 0);
+        rewind(f);
+        streamed.resize(fread(&streamed[0], 1, streamed.size(), f));
+        fclose(f);
+        EXPECT_EQ(streamed, sheet) << c.what;
+    }
+}
+
+TEST(Printer, RefusesWhatNoSheetCarries) {
+    struct Case {
+        const char *what;
+        void (*change)(SheetDescription &);
+        const char *why;  // a word of the reason
+    } cases[] = {
+        {"a blank in the code", [](SheetDescription &d) { d.code = "AB 1"; }, "name line"},
+        {"two blanks in the name", [](SheetDescription &d) { d.name = "Al  pha"; }, "name line"},
+        {"a name line of 40 characters", [](SheetDescription &d) { d.name = std::string(40 - 10, 'n'); }, "name line"},
+        {"a carriage return in the name", [](SheetDescription &d) { d.name = "Al\rpha"; }, "byte 13"},
+        {"Ctrl-Z in the code", [](SheetDescription &d) { d.code = "A\x1a"; }, "byte 26"},
+        {"a line feed in the title", [](SheetDescription &d) { d.title = "a\nb"; }, "byte 10"},
+        {"a title of 160 characters", [](SheetDescription &d) { d.title = std::string(160, 't'); }, "title"},
+        {"tech base 4", [](SheetDescription &d) { d.techBase = 4; }, "tech base"},
+        {"negative tons", [](SheetDescription &d) { d.tons = -1; }, "tons"},
+        {"tons over 16 bits", [](SheetDescription &d) { d.tons = 65536; }, "tons"},
+        {"walk over 16 bits", [](SheetDescription &d) { d.walk = 70000; }, "walk"},
+        {"armour 256", [](SheetDescription &d) { d.armour[RTr] = 256; }, "armour 256 of RTr"},
+        {"negative structure", [](SheetDescription &d) { d.structure[LA] = -1; }, "structure -1 of LA"},
+        {"79 critical lines", [](SheetDescription &d) { d.crits = CritLines + 1; }, "79 critical lines"},
+        {"a location past the last", [](SheetDescription &d) { addCrit(d, NumLocations, 1, "PPC"); }, "location 8"},
+        {"an item number of four digits", [](SheetDescription &d) { addCrit(d, RA, 1000, "PPC"); }, "item number"},
+        {"an item text longer than a line keeps",
+         [](SheetDescription &d) { addCrit(d, RA, 1, std::string(CritTextRoom + 1, 'z')); }, "item text"},
+        {"a carriage return in an item text", [](SheetDescription &d) { addCrit(d, RA, 1, "PP\rC"); }, "byte 13"},
+    };
+    for (const Case &c : cases) {
+        SheetDescription d = plain();
+        c.change(d);
+        char why[160] = "";
+        EXPECT_TRUE(sheetUnprintable(d, why, sizeof why)) << c.what;
+        EXPECT_NE(strstr(why, c.why), nullptr) << c.what << ": " << why;
+        std::string sheet = "left over";
+        EXPECT_EQ(printSheet(d, &sheet), 1) << c.what;
+        EXPECT_EQ(sheet, "") << c.what;
+        FILE *f = tmpfile();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(printSheet(d, f), 1) << c.what;
+        EXPECT_EQ(ftell(f), 0) << c.what;
+        fclose(f);
+    }
+}
+
+TEST(Printer, AStreamThatRefusesTheBytesIsAFailure) {
+    FILE *full = fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(printSheet(plain(), full), -1);
+    fclose(full);
+}
+
+// A front end converts a sheet, asks for the sheet of a mech file, then
+// reads the record of its conversion: the record and the registry are as
+// the conversion left them, on the first reverse run (which learns the
+// catalogue's lines through the classifier) and on later ones.
+TEST(Reverse, LeavesTheCallersRecordAlone) {
+    static Conversion run;
+    std::string converted;
+    ASSERT_EQ(convertQuietly(readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep"), &run, &converted), 0);
+    static rMech mech;
+    static ItemRegistry registry;
+    mech = Mech;
+    registry = Registry;
+    ASSERT_GT(Registry.Weapons, 0);
+    std::string other = readFile(std::string(FIXTURES_DIR) + "/alpha-one-weapon.mec");
+    MechFileView view;
+    MechFileError error{};
+    ASSERT_EQ(parseMechFile(reinterpret_cast<const unsigned char *>(other.data()), other.size(), &view, &error), 0);
+    static MechSheet sheet;
+    for (int call = 1; call <= 2; ++call) {
+        ASSERT_EQ(sheetFromMechFile(view, &sheet), 0) << call;
+        EXPECT_EQ(memcmp(&Mech, &mech, sizeof mech), 0) << "Mech changed by call " << call;
+        EXPECT_EQ(memcmp(&Registry, &registry, sizeof registry), 0) << "Registry changed by call " << call;
+    }
+    // And the sheet is the file's, not the converted record's.
+    std::string back;
+    ASSERT_EQ(convertQuietly(sheet.sheet, &run, &back), 0);
+    EXPECT_EQ(back, other);
+}
+
+}  // namespace

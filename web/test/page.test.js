@@ -1,0 +1,265 @@
+// The page as its users meet it: a folder of sheets in the order chosen,
+// printing, the record sheet's slot numbers, a phone, a dark room and
+// assistive technology.
+'use strict';
+const assert = require('assert/strict');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { after, before, test } = require('node:test');
+const b = require('./browser');
+
+let browser;
+before(async () => { browser = await b.launch(); });
+after(() => browser && browser.close());
+
+const fixtures = path.join(b.root, 'tests', 'fixtures');
+const mec = path.join(b.example, 'KTR-5S.mec');
+
+test('five files keep the order chosen, a mech file among them; "problems only" leaves the rest', async (t) => {
+  const dir = b.tempDir(t, 'order');
+  const names = ['e.mep', 'a.mep', 'd.mep'];
+  names.forEach((n, i) => fs.writeFileSync(path.join(dir, n), b.sheetWith('ORD-' + i, 'Order ' + i)));
+  const given = [path.join(dir, 'e.mep'), mec, path.join(fixtures, 'typos.mep'), path.join(dir, 'a.mep'),
+    path.join(dir, 'd.mep')];
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, given);
+  const rows = page.locator('#results tr.row');
+  const cells = () => rows.evaluateAll((all) => all.filter((r) => r.offsetParent !== null)
+    .map((r) => [r.cells[0].textContent, r.cells[1].textContent, r.cells[2].textContent]));
+  assert.deepEqual(await cells(), [
+    ['e.mep', 'ORD-0', 'converted'],
+    ['KTR-5S.mec', '', 'Mech file shown'],
+    ['typos.mep', 'TYP-1', '4 lines not recognised'],
+    ['a.mep', 'ORD-1', 'converted'],
+    ['d.mep', 'ORD-2', 'converted'],
+  ]);
+  assert.equal(await page.locator('#results .summary').textContent(),
+    '5 files: 3 converted, 1 with unrecognised lines, 1 mech file shown');
+  // Compact: a row stays well under 60 pixels.
+  for (const h of await rows.evaluateAll((all) => all.map((r) => r.getBoundingClientRect().height))) {
+    assert.ok(h < 40, h + ' px');
+  }
+  await page.getByLabel('Show only files with problems').check();
+  assert.deepEqual(await cells(), [['typos.mep', 'TYP-1', '4 lines not recognised']]);
+  // A row opens to the whole result, its record sheet first.
+  await page.getByLabel('Show only files with problems').uncheck();
+  await rows.nth(2).locator('button.open').click();
+  const detail = page.locator('#results tr.detail');
+  assert.match(await detail.locator('.outcome').first().textContent(), /^4 critical lines not recognised: Medium Laser, /);
+  assert.deepEqual(await detail.locator('details > summary').allTextContents(),
+    ['Record sheet', 'As mecdump shows it', 'Check of the critical lines: 4 not recognised', 'Console']);
+  assert.deepEqual(page.problems, []);
+});
+
+// A folder as the browser hands it over in a drop: entries to walk, read
+// a few at a time. The page reads its .mep and .mec files, in name order,
+// and those of the folders inside it.
+test('a dropped folder: its sheets and mech files are opened, nothing else', async (t) => {
+  const page = await b.openPage(browser, t);
+  const sheet = fs.readFileSync(path.join(b.example, 'kestrel.mep'), 'latin1');
+  const other = b.sheetWith('DIR-2', 'Inside').toString('latin1');
+  const mecBytes = fs.readFileSync(mec, 'latin1');
+  await page.evaluate(([sheet, other, mecBytes]) => {
+    const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+    const file = (name, text, dir) => ({ isFile: true, isDirectory: false, name, fullPath: dir + '/' + name,
+      file: (ok) => ok(new File([bytes(text)], name)) });
+    const folder = (name, children, dir) => ({ isFile: false, isDirectory: true, name, fullPath: dir + '/' + name,
+      createReader: () => {
+        let given = false;
+        // Two entries a call, as a reader may give them in parts.
+        let rest = children.slice();
+        return { readEntries: (ok) => setTimeout(() => { given = true; ok(rest.splice(0, 2)); }, 0) };
+      } });
+    const inner = folder('more', [file('z.mep', other, '/sheets/more')], '/sheets');
+    const top = folder('sheets', [file('b.mep', sheet, '/sheets'), file('notes.txt', 'hello', '/sheets'), inner,
+      file('a.mec', mecBytes, '/sheets')], '');
+    const event = new Event('drop', { bubbles: true, cancelable: true });
+    Object.defineProperty(event, 'dataTransfer', { value: {
+      items: [{ kind: 'file', webkitGetAsEntry: () => top, getAsFile: () => null }], files: [] } });
+    document.getElementById('results').dispatchEvent(event);
+  }, [sheet, other, mecBytes]);
+  await page.waitForFunction(() => /^3 files: /.test(document.getElementById('status').textContent));
+  assert.equal(await page.locator('#status').textContent(), '3 files: 2 converted, 1 mech file shown.');
+  assert.deepEqual(await page.locator('#results tr.row button.open').allTextContents(),
+    ['sheets/a.mec', 'sheets/b.mep', 'sheets/more/z.mep']);
+  assert.deepEqual(page.problems, []);
+});
+
+// The words of each page of a PDF, with their heights in points.
+function pdfPages(t, pdf) {
+  const dir = b.tempDir(t, 'pdf');
+  const file = path.join(dir, 'print.pdf');
+  fs.writeFileSync(file, pdf);
+  const xml = execFileSync('pdftotext', ['-bbox', file, '-'], { encoding: 'utf8' });
+  return xml.split('<page ').slice(1).map((p) => Array.from(p.matchAll(/<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<\/word>/g),
+    (m) => ({ text: m[3], height: Number(m[2]) - Number(m[1]), bottom: Number(m[2]) })));
+}
+
+test('printing five results, folded or not: five pages, each its record sheet filling the page', async (t) => {
+  const dir = b.tempDir(t, 'print');
+  const files = [];
+  for (let i = 0; i < 4; ++i) {
+    const name = 'p' + i + '.mep';
+    fs.writeFileSync(path.join(dir, name), b.sheetWith('PRN-' + i, 'Printed' + i));
+    files.push(path.join(dir, name));
+  }
+  files.splice(2, 0, mec);
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, files);
+  for (const format of ['A4', 'Letter']) {
+    const pages = pdfPages(t, await page.pdf({ format }));
+    assert.equal(pages.length, 5, format);
+    const names = ['Printed0', 'Printed1', 'Kestrel', 'Printed2', 'Printed3'];
+    pages.forEach((words, i) => {
+      assert.ok(words.some((w) => w.text === names[i]), format + ' page ' + (i + 1) + ': ' + names[i]);
+      // The picture reaches the page's foot, and its slot texts stay at 8 pt
+      // or more (a word's box is about 1.12 times its type size).
+      const height = format === 'A4' ? 842 : 792;
+      assert.ok(Math.max(...words.map((w) => w.bottom)) > height * 0.85, format + ' page ' + (i + 1) + ' filled');
+      const slots = words.filter((w) => ['Shoulder', 'Hip', 'Foot', 'Gyro'].includes(w.text));
+      assert.ok(slots.length >= 4, format);
+      for (const w of slots) assert.ok(w.height / 1.12 >= 7.95, format + ': ' + w.text + ' ' + w.height);
+    });
+  }
+  // The button prints the same set through the browser's print.
+  await page.evaluate(() => { window.printed = 0; window.print = () => { window.printed++; }; });
+  await page.getByRole('button', { name: 'Print all record sheets' }).click();
+  assert.equal(await page.evaluate(() => window.printed), 1);
+  assert.deepEqual(page.problems, []);
+});
+
+test('the record sheet of a conversion numbers the slots as the sheet does; a mech file alone lists its entries', async (t) => {
+  const page = await b.openPage(browser, t);
+  await page.click('#example');
+  await page.waitForFunction(() => /^1 file: 1 converted/.test(document.getElementById('status').textContent));
+  const slot = (n) => page.locator('#results article').last()
+    .locator(`svg g.location[data-loc="RT"] g.slot[data-slot="${n}"]`);
+  // RT 4 and 5: the LRM-10, one item over both; 6 and 7 its ammunition.
+  assert.deepEqual(await slot(4).evaluate((g) => [g.getAttribute('class'), g.querySelector('.item').textContent]),
+    ['slot weapon', 'LRM-10']);
+  assert.deepEqual(await slot(5).evaluate((g) => [g.getAttribute('class'), g.querySelector('.item').textContent]),
+    ['slot continued', 'LRM-10']);
+  assert.match(await slot(6).locator('.item').textContent(), /^Ammo LRM-10/);
+  // The file alone: its fifth entry is the ammunition, numbered as an entry.
+  await b.openFiles(page, mec);
+  const record = page.locator('#results article').last().locator('svg');
+  assert.equal(await record.locator('g.location[data-loc="RT"] g.slot[data-slot="#5"] .item').textContent(), 'Ammo LRM-10');
+  assert.equal(await record.locator('g.slot[data-slot="5"]').count(), 0, 'no slot numbers it cannot know');
+  assert.equal(await record.locator('g.location[data-loc="RT"] g.slot[data-slot="#8"] .size').textContent(), '3 slots');
+  assert.deepEqual(page.problems, []);
+});
+
+test('a phone: the check table scrolls, the file button is 44 pixels tall, the picture keeps its size', async (t) => {
+  const page = await b.openPage(browser, t);
+  await page.setViewportSize({ width: 320, height: 640 });
+  assert.ok((await page.locator('#files').boundingBox()).height >= 44);
+  await b.openFiles(page, path.join(fixtures, 'typos.mep'));
+  const result = page.locator('#results article').last();
+  // The outcome comes first, before the record sheet and the console.
+  assert.ok((await result.locator('.outcome').boundingBox()).y < (await result.locator('.record svg').boundingBox()).y);
+  const scroller = result.locator('details.check .scroll');
+  const sizes = await scroller.evaluate((s) => [s.scrollWidth, s.clientWidth, s.tabIndex]);
+  assert.ok(sizes[0] > sizes[1], 'the table is wider than the screen: ' + sizes);
+  assert.equal(sizes[2], 0, 'the scrolling block takes the focus');
+  // Scrolled to its end, the explanation column is in view.
+  await scroller.focus();
+  await page.keyboard.press('End');
+  await scroller.evaluate((s) => { s.scrollLeft = s.scrollWidth; });
+  const cell = await result.locator('details.check tr.unrecognised td').last().boundingBox();
+  const box = await scroller.boundingBox();
+  assert.ok(cell.x + cell.width <= box.x + box.width + 1, 'explanation in view after scrolling');
+  assert.ok(cell.x >= box.x - 1);
+  // The picture is not squeezed into the phone's width.
+  assert.ok((await result.locator('.record svg').boundingBox()).width >= 600);
+  await page.screenshot({ path: path.join(b.root, 'build-web', 'phone.png'), fullPage: false });
+  assert.deepEqual(page.problems, []);
+});
+
+test('a dark colour scheme, the record sheet black on white; version and help', async (t) => {
+  const page = await b.openPage(browser, t);
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await page.click('#example');
+  await page.waitForFunction(() => /^1 file: 1 converted/.test(document.getElementById('status').textContent));
+  const lum = (css) => {
+    const [r, g, bl] = css.match(/\d+/g).slice(0, 3).map(Number);
+    return (0.2126 * r + 0.7152 * g + 0.0722 * bl) / 255;
+  };
+  const [bg, fg] = await page.evaluate(() => [getComputedStyle(document.body).backgroundColor, getComputedStyle(document.body).color]);
+  assert.ok(lum(bg) < 0.2 && lum(fg) > 0.8, bg + ' / ' + fg);
+  const paper = await page.locator('#results .record svg > rect').first().getAttribute('fill');
+  assert.equal(paper, '#ffffff');
+  assert.equal(await page.locator('#results .record svg').evaluate((s) => getComputedStyle(s).backgroundColor), 'rgb(255, 255, 255)');
+  const version = fs.readFileSync(path.join(b.root, 'base', 'program.h'), 'utf8').match(/ProgramVersion = "([^"]+)"/)[1];
+  assert.equal(await page.locator('#version').textContent(), version);
+  assert.match(await page.locator('#help').textContent(), /Try the example|critical line/);
+  await page.screenshot({ path: path.join(b.root, 'build-web', 'dark.png'), fullPage: false });
+  assert.deepEqual(page.problems, []);
+});
+
+test('the accessibility engine finds nothing serious on the page with results', async (t) => {
+  // The engine is put into the page from outside, past its own policy.
+  const context = await browser.newContext({ bypassCSP: true });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(b.pageUrl);
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Ready'));
+  await page.setInputFiles('#files', [path.join(fixtures, 'typos.mep'), path.join(b.example, 'kestrel.mep'), mec]);
+  await page.waitForFunction(() => /^3 files: /.test(document.getElementById('status').textContent));
+  await page.locator('#results tr.row button.open').first().click();
+  await page.setInputFiles('#files', path.join(b.example, 'kestrel.mep'));
+  await page.waitForFunction(() => document.querySelectorAll('#results > article').length === 2);
+  await page.locator('#results details.console > summary').last().click();
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  for (const scheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme: scheme });
+    const found = await page.evaluate(async () => {
+      const r = await axe.run(document, { resultTypes: ['violations'] });
+      return r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+        .map((v) => v.id + ': ' + v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', '));
+    });
+    assert.deepEqual(found, [], scheme);
+  }
+});
+
+// A mech file's design sheet, as mec2mep makes it: the sheet mep2mec turns
+// back into the same bytes; for a file holding what no sheet can give,
+// mec2mep's refusals and its nearest sheet.
+test('a sheet back from a mech file: mec2mep\'s sheet, its refusals and the nearest sheet', async (t) => {
+  const dir = b.tempDir(t, 'back');
+  const whole = fs.readFileSync(mec);
+  const bodyType2 = Buffer.from(whole);
+  bodyType2[36] = 2;  // a body type no sheet gives
+  const gyro2 = Buffer.from(bodyType2);
+  gyro2[64] = 2;      // and a gyro type
+  const cases = [['KTR-5S.mec', whole], ['body.mec', bodyType2], ['two.mec', gyro2]];
+  const page = await b.openPage(browser, t);
+  for (const [name, bytes] of cases) {
+    const own = fs.mkdtempSync(path.join(dir, 'case-'));
+    fs.writeFileSync(path.join(own, name), bytes);
+    const exact = b.native('mec2mep', [name], own);
+    const nearest = b.native('mec2mep', ['--nearest', name], own);
+    await b.openFiles(page, path.join(own, name));
+    const result = page.locator('#results > article').last();
+    const button = result.getByRole('button', { name: /^Download the (design|nearest) sheet / });
+    const sheet = await b.downloaded(page, () => button.click());
+    assert.equal(sheet.name, name.replace(/\.mec$/, '.mep'));
+    if (exact.status === 0) {
+      assert.equal(await button.textContent(), 'Download the design sheet ' + sheet.name);
+      assert.deepEqual(sheet.bytes, Buffer.from(exact.stdout, 'latin1'), name);
+      // mep2mec turns it back into the same file.
+      fs.writeFileSync(path.join(own, 'back.mep'), sheet.bytes);
+      fs.renameSync(path.join(own, name), path.join(own, 'original'));
+      assert.equal(b.native('mep2mec', ['back'], own).status, 0);
+      assert.deepEqual(fs.readFileSync(path.join(own, 'KTR-5S.mec')), bytes, name);
+    } else {
+      assert.equal(exact.status, 1, name);
+      assert.equal(nearest.status, 2, name);
+      assert.equal(await button.textContent(), 'Download the nearest sheet ' + sheet.name);
+      assert.deepEqual(sheet.bytes, Buffer.from(nearest.stdout, 'latin1'), name);
+      assert.deepEqual(await result.locator('.refusals li').allTextContents(),
+        exact.stderr.split('\n').filter((l) => l), name);
+    }
+  }
+  assert.deepEqual(page.problems, []);
+});
