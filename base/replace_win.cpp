@@ -35,9 +35,12 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
         return FALSE;
     AcquireSRWLockExclusive(&Lock);
     for (int i = 0; i < PendingCount; ++i) DeleteFileW(pathInFolder(Pending[i]->dir, Pending[i]->temporary).c_str());
-    // Ends as the console's own handling of the event would, the lock still
-    // held, so no file takes its name after its temporary file was removed.
-    ExitProcess(STATUS_CONTROL_C_EXIT);
+    // Ends with the status the console's own handling of the event gives,
+    // the lock still held, so no file takes its name after its temporary
+    // file was removed. Not by ExitProcess: that flushes standard output,
+    // which the main thread may hold, blocked on a full pipe.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
 
 // Eight letters and digits from the system's random source.

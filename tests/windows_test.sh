@@ -11,6 +11,7 @@
 #                 over a folder; no temporary file left after a failure
 #   unicode       a sheet named in Unicode, a code's DOS letters in the file
 #                 name, a folder listed by mepbatch
+#   interrupt     Ctrl-C while a run holds its temporary file open
 set -uo pipefail
 group=$1 win=$2 linux=$3 src=$4
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$win/wine}
@@ -249,6 +250,22 @@ unicode)
   # Ärger.mep gives the code b.mep gave: both fail it alike.
   [ $rc -eq $lrc ] && [ "$out" = "$lout" ] || fail "mepbatch of a Unicode folder: status $rc: '$out' against '$lout'"
   [ -f "$work/u/out/Déüß-1.mec" ] || fail "mepbatch of a Unicode folder: no Déüß-1.mec"
+  ;;
+
+interrupt)
+  # Ctrl-C while the run is held at a write of its weapon lines with its
+  # temporary file open (tests/interrupt_win.cpp); Wine gives the run a
+  # console on a terminal. (mepbatch prints nothing while its files are
+  # open, so nothing holds it there; its files are on the same list.)
+  mkdir "$work/i"
+  cp "$src/examples/kestrel.mep" "$work/i/"
+  echo "an earlier file" >"$work/i/KTR-5S.mec"
+  (cd "$work/i" && script -qec "'$wine' '$win/tests/interrupt_win.exe' '$win/mep2mec.exe' kestrel 2>'$work/verdict'" /dev/null \
+    </dev/null >/dev/null)
+  rc=$?
+  [ $rc -eq 0 ] || fail "Ctrl-C: $(cat "$work/verdict")"
+  [ "$(files "$work/i")" = "$(printf 'KTR-5S.mec\nkestrel.mep')" ] || fail "Ctrl-C: left behind: $(files "$work/i")"
+  [ "$(cat "$work/i/KTR-5S.mec")" = "an earlier file" ] || fail "Ctrl-C: the earlier file changed"
   ;;
 
 *)
