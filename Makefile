@@ -56,6 +56,15 @@ fuzz: deps
 	@build-fuzz/mec_roundtrip_fuzz $(FUZZ_ARGS) -close_fd_mask=1 build-fuzz/roundtrip-mec-corpus tests/fuzz/mec-corpus \
 	  >build-fuzz/mec_roundtrip.log 2>&1 || { tail -n 40 build-fuzz/mec_roundtrip.log; exit 1; }
 	@tail -n 1 build-fuzz/mec_roundtrip.log
+	@mkdir -p build-fuzz/mtf-corpus build-fuzz/mtf-roundtrip-corpus
+	@echo "== fuzzing the MTF reader: $(FUZZ_ARGS)"
+	@build-fuzz/mtf_fuzz $(FUZZ_ARGS) -close_fd_mask=1 build-fuzz/mtf-corpus tests/fuzz/mtf-corpus \
+	  >build-fuzz/mtf.log 2>&1 || { tail -n 40 build-fuzz/mtf.log; exit 1; }
+	@tail -n 1 build-fuzz/mtf.log
+	@echo "== fuzzing the round trip file -> MTF unit -> sheet -> file: $(FUZZ_ARGS)"
+	@build-fuzz/mtf_roundtrip_fuzz $(FUZZ_ARGS) -close_fd_mask=1 build-fuzz/mtf-roundtrip-corpus tests/fuzz/mec-corpus \
+	  >build-fuzz/mtf_roundtrip.log 2>&1 || { tail -n 40 build-fuzz/mtf_roundtrip.log; exit 1; }
+	@tail -n 1 build-fuzz/mtf_roundtrip.log
 
 bench: build web
 	@bash bench/run.sh

@@ -176,6 +176,40 @@ std::string messageText(const char *text, size_t maxLen) {
     return s.substr(0, head) + "..." + s.substr(tail);
 }
 
+std::string joinPieces(const PieceLine &line) {
+    std::string s;
+    for (const LinePiece &p : line) s += p.text;
+    return s;
+}
+
+void addPiece(PieceLine *line, FileName name) { line->push_back({name.text, true}); }
+
+void addPiece(PieceLine *line, const std::string &text) {
+    if (!line->empty() && !line->back().name)
+        line->back().text += text;
+    else
+        line->push_back({text, false});
+}
+
+void addPiece(PieceLine *line, const char *text) { addPiece(line, std::string(text)); }
+
+void reportLine(const PieceLine &message) {
+    if (Sink != nullptr) {
+        if (Sink->report == nullptr) return;
+        PieceLine shown = {{std::string(ProgramName) + ": ", false}};
+        for (const LinePiece &p : message) {
+            if (p.name)
+                shown.push_back({messageText(p.text.c_str()), true});
+            else
+                addPiece(&shown, messageText(p.text.c_str()));
+        }
+        Sink->report(Sink->context, shown);
+        return;
+    }
+    std::string line = std::string(ProgramName) + ": " + messageText(joinPieces(message).c_str());
+    fprintf(stderr, "%s\n", line.c_str());
+}
+
 void report(const char *fmt, ...) {
     char small[512];
     int len = 0;
@@ -183,11 +217,7 @@ void report(const char *fmt, ...) {
     va_start(args, fmt);
     char *message = format(small, sizeof small, &len, fmt, args);
     va_end(args);
-    std::string line = std::string(ProgramName) + ": " + messageText(message);
+    PieceLine line = {{message, false}};
     if (message != small) free(message);
-    if (Sink != nullptr) {
-        if (Sink->report != nullptr) Sink->report(Sink->context, line.data(), line.size());
-        return;
-    }
-    fprintf(stderr, "%s\n", line.c_str());
+    reportLine(line);
 }

@@ -8,6 +8,35 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
+#include <vector>
+
+// A piece of a line for people: the program's own text or the bytes of a
+// file's texts (DOS text), or a file name as the caller gave it, which a
+// front end may show in its own encoding. A line is its pieces in order.
+struct LinePiece {
+    std::string text;
+    bool name;
+};
+using PieceLine = std::vector<LinePiece>;
+
+// The line's bytes, as standard output or standard error carries them.
+std::string joinPieces(const PieceLine &line);
+
+// A file name inside a line, to be kept apart from the text around it.
+struct FileName {
+    const char *text;
+};
+
+// Appends a piece: a name, a text, or a number in decimal. A text joins the
+// text piece before it.
+void addPiece(PieceLine *line, FileName name);
+void addPiece(PieceLine *line, const char *text);
+void addPiece(PieceLine *line, const std::string &text);
+template <class Number, class = std::enable_if_t<std::is_integral<Number>::value>>
+void addPiece(PieceLine *line, Number n) {
+    addPiece(line, std::to_string(n));
+}
 
 enum class ConsoleMode { Plain, Terminal, Silent, Captured };
 
@@ -21,10 +50,12 @@ ConsoleMode consoleMode();
 // diagnostics: `line` receives each printed piece as it would have reached
 // standard output, with its text attribute or -1 for none; `report`
 // receives each diagnostic line as it would have reached standard error,
-// without its line feed. Either may be null, which drops what it would get.
+// without its line feed, in its pieces: the file names it holds apart from
+// its text (each piece shown as messageText shows it). Either may be null,
+// which drops what it would get.
 struct ConsoleSink {
     void (*line)(void *context, int attribute, const char *text, size_t len);
-    void (*report)(void *context, const char *text, size_t len);
+    void (*report)(void *context, const PieceLine &line);
     void *context;
 };
 
@@ -41,7 +72,7 @@ void consoleClear();
 // terminal does not read UTF-8, see shownAsUtf8), and control bytes visibly,
 // ESC as "^[", so a sheet cannot steer the terminal; line feeds, and carriage
 // returns before them, stay what they are.
-void consoleLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void consoleLine(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Prints `len` bytes of DOS text as they are, or on a terminal as
 // consoleLine shows a line.
@@ -50,7 +81,7 @@ void consoleWrite(const char *text, size_t len);
 // Prints a formatted line in the text attribute `attribute`; the attribute is
 // reset before the line end, so it never colours the next line. Control bytes
 // are shown as consoleLine shows them.
-void consolePrint(int attribute, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void consolePrint(int attribute, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // The program named in diagnostics; "mep2mec" unless a companion sets it.
 extern const char *ProgramName;
@@ -60,8 +91,18 @@ extern const char *ProgramName;
 // characters are shown as \xNN, and a message longer than MaxMessage bytes
 // loses its middle (where a long name stands), never its start or its reason
 // at the end.
-void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void report(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 constexpr size_t MaxMessage = 400;
+
+// The same for a message in pieces, whose file names a sink receives apart:
+// reportOf("cannot read '", FileName{path}, "': ", strerror(errno)).
+void reportLine(const PieceLine &message);
+template <class... Parts>
+void reportOf(const Parts &...parts) {
+    PieceLine message;
+    (addPiece(&message, parts), ...);
+    reportLine(message);
+}
 
 // `text` as a message shows it: control characters as \xNN, the middle of
 // an overlong text replaced by "...". For names printed on standard output as

@@ -47,8 +47,10 @@ Parsed parseArguments(int argc, char **argv, const ProgramHelp &help, const Opti
             const Option *option = nullptr;
             for (size_t k = 0; k < nOptions; ++k)
                 if (strcmp(arg, options[k].word) == 0) option = &options[k];
-            if (option == nullptr || (option->value != nullptr && i + 1 >= argc)) n = maxOperands + 1;
-            if (n > maxOperands) break;
+            if (option == nullptr || (option->value != nullptr && i + 1 >= argc)) {
+                n = maxOperands + 1;  // an unknown option, or one without its value
+                break;
+            }
             if (option->flag != nullptr) *option->flag = true;
             if (option->value != nullptr) *option->value = argv[++i];
             continue;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,13 +96,14 @@ mode_t currentUmask() {
 
 // The owner and group of the file replaced, on the new file `fd`: root keeps
 // both; another user keeps the group where the user belongs to it (changing
-// a file's group to one's own group needs no privilege). Gives 0 with
-// `*groupKept`, or an errno.
+// a file's group to one's own group needs no privilege); otherwise the new
+// file stays in the user's group. Gives 0 with `*groupKept`, or an errno.
 int keepOwner(int fd, const struct stat &old, bool *groupKept) {
     *groupKept = true;
     if (geteuid() == 0) return fchown(fd, old.st_uid, old.st_gid) == 0 ? 0 : errno;
     if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return 0;
-    if (errno != EPERM) return errno;
+    // EINVAL: a group this user namespace cannot name.
+    if (errno != EPERM && errno != EINVAL) return errno;
     *groupKept = false;
     return 0;
 }
@@ -385,3 +387,4 @@ bool abandonReplace(Replacement *r) {
     restoreSignals(&mask);
     return left;
 }
+

@@ -74,3 +74,15 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len);
 // target's name. Returns 0, or 1 when any failed or the folder could not be
 // synced (one line on standard error each).
 int finishGroup(Replacement *const *group, size_t n, int dir, bool *done);
+
+// The output file of a program's -o: `len` bytes written into `path` by the
+// safe replace above, in the folder the path names. Only a regular file of
+// that name is replaced, or a new one made: a link, a device or anything
+// else is left alone ("cannot write 'P': not a regular file (leave out -o to
+// print the <what>)"), so that -o /dev/stdout cannot put a file in the
+// place of the link. Returns 0, or 1 after one line on standard error.
+int replaceOutput(const char *path, const unsigned char *bytes, size_t len, const char *what);
+
+// True when `output` names the file `input` names (the same file, by device
+// and inode): a program's output never takes the place of its input.
+bool sameFile(const char *input, const char *output);

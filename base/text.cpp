@@ -124,3 +124,36 @@ size_t utf8Length(const std::string &s) {
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
     return n;
 }
+
+std::string dosFromUtf8(const char *text, size_t len, size_t *unheld) {
+    std::string out;
+    out.reserve(len);
+    *unheld = 0;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+    for (size_t i = 0; i < len;) {
+        unsigned c = p[i];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // The length of the character its lead byte announces, and its code point.
+        size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        unsigned cp = n == 4 ? c & 0x07 : n == 3 ? c & 0x0F : c & 0x1F;
+        size_t k = 1;
+        for (; n > 0 && k < n && i + k < len && (p[i + k] & 0xC0) == 0x80; ++k) cp = cp << 6 | (p[i + k] & 0x3F);
+        bool whole = n > 0 && k == n && !(n == 3 && cp < 0x800) && !(n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
+                     !(cp >= 0xD800 && cp <= 0xDFFF);
+        int byte = -1;
+        for (unsigned b = 0x80; whole && b < 0x100 && byte < 0; ++b)
+            if (UpperHalf[b - 0x80] == cp) byte = static_cast<int>(b);
+        if (byte >= 0) {
+            out += static_cast<char>(byte);
+        } else {
+            out += '?';
+            ++*unheld;
+        }
+        i += whole ? n : k;
+    }
+    return out;
+}

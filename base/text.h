@@ -40,3 +40,9 @@ size_t utf8Sequence(const char *s, size_t len, unsigned *cp);
 // The number of characters of the UTF-8 text `s`: the columns it takes on a
 // screen, for the characters quotedText gives.
 size_t utf8Length(const std::string &s);
+
+// The DOS bytes of the UTF-8 text `text` (`len` bytes): characters that code
+// page 437 holds become its bytes; every other character, and every byte
+// that is no part of a well-formed UTF-8 character, becomes '?', counted in
+// `unheld`.
+std::string dosFromUtf8(const char *text, size_t len, size_t *unheld);

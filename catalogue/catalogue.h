@@ -62,7 +62,7 @@ constexpr TextColumn<N, PaddedLen> makeColumn(Text text, Padded padded) {
 
 constexpr const char *weaponText(int i) { return WeaponRows[i].weapon; }
 constexpr const char *ammoText(int i) { return WeaponRows[i].ammo; }
-constexpr const char *continueText(int i) { return ContinueRows[i]; }
+constexpr const char *continueText(int i) { return ContinueRows[i].text; }
 constexpr const char *actuatorText(int i) { return ActuatorRows[i]; }
 constexpr const char *equipmentText(int i) { return EquipmentRows[i]; }
 constexpr const char *nullText(int i) { return NullRows[i].text; }
@@ -82,11 +82,9 @@ inline constexpr auto ShortWeap = makeColumn<Weaps>(weaponText, never);
 inline constexpr auto RearWeap = makeColumn<Weaps>(
     [](int i) { return rearException(i) != nullptr ? rearException(i) : weaponText(i); },
     [](int i) { return rearException(i) == nullptr; });
-// Rows 0..4 are held bare, the rest padded.
-inline constexpr auto Ammo = makeColumn<Ammos>(ammoText, [](int i) { return i > 4; });
-// Rows 17..23 are held padded, the rest bare.
-inline constexpr auto ShortAmmo = makeColumn<Ammos>(ammoText, [](int i) { return i >= 17 && i <= 23; });
-inline constexpr auto Continue = makeColumn<Continues>(continueText, always);
+inline constexpr auto Ammo = makeColumn<Ammos>(ammoText, [](int i) { return WeaponRows[i].ammoPadded; });
+inline constexpr auto ShortAmmo = makeColumn<Ammos>(ammoText, [](int i) { return WeaponRows[i].shortAmmoPadded; });
+inline constexpr auto Continue = makeColumn<Continues>(continueText, [](int i) { return ContinueRows[i].padded; });
 inline constexpr auto Actuator = makeColumn<Acts>(actuatorText, never);
 inline constexpr auto Equipment = makeColumn<Equips>(equipmentText, always);
 inline constexpr auto ShortEquipment = makeColumn<Equips>(equipmentText, never);

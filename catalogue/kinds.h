@@ -1,11 +1,14 @@
 // The kinds of item a critical line can become, and every fact about each:
-// the class number the mech file stores, its name in messages and in the
-// tools' output, the catalogue table its rows index, and whether a sheet
-// marks its further slots with item number 0 lines. Every program reads this
-// one table.
+// the class number the mech file stores, its place in a slot list, its names
+// in messages and in the tools' output, the catalogue table its rows index,
+// whether a sheet marks its further slots with item number 0 lines, and the
+// size and status of its slots. Every program reads this one table; the
+// registry keeps one list per kind and allocation places the kinds in their
+// order.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "catalogue/catalogue.h"
 
@@ -24,27 +27,91 @@ enum CritClass : int8_t {
     ClassContinue = 6,
 };
 
+// What a slot's size may depend on: the record's tons and heat sink type.
+struct SlotFacts {
+    int16_t tons, heatSinkType;
+};
+
+// Slots an "XL Engine" actuator takes at `tons` (the record's 16-bit value):
+// (tons + 10) / 15 in 16-bit arithmetic; the file keeps its low 8 bits.
+constexpr int16_t xlEngineSlots(int16_t tons) { return static_cast<int16_t>(static_cast<int16_t>(tons + 10) / 15); }
+
+// Slots a "Heat Sink" takes: 3 for double heat sinks (type 1), else 1.
+constexpr int16_t heatSinkSlots(int16_t heatSinkType) { return heatSinkType == 1 ? 3 : 1; }
+
+// The slot size rules: the slots an item of row `row` takes.
+constexpr int16_t weaponSlots(int row, SlotFacts) { return weapSize(row); }
+constexpr int16_t equipmentSlots(int row, SlotFacts f) { return row == EquipHeatSink ? heatSinkSlots(f.heatSinkType) : 1; }
+constexpr int16_t fixedSlots(int row, SlotFacts f) { return row == ActXLEngine ? xlEngineSlots(f.tons) : 1; }
+constexpr int16_t oneSlot(int, SlotFacts) { return 1; }
+
+// The slot status rules: the status an item of row `row` gets, `rear` when
+// the rear search found it. The file keeps the low 8 bits (-1: 255).
+constexpr int16_t rearFlag(int, bool rear) { return rear ? -1 : 0; }
+constexpr int16_t shots(int row, bool) { return ammoState(row); }
+constexpr int16_t noStatus(int, bool) { return 0; }
+
 struct KindRow {
     ItemKind kind;
     CritClass cls;                 // the class number in the mech file
+    int8_t place;                  // its place in a location's slot list: allocation places kind by kind
     const char *name;              // in messages and mepcheck's report
+    const char *plural;            // in the message on the order of a slot list
+    const char *counted;           // in mepcheck's counts
     const char *key;               // in mecdump's text and JSON
     int16_t rows;                  // rows of its catalogue table
     const char *(*text)(int row);  // bare catalogue text of a row
     bool continued;                // further slots are item number 0 lines
+    int16_t (*slots)(int row, SlotFacts facts);  // the slots an item takes
+    int16_t (*status)(int row, bool rear);       // the status of its slot
 };
 
 // Rows in ItemKind order, so that row kind - 1 describes a kind.
 inline constexpr KindRow Kinds[NumKinds] = {
-    //  kind                    class           message name           key             rows       text           continued
-    {ItemKind::Weapon,       ClassWeapon,    "weapon",              "weapon",       Weaps,     weaponText,    true},
-    {ItemKind::Ammunition,   ClassAmmo,      "ammunition",          "ammunition",   Ammos,     ammoText,      true},
-    {ItemKind::Gear,         ClassEquipment, "equipment",           "equipment",    Equips,    equipmentText, true},
-    {ItemKind::Fixed,        ClassActuator,  "actuator",            "actuator",     Acts,      actuatorText,  false},
-    {ItemKind::NullSlot,     ClassNull,      "empty or structural", "empty",        Nulls,     nullText,      false},
-    {ItemKind::Continuation, ClassContinue,  "continuation",        "continuation", Continues, continueText,  true},
+    //  kind                    class           place  message name           plural           counted                key             rows       text           continued  slots           status
+    {ItemKind::Weapon,       ClassWeapon,    1,     "weapon",              "weapons",       "weapons",             "weapon",       Weaps,     weaponText,    true,      weaponSlots,    rearFlag},
+    {ItemKind::Ammunition,   ClassAmmo,      2,     "ammunition",          "ammunition",    "ammunition",          "ammunition",   Ammos,     ammoText,      true,      oneSlot,        shots},
+    {ItemKind::Gear,         ClassEquipment, 3,     "equipment",           "equipment",     "equipment",           "equipment",    Equips,    equipmentText, true,      equipmentSlots, noStatus},
+    {ItemKind::Fixed,        ClassActuator,  0,     "actuator",            "actuators",     "actuators",           "actuator",     Acts,      actuatorText,  false,     fixedSlots,     noStatus},
+    {ItemKind::NullSlot,     ClassNull,      4,     "empty or structural", "empty slots",   "empty or structural", "empty",        Nulls,     nullText,      false,     oneSlot,        noStatus},
+    {ItemKind::Continuation, ClassContinue,  5,     "continuation",        "continuations", "continuations",       "continuation", Continues, continueText,  true,      oneSlot,        noStatus},
 };
 static_assert(Kinds[static_cast<int>(ItemKind::Continuation) - 1].kind == ItemKind::Continuation);
+
+// The index of a kind's row in Kinds (and of its registry list); None has none.
+constexpr int kindIndex(ItemKind kind) { return static_cast<int>(kind) - 1; }
+
+// The kind placed `place`-th in a slot list (0 first); nullptr past the last.
+constexpr const KindRow *kindAt(int place) {
+    for (const KindRow &k : Kinds)
+        if (k.place == place) return &k;
+    return nullptr;
+}
+
+// Every kind in the ItemKind order of the rows, each place taken once.
+constexpr bool kindsInOrder() {
+    for (int i = 0; i < NumKinds; ++i) {
+        int holders = 0;
+        for (const KindRow &k : Kinds) holders += k.place == i ? 1 : 0;
+        if (kindIndex(Kinds[i].kind) != i || holders != 1) return false;
+    }
+    return true;
+}
+static_assert(kindsInOrder(), "rows in ItemKind order, places 0 to NumKinds - 1");
+
+// One more than the largest class number.
+constexpr int ClassLimit = [] {
+    int most = 0;
+    for (const KindRow &k : Kinds) most = k.cls > most ? k.cls : most;
+    return most + 1;
+}();
+
+// The largest table of any kind.
+constexpr int MaxKindRows = [] {
+    int most = 0;
+    for (const KindRow &k : Kinds) most = k.rows > most ? k.rows : most;
+    return most;
+}();
 
 // The row of a kind; nullptr for None.
 constexpr const KindRow *kindRow(ItemKind kind) {
@@ -66,4 +133,22 @@ constexpr const char *kindName(ItemKind kind) { return kind == ItemKind::None ? 
 constexpr const char *critText(int cls, int row) {
     const KindRow *k = classRow(cls);
     return k != nullptr && row >= 0 && row < k->rows ? k->text(row) : nullptr;
+}
+
+// The class numbers a slot may hold, as text: "0 to 4 or 6".
+inline const char *classNumbersText() {
+    static char text[64];
+    if (text[0] != 0) return text;
+    bool is[ClassLimit + 1] = {};
+    for (const KindRow &k : Kinds) is[k.cls] = true;
+    size_t len = 0;
+    for (int c = 0; c < ClassLimit; ++c) {
+        if (!is[c] || (c > 0 && is[c - 1])) continue;
+        int last = c;
+        while (is[last + 1]) ++last;
+        const char *sep = len == 0 ? "" : " or ";
+        len += static_cast<size_t>(last > c ? snprintf(text + len, sizeof text - len, "%s%d to %d", sep, c, last)
+                                            : snprintf(text + len, sizeof text - len, "%s%d", sep, c));
+    }
+    return text;
 }

@@ -9,8 +9,11 @@
 enum Location : int16_t { HD = 0, CT, RT, LT, RA, LA, RL, LL, NumLocations };
 
 // Armour entries 8..10 are the rear armour of the three torso locations,
-// numbered location + 7 so a rear-mounted weapon can share the numbers.
-enum RearArmour : int16_t { CTr = 8, RTr = 9, LTr = 10, NumArmour = 11 };
+// numbered location + RearOffset, so a rear-mounted weapon's place in the
+// weapon list can share the numbers.
+constexpr int RearOffset = 7;
+enum RearArmour : int16_t { CTr = CT + RearOffset, RTr = RT + RearOffset, LTr = LT + RearOffset, NumArmour = 11 };
+static_assert(int{CTr} == int{NumLocations} && LTr + 1 == NumArmour, "the rear entries follow the eight locations");
 
 struct LocationRow {
     const char *code;     // on the sheet's critical lines
@@ -37,7 +40,7 @@ constexpr const char *locationCode(int loc) { return loc >= 0 && loc < NumLocati
 // Code of armour entry `i` (0..10): the location's code, or its rear code
 // for the rear entries 8..10.
 constexpr const char *armourCode(int i) {
-    return i < NumLocations ? locationCode(i) : i < NumArmour ? Locations[i - 7].rearCode : "--";
+    return i < NumLocations ? locationCode(i) : i < NumArmour ? Locations[i - RearOffset].rearCode : "--";
 }
 static_assert(armourCode(CTr)[0] == 'C' && armourCode(LTr)[0] == 'L' && armourCode(RTr)[2] == 'r');
 

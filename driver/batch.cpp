@@ -16,7 +16,8 @@ bool batchMayWrite(Batch *b, const char *sheet, int read) {
         b->written[Mech.Code] = sheet;
         return true;
     }
-    report("'%s' gives the code '%s' of '%s'; not written over it", sheet, Mech.Code, earlier->second.c_str());
+    reportOf("'", FileName{sheet}, "' gives the code '", Mech.Code, "' of '", FileName{earlier->second.c_str()},
+             "'; not written over it");
     return false;
 }
 
@@ -25,26 +26,38 @@ void batchRelease(Batch *b, const char *sheet, const std::string &code) {
     if (held != b->written.end() && held->second == sheet) b->written.erase(held);
 }
 
-std::string batchRecord(Batch *b, const char *sheet, bool written, const SheetResult &r) {
+BatchSheet batchConvert(Batch *b, Conversion *run, const char *sheet, int opened, const BatchWriter &writer) {
+    int read = opened != 0 || readDesign(run) != 0;
+    if (read == 0) warnFlaws(*run);
+    if (read == 0 && writer.settle != nullptr) writer.settle(writer.context, Mech.Code);
+    bool mayWrite = batchMayWrite(b, sheet, read);
+    bool written = mayWrite && writer.write(writer.context) == 0;
+    if (mayWrite && !written) batchRelease(b, sheet, Mech.Code);
+    return {sheetResult(run->outcome), read == 0, written};
+}
+
+PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResult &r) {
     ++b->sheets;
+    PieceLine line = {{messageText(sheet), true}};
     if (!written) {
         b->failed.push_back(sheet);
-        return messageText(sheet) + ": failed";
+        addPiece(&line, ": failed");
+        return line;
     }
     std::string target = r.code + ".mec";
-    return messageText(sheet) + " -> " + messageText(b->prefix.c_str()) + messageText(target.c_str()) + ": " +
-           std::to_string(r.weapons) + " weapons, " + std::to_string(r.slots) + " slots, " +
-           std::to_string(r.unrecognised) + " critical lines not recognised";
+    addPiece(&line, " -> ");
+    if (!b->prefix.empty()) line.push_back({messageText(b->prefix.c_str()), true});
+    addPiece(&line, messageText(target.c_str()) + ": " + std::to_string(r.weapons) + " weapons, " +
+                        std::to_string(r.slots) + " slots, " + std::to_string(r.unrecognised) +
+                        " critical lines not recognised");
+    return line;
 }
 
-std::string batchRecord(Batch *b, const char *sheet, bool written, const SheetOutcome &outcome) {
-    return batchRecord(b, sheet, written, sheetResult(outcome));
-}
-
-std::vector<std::string> batchSummary(const Batch &b) {
-    std::vector<std::string> lines;
-    lines.push_back("Converted " + std::to_string(b.sheets - b.failed.size()) + " of " + std::to_string(b.sheets) +
-                    " sheets");
-    for (const std::string &f : b.failed) lines.push_back("Failed: " + messageText(f.c_str()));
+std::vector<PieceLine> batchSummary(const Batch &b) {
+    std::vector<PieceLine> lines;
+    lines.push_back({{"Converted " + std::to_string(b.sheets - b.failed.size()) + " of " +
+                          std::to_string(b.sheets) + " sheets",
+                      false}});
+    for (const std::string &f : b.failed) lines.push_back({{"Failed: ", false}, {messageText(f.c_str()), true}});
     return lines;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "driver/run.h"
 
 struct Batch {
@@ -36,11 +37,35 @@ bool batchMayWrite(Batch *batch, const char *sheet, int read);
 // be named twice in a batch, and its second naming holds nothing.
 void batchRelease(Batch *batch, const char *sheet, const std::string &code);
 
+// What became of one sheet of the batch up to its file: its report line's
+// figures, whether it was read, and whether its file was written (or staged).
+struct BatchSheet {
+    SheetResult result;
+    bool read, written;
+};
+
+// How a front end writes a sheet's file: `write` writes the record's file
+// and gives 0, or 1 after one line on standard error; `settle`, when given,
+// is told the code of each sheet read before the batch's rule is applied, so
+// that writes still pending for that code can be finished first.
+struct BatchWriter {
+    int (*write)(void *context);
+    void (*settle)(void *context, const char *code);
+    void *context;
+};
+
+// The batch's sequence for its next sheet, which openDesign (whose status is
+// `opened`) or openDesignBytes opened in `run`: reads it (with the warning
+// of a sheet that has flaws, see warnFlaws), applies the rule of
+// batchMayWrite, and when its file may be written has `writer` write it; a
+// sheet whose file was not written gives up its code.
+BatchSheet batchConvert(Batch *batch, Conversion *run, const char *sheet, int opened, const BatchWriter &writer);
+
 // Records how the sheet ended (`written` when its file was written) and
-// gives its report line: "SHEET -> CODE.mec: ..." or "SHEET: failed".
-std::string batchRecord(Batch *batch, const char *sheet, bool written, const SheetResult &result);
-std::string batchRecord(Batch *batch, const char *sheet, bool written, const SheetOutcome &outcome);
+// gives its report line: "SHEET -> CODE.mec: ..." or "SHEET: failed", with
+// the sheet's and the output folder's names as pieces of their own.
+PieceLine batchRecord(Batch *batch, const char *sheet, bool written, const SheetResult &result);
 
 // The batch's closing lines: "Converted N of M sheets", then one
 // "Failed: SHEET" per failed sheet.
-std::vector<std::string> batchSummary(const Batch &batch);
+std::vector<PieceLine> batchSummary(const Batch &batch);

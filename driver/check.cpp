@@ -18,7 +18,6 @@ namespace {
 struct Candidate {
     std::string text;
     const char *kind;
-    int row;
 };
 
 // Every text a critical line may carry, in the classifier's search order;
@@ -28,10 +27,10 @@ const std::vector<Candidate> &catalogueTexts() {
     if (all.empty()) {
         for (const SearchStep &step : SearchSteps) {
             if (isRearStep(step)) {
-                for (int row = 0; row < Weaps; ++row) all.push_back({RearWeap[row], "rear weapon", row});
-                for (int row = 0; row < Weaps; ++row) all.push_back({RearText[row], "rear weapon", row});
+                for (int row = 0; row < Weaps; ++row) all.push_back({RearWeap[row], "rear weapon"});
+                for (int row = 0; row < Weaps; ++row) all.push_back({RearText[row], "rear weapon"});
             } else {
-                for (int row = 0; row < step.rows; ++row) all.push_back({step.texts[row], kindName(step.kind), row});
+                for (int row = 0; row < step.rows; ++row) all.push_back({step.texts[row], kindName(step.kind)});
             }
         }
     }
@@ -104,7 +103,7 @@ const char *rowText(const Classified &c) { return critText(kindRow(c.kind)->cls,
 void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckReport *report) {
     CheckReport &r = *report;
     r = CheckReport{};
-    int counts[NumKinds + 1] = {};
+    int counts[NumKinds] = {};
     std::vector<long> unrecognised;
     bool notPlaced[CritLines] = {};
     for (int i = 0; i < flaws.notPlaced; ++i) notPlaced[flaws.notPlacedRows[i]] = true;
@@ -119,7 +118,7 @@ void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckRepo
         out.unrecognised = false;
         std::string &became = out.became;
         if (c.kind != ItemKind::None) {
-            ++counts[static_cast<int>(c.kind)];
+            ++counts[kindIndex(c.kind)];
             became = std::string(kindName(c.kind)) + " row " + std::to_string(c.row) + " (" + rowText(c) + ")";
             if (c.rear) became += ", rear-mounted";
             if (c.loc < 0) became += "; no such location: not placed";
@@ -140,12 +139,9 @@ void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckRepo
         out.text = std::string(number) + "  " + padded(out.loc, 4) + "  " + padded(out.item, 24) + "  " + became;
         r.lines.push_back(out);
     }
-    char counted[160];
-    snprintf(counted, sizeof counted,
-             "weapons %d, ammunition %d, equipment %d, actuators %d, empty or structural %d, continuations %d",
-             counts[static_cast<int>(ItemKind::Weapon)], counts[static_cast<int>(ItemKind::Ammunition)],
-             counts[static_cast<int>(ItemKind::Gear)], counts[static_cast<int>(ItemKind::Fixed)],
-             counts[static_cast<int>(ItemKind::NullSlot)], counts[static_cast<int>(ItemKind::Continuation)]);
+    std::string counted;
+    for (const KindRow &k : Kinds)
+        counted += (counted.empty() ? "" : ", ") + std::string(k.counted) + " " + std::to_string(counts[kindIndex(k.kind)]);
     r.summary.push_back(counted);
     if (unrecognised.empty()) {
         r.summary.push_back("every critical line was recognised");

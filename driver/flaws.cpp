@@ -6,13 +6,14 @@
 #include "base/console.h"
 #include "driver/run.h"
 #include "output/format.h"
+#include "output/mecfile.h"
 #include "record/mech.h"
 
 namespace {
 
 // A mech file begins with a 0 byte, its tech base and the file mark.
 bool mechHeader(const SheetStream &in) {
-    return in.headLen >= 2 + FileMarkLen && in.head[0] == 0 && memcmp(in.head + 2, FileMark, FileMarkLen) == 0;
+    return hasMechFileMark(in.head, in.headLen);
 }
 
 std::string number(long n) { return std::to_string(n); }
@@ -56,9 +57,9 @@ void judgeSheet(Conversion *run) {
     int entries[NumKinds] = {};
     for (int16_t row = 0; row < CritLines; ++row) {
         const Classified &c = outcome.crits[row].what;
-        if (!isRecognised(outcome.crits[row])) f.unrecognisedRows[f.unrecognised++] = row;
+        if (!outcome.crits[row].recognised) f.unrecognisedRows[f.unrecognised++] = row;
         if (c.kind == ItemKind::None) continue;
-        const int kind = static_cast<int>(c.kind) - 1;
+        const int kind = kindIndex(c.kind);
         if (!c.registered || run->placement.missed[kind][++entries[kind]]) f.notPlacedRows[f.notPlaced++] = row;
     }
 }
@@ -100,5 +101,5 @@ std::string flawWarning(const SheetFlaws &f) {
 }
 
 void warnFlaws(const Conversion &run) {
-    if (hasFlaws(run.flaws)) report("%s: %s", run.sheet.name, flawWarning(run.flaws).c_str());
+    if (hasFlaws(run.flaws)) reportOf(FileName{run.sheet.name}, ": ", flawWarning(run.flaws));
 }

@@ -50,7 +50,7 @@ int sheetFromMechFile(const MechFileView &v, MechSheet *result) {
     static SheetDescription d;
     d = SheetDescription{};
     nameAndCode(w, &d.code, &d.name);
-    if (v.type > 1) problem(w, w.layout.header, "body type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", v.type);
+    if (v.type > 1) problem(w, headerOffset(w.layout, headerField(&rMech::Type)), "body type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", v.type);
     checkSlots(w);
     armCodes(w);
     weapons(w);

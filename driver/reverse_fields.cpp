@@ -124,13 +124,23 @@ void xlTons(Work &w, bool reported[NumLocations][MaxSlots]) {
         }
 }
 
-// The size and status a sheet line gives a slot of this class and row.
+// The size and status bytes a sheet line gives a slot of this class and
+// row: its kind's rules, as allocation applies them.
 void sheetGives(const Work &w, const MechSlot &s, bool rear, int *size, int *status) {
-    *size = 1, *status = 0;
-    if (s.Class == ClassWeapon) *size = weapSize(s.Type), *status = rear ? 0xFF : 0;
-    if (s.Class == ClassAmmo) *status = ammoState(s.Type) & 0xFF;
-    if (s.Class == ClassEquipment && s.Type == EquipHeatSink) *size = heatSinkSlots(static_cast<int16_t>(w.heatSinkType));
-    if (s.Class == ClassActuator && s.Type == ActXLEngine) *size = xlEngineSlots(w.tons) & 0xFF;
+    const KindRow &kind = *classRow(s.Class);
+    *size = kind.slots(s.Type, SlotFacts{w.tons, static_cast<int16_t>(w.heatSinkType)}) & 0xFF;
+    *status = kind.status(s.Type, rear) & 0xFF;
+}
+
+// "actuators, weapons, ... and continuations": the kinds in slot order.
+const char *kindOrderText() {
+    static std::string text;
+    if (!text.empty()) return text.c_str();
+    for (int at = 0; at < NumKinds; ++at) {
+        if (at > 0) text += at + 1 < NumKinds ? ", " : " and ";
+        text += kindAt(at)->plural;
+    }
+    return text.c_str();
 }
 
 // Checks slot j of `loc` against the line of its row: whether one gives it
@@ -150,10 +160,9 @@ void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReporte
                 className(s.Class), s.Type, slotText(s), locationCode(loc), becomes);
         return;
     }
-    if (ClassRank[s.Class] < ClassRank[*latest])
+    if (placeOf(s.Class) < placeOf(*latest))
         problem(w, at, "the %s slot after %s slots in %s cannot be expressed on a sheet (a location lists "
-                "actuators, weapons, ammunition, equipment, empty slots and continuations in this order)",
-                className(s.Class), className(*latest), locationCode(loc));
+                "%s in this order)", className(s.Class), className(*latest), locationCode(loc), kindOrderText());
     else
         *latest = s.Class;
     int size = 1, status = 0;
@@ -198,7 +207,7 @@ void checkSlots(Work &w) {
     bool noTons[NumLocations][MaxSlots] = {};  // XL Engine slots already reported
     xlTons(w, noTons);
     for (int loc = 0; loc < NumLocations; ++loc) {
-        int latest = ClassActuator;  // the class of the latest kind so far
+        int latest = kindAt(0)->cls;  // the class of the latest kind so far
         for (int j = 0; j < v.slots[loc]; ++j) checkSlot(w, items, loc, j, noTons[loc][j], &latest);
     }
 }
@@ -211,19 +220,19 @@ void armCodes(Work &w) {
     for (int loc : {RA, LA}) {
         MechCriticals arm[MaxSlots] = {};
         int k = 0;
-        for (int rank = 0; rank <= ClassRank[ClassContinue]; ++rank)
+        for (int at = 0; at < NumKinds; ++at)
             for (int j = 0; j < v.slots[loc]; ++j) {
                 const MechSlot &s = v.slot[loc][j];
-                if (!w.keep[loc][j] || ClassRank[s.Class] != rank) continue;
+                if (!w.keep[loc][j] || placeOf(s.Class) != at) continue;
                 arm[k++] = MechCriticals{static_cast<int8_t>(s.Class), static_cast<int8_t>(s.Type),
                                          static_cast<int8_t>(s.Size), static_cast<int8_t>(s.Status)};
             }
         code[loc] = armCodeOf(arm);
     }
     if (v.leftArm != code[LA])
-        problem(w, w.layout.header + 5, "left arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.leftArm, code[LA]);
+        problem(w, headerOffset(w.layout, headerField(&rMech::LeftArm)), "left arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.leftArm, code[LA]);
     if (v.rightArm != code[RA])
-        problem(w, w.layout.header + 6, "right arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.rightArm, code[RA]);
+        problem(w, headerOffset(w.layout, headerField(&rMech::RightArm)), "right arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.rightArm, code[RA]);
 }
 
 // CASE and the XL Engine act through every line that registers one, placed
@@ -314,9 +323,9 @@ void droppedFlags(Work &w, const Line *crit, int n) {
     int caseType = 0, caseSum = 0, hatchet = 0;
     for (int i = 0; i < n; ++i) {
         const char *text = crit[i].text;
-        if (crit[i].number > 0 && strcmp(text, items.row[ClassEquipment][EquipCASE][0].text) == 0)
+        if (crit[i].number > 0 && strcmp(text, lineOf(items, ItemKind::Gear, EquipCASE).text) == 0)
             caseType = 1, caseSum += crit[i].loc >= 0 ? 1 << crit[i].loc : 0;
-        if (strcmp(text, items.row[ClassActuator][ActXLEngine][0].text) == 0) hatchet = 1;
+        if (strcmp(text, lineOf(items, ItemKind::Fixed, ActXLEngine).text) == 0) hatchet = 1;
     }
     const struct {
         int code, gives;

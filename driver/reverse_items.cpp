@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/lookup.h"
 #include "driver/reverse_work.h"
 #include "record/registry.h"
 
@@ -19,33 +20,42 @@ Classified classifyLine(int number, const char *text) {
     return c;
 }
 
-// The texts a line of row `row` of class `cls` may carry, the one the
-// classifier finds first first; nullptr where a class has no second one.
-void candidates(int cls, int row, int rear, const char *candidate[2]) {
-    candidate[0] = candidate[1] = nullptr;
-    switch (cls) {
-        case ClassWeapon:
-            candidate[0] = rear ? RearWeap[row] : ShortWeap[row];
-            candidate[1] = rear ? RearText[row] : Weap[row];
-            break;
-        case ClassAmmo: candidate[0] = ShortAmmo[row], candidate[1] = Ammo[row]; break;
-        case ClassEquipment: candidate[0] = ShortEquipment[row], candidate[1] = Equipment[row]; break;
-        case ClassActuator: candidate[0] = Actuator[row]; break;
-        case ClassNull: candidate[0] = Null[row]; break;
-        case ClassContinue: candidate[0] = Continue[row]; break;
+// True when the classifier searches rear forms of the kind's rows.
+bool hasRearForm(ItemKind kind) {
+    for (const SearchStep &step : SearchSteps)
+        if (step.kind == kind && isRearStep(step)) return true;
+    return false;
+}
+
+// The texts a line of row `row` of `kind` (its rear form when `rear`) may
+// carry, from the search steps of that kind, the later steps first: they
+// hold the shorter forms, and the sheet shows the shortest text that gives
+// the row. The rear search stands for the two rear forms of the row.
+int candidates(ItemKind kind, int row, bool rear, const char *candidate[NumSteps + 1]) {
+    int n = 0;
+    for (int i = NumSteps - 1; i >= 0; --i) {
+        const SearchStep &step = SearchSteps[i];
+        if (step.kind != kind || isRearStep(step) != rear) continue;
+        if (isRearStep(step)) {
+            candidate[n++] = RearWeap[row];
+            candidate[n++] = RearText[row];
+        } else {
+            candidate[n++] = step.texts[row];
+        }
     }
+    return n;
 }
 
 // The first candidate that a numbered line registers as this very row, and
 // whether a line with item number 0 may carry it without registering.
-ItemLine learn(int cls, int row, int rear) {
-    const char *candidate[2];
-    candidates(cls, row, rear, candidate);
+ItemLine learn(ItemKind kind, int row, bool rear) {
+    const char *candidate[NumSteps + 1];
+    int n = candidates(kind, row, rear, candidate);
     ItemLine item{nullptr, nullptr, classifyLine(1, candidate[0])};
-    for (const char *text : candidate) {
-        if (text == nullptr) continue;
+    for (int i = 0; i < n; ++i) {
+        const char *text = candidate[i];
         Classified c = classifyLine(1, text);
-        if (classOf(c.kind) == cls && c.row == row && c.rear == (rear == 1) && c.registered) {
+        if (c.kind == kind && c.row == row && c.rear == rear && c.registered) {
             item.text = text;
             if (classifyLine(0, text).kind == ItemKind::None) item.more = text;
             break;
@@ -67,9 +77,10 @@ const ItemLines &itemLines() {
     saved = Registry;
     const ConsoleMode mode = consoleMode();
     consoleOpen(ConsoleMode::Silent);
-    for (int cls = 0; cls < 7; ++cls)
-        for (int row = 0; row < rowsOf(cls); ++row)
-            for (int rear = 0; rear < (cls == ClassWeapon ? 2 : 1); ++rear) table.row[cls][row][rear] = learn(cls, row, rear);
+    for (const KindRow &k : Kinds)
+        for (int row = 0; row < k.rows; ++row)
+            for (int rear = 0; rear < (hasRearForm(k.kind) ? 2 : 1); ++rear)
+                table.row[kindIndex(k.kind)][row][rear] = learn(k.kind, row, rear == 1);
     consoleOpen(mode);
     Registry = saved;
     made = true;

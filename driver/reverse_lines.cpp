@@ -30,20 +30,23 @@ int requiredLines(Work &w, int required[NumLocations + 1]) {
     return total;
 }
 
-// Each kind's registry holds 77 lines.
+// Each kind's registry holds 77 lines: the lines of each kind, reported in
+// the order of their class numbers.
 void kindLimits(Work &w, int total) {
     const MechFileView &v = *w.v;
-    int kinds[7] = {};
+    int lines[NumKinds] = {};
     for (int loc = 0; loc < NumLocations; ++loc)
         for (int j = 0; j < v.slots[loc]; ++j)
-            if (w.keep[loc][j] && v.slot[loc][j].Class != ClassWeapon) ++kinds[v.slot[loc][j].Class];
-    kinds[ClassWeapon] = w.nWeapons;
-    kinds[ClassActuator] += w.hatchetExtra ? 1 : 0;
-    for (int c : w.caseExtra) kinds[ClassEquipment] += c;
-    for (int cls = 0; cls < 7 && total <= CritLines; ++cls)
-        if (classRow(cls) != nullptr && kinds[cls] >= RegistrySize)
+            if (w.keep[loc][j] && v.slot[loc][j].Class != ClassWeapon) ++lines[kindIndex(classRow(v.slot[loc][j].Class)->kind)];
+    lines[kindIndex(ItemKind::Weapon)] = w.nWeapons;
+    lines[kindIndex(ItemKind::Fixed)] += w.hatchetExtra ? 1 : 0;
+    for (int c : w.caseExtra) lines[kindIndex(ItemKind::Gear)] += c;
+    for (int cls = 0; cls < ClassLimit && total <= CritLines; ++cls) {
+        const KindRow *kind = classRow(cls);
+        if (kind != nullptr && lines[kindIndex(kind->kind)] >= RegistrySize)
             problem(w, w.slotAt[0], "%d %s lines cannot be expressed on a sheet (a sheet registers at most %d of one kind)",
-                    kinds[cls], className(cls), RegistrySize - 1);
+                    lines[kindIndex(kind->kind)], kind->name, RegistrySize - 1);
+    }
 }
 
 // How many further-slot lines each item gets, slot by slot, where its
@@ -90,9 +93,9 @@ void locationBlock(Work &w, const ItemLines &items, int loc, const int more[MaxS
         WeaponLine &wl = w.weapon[e];
         if (wl.loc != loc || wl.slot >= 0) continue;
         wl.block = loc, wl.at = b.n;
-        append(b, loc, number++, items.row[ClassWeapon][wl.row][wl.rear].text, e);
+        append(b, loc, number++, lineOf(items, ItemKind::Weapon, wl.row, wl.rear).text, e);
     }
-    for (int k = 0; k < w.caseExtra[loc]; ++k) append(b, loc, number++, items.row[ClassEquipment][EquipCASE][0].text, -1);
+    for (int k = 0; k < w.caseExtra[loc]; ++k) append(b, loc, number++, lineOf(items, ItemKind::Gear, EquipCASE).text, -1);
     for (; *lines < Locations[loc].slots && *spare > 0; ++*lines, --*spare) append(b, loc, number++, "", -1);
 }
 
@@ -105,10 +108,10 @@ void tailBlock(Work &w, const ItemLines &items) {
         WeaponLine &wl = w.weapon[e];
         if (wl.loc >= 0) continue;
         wl.block = Tail, wl.at = tail.n;
-        append(tail, -1, number++, items.row[ClassWeapon][wl.row][wl.rear].text, e);
+        append(tail, -1, number++, lineOf(items, ItemKind::Weapon, wl.row, wl.rear).text, e);
     }
-    if (w.hatchetExtra) append(tail, -1, number++, items.row[ClassActuator][ActXLEngine][0].text, -1);
-    for (int k = 0; k < w.caseExtra[Tail]; ++k) append(tail, -1, number++, items.row[ClassEquipment][EquipCASE][0].text, -1);
+    if (w.hatchetExtra) append(tail, -1, number++, lineOf(items, ItemKind::Fixed, ActXLEngine).text, -1);
+    for (int k = 0; k < w.caseExtra[Tail]; ++k) append(tail, -1, number++, lineOf(items, ItemKind::Gear, EquipCASE).text, -1);
 }
 
 // Where the weapon lines go: the longest run of weapons whose blocks already

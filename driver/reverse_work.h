@@ -19,24 +19,14 @@
 
 namespace reverse {
 
-// Index of a record field in the type section.
-constexpr int typeCode(int16_t rMech::*field) {
-    for (size_t i = 0; i < TypeCodes; ++i)
-        if (TypeFields[i].field == field) return static_cast<int>(i);
-    return -1;
-}
 constexpr int TypeEngine = typeCode(&rMech::EngineType), TypeStructure = typeCode(&rMech::StructType),
               TypeArmour = typeCode(&rMech::ArmourType), TypeHeatSink = typeCode(&rMech::HeatSinkType),
               TypeHatchet = typeCode(&rMech::HatchetType), TypeCase = typeCode(&rMech::CaseType);
-static_assert(typeCode(&rMech::CaseLoc) == CaseLocationsCode);
 
-// Position of each crit class in a location's slot list, which allocation
-// fills kind by kind; -1 for a class that is never written.
-constexpr int ClassRank[7] = {4, 1, 2, 3, 0, -1, 5};
-
+// The place of a crit class's kind in a location's slot list, which
+// allocation fills kind by kind.
+inline int placeOf(int cls) { return classRow(cls)->place; }
 inline const char *className(int cls) { return classRow(cls)->name; }
-inline int rowsOf(int cls) { return classRow(cls) != nullptr ? classRow(cls)->rows : 0; }
-inline int classOf(ItemKind kind) { return kind == ItemKind::None ? -1 : kindRow(kind)->cls; }
 
 // The texts that give each catalogue row on a critical line.
 struct ItemLine {
@@ -45,15 +35,20 @@ struct ItemLine {
     Classified got;    // what the line with the first candidate text became
 };
 struct ItemLines {
-    ItemLine row[7][Weaps][2];  // [class][row][rear]
+    ItemLine row[NumKinds][MaxKindRows][2];  // [kindIndex][row][rear]
 };
 
 // The table, made on the first call by running the classifier itself.
 const ItemLines &itemLines();
 
+// The line of row `row` of `kind`, its rear form when `rear`.
+inline const ItemLine &lineOf(const ItemLines &items, ItemKind kind, int row, bool rear = false) {
+    return items.row[kindIndex(kind)][row][rear ? 1 : 0];
+}
+
 // The line of slot `s`.
 inline const ItemLine &itemOf(const ItemLines &items, const MechSlot &s) {
-    return items.row[s.Class][s.Type][s.Class == ClassWeapon && s.Status == 0xFF ? 1 : 0];
+    return lineOf(items, classRow(s.Class)->kind, s.Type, s.Class == ClassWeapon && s.Status == 0xFF);
 }
 
 // One critical line of the sheet.

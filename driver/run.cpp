@@ -74,7 +74,10 @@ void decodeLocations(const SheetLines &l) {
     }
 }
 
-// The header fields, in the order the record has always been completed.
+// The header fields, in the order the record has always been completed. The
+// fields a sheet does not give (gyro, cockpit, sensors, myomer, the null
+// signature, hatchet, BAP, ECM, computer, Artemis and CASE) stay as the reset
+// of openDesign left them: zero, until allocation sets the hatchet and CASE.
 void decodeHeader(SheetLines &l) {
     Mech.TechBase = getTechBase(l.Origin, l.TechBase);
     // Both texts are cut from the name line, which holds what the record's texts hold.
@@ -88,12 +91,9 @@ void decodeHeader(SheetLines &l) {
     Mech.Jump = static_cast<int16_t>(ConvertString(l.Jump));
     Mech.HeatSinks = static_cast<int16_t>(ConvertString(l.HS));
     Mech.EngineType = getEngine(l.EngineType);
-    Mech.GyroType = Mech.CockPitType = Mech.SensorType = Mech.MyomerType = 0;
     Mech.StructType = getStructType(l.StructType);
     Mech.ArmourType = getArmourType(l.ArmourType);
     Mech.HeatSinkType = getHeatSink(l.HeatSinkType);
-    Mech.NullSigType = Mech.HatchetType = Mech.BAPType = Mech.ECMType = 0;
-    Mech.CompType = Mech.ARTType = Mech.CaseType = Mech.CaseLoc = 0;
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ bool isRecognised(const CritLine &line) {
 int openDesign(Conversion *run, const char *sheetPath) {
     resetConversion();
     if (openSheet(&run->sheet, sheetPath) != 0) {
-        report("cannot open '%s': %s", sheetPath, strerror(errno));
+        reportOf("cannot open '", FileName{sheetPath}, "': ", strerror(errno));
         return 1;
     }
     return 0;
@@ -137,7 +137,7 @@ int readSheet(Conversion *run) {
     for (auto &crit : l.Crits) readLine(run, crit);
     closeSheet(&run->sheet);
     if (run->sheet.error != 0) {
-        report("cannot read '%s': %s", run->sheet.name, strerror(run->sheet.error));
+        reportOf("cannot read '", FileName{run->sheet.name}, "': ", strerror(run->sheet.error));
         return 1;
     }
     return 0;
@@ -151,7 +151,8 @@ void classifySheet(Conversion *run) {
         line.sheetLine = run->lines.firstCrit + row;
         memcpy(line.text, run->lines.Crits[row], sizeof line.text);
         readCrit(run->lines.Crits[row], &line.what);
-        if (!isRecognised(line)) ++outcome.unrecognised;
+        line.recognised = isRecognised(line);
+        if (!line.recognised) ++outcome.unrecognised;
     }
 }
 
@@ -159,7 +160,7 @@ void completeRecord(Conversion *run) {
     decodeLocations(run->lines);
     decodeHeader(run->lines);
     allocCrits(&run->placement);
-    consoleLine("%d", Registry.Weapons);
+    consoleLine("%d", listOf(Registry, ItemKind::Weapon).count);
     for (int loc = 0; loc < NumLocations; ++loc) consoleLine(">%d\n", Mech.CritSlot[loc]);
 }
 

@@ -18,6 +18,7 @@ struct CritLine {
     long sheetLine;  // its line number in the sheet, from 1
     char text[CritLineSize];   // the line as read
     Classified what;
+    bool recognised;  // what isRecognised says of it
 };
 
 // What the run made of a sheet's critical lines, for tools that report on it.
@@ -108,7 +109,8 @@ int readSheet(Conversion *run);
 void classifySheet(Conversion *run);
 void completeRecord(Conversion *run);
 
-// The three stages in a row, then run->flaws filled: 0, or 1 when the
+// The three stages in a row, on a sheet that openDesign or openDesignBytes
+// opened (from the zero state), then run->flaws filled: 0, or 1 when the
 // sheet cannot be read.
 int readDesign(Conversion *run);
 

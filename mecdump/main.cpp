@@ -20,7 +20,7 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mecdump");
+    startProgram("mecdump", argc, &argv);
     bool json = false, svg = false;
     const Option options[] = {{"--json", &json, nullptr}, {"--svg", &svg, nullptr}};
     const char *name = nullptr;
@@ -31,8 +31,8 @@ int main(int argc, char **argv) {
     }
     if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
     DumpFormat format = json ? DumpFormat::Json : svg ? DumpFormat::Svg : DumpFormat::Text;
-    static unsigned char bytes[1 << 16];
-    size_t len = 0, size = 0;
-    if (loadMechFile(name, bytes, sizeof bytes, &len, &size) != 0) return finishProgram(1);
-    return finishProgram(dumpMechFile(name, bytes, len, size, format, stdout));
+    static LoadedMechFile file;
+    if (readMechFile(name, &file) != 0) return finishProgram(1);
+    printMechFile(name, file.size, file.view, format, stdout);
+    return finishProgram(0);
 }

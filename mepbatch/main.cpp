@@ -65,6 +65,66 @@ bool readable(const Named &sheet) {
     return false;
 }
 
+// The open group of sheets: each file written under its temporary name,
+// then one sync makes the group's files durable before they take their
+// names, and the group's report lines follow.
+struct Group {
+    Batch *batch;
+    int dir;  // the output folder
+    struct Entry {
+        const std::string *sheet;
+        SheetResult result;
+        Replacement *staged;  // nullptr when the sheet failed before its file was written
+    };
+    std::vector<Entry> entries;
+    Replacement staged[MaxPending];
+    size_t used = 0;             // replacements taken
+    Replacement *last = nullptr;  // the one the last sheet took, or nullptr
+    bool synced = true;           // every group so far made durable
+
+    // Renames the group's files, prints its lines and starts a new group.
+    void finish() {
+        Replacement *files[MaxPending];
+        size_t n = 0;
+        for (const Entry &e : entries)
+            if (e.staged != nullptr) files[n++] = e.staged;
+        bool done[MaxPending];
+        synced = finishGroup(files, n, dir, done) == 0 && synced;
+        size_t k = 0;
+        for (const Entry &e : entries) {
+            bool written = e.staged != nullptr && done[k++];
+            if (e.staged != nullptr && !written) batchRelease(batch, e.sheet->c_str(), e.result.code);
+            printf("%s\n", joinPieces(batchRecord(batch, e.sheet->c_str(), written, e.result)).c_str());
+        }
+        // The group's lines are out before the next group begins, so a batch
+        // ended by a signal has reported every file it replaced.
+        fflush(stdout);
+        entries.clear();
+        used = 0;
+    }
+
+    // Takes a sheet's outcome; a full group is finished.
+    void add(const std::string *sheet, const SheetResult &result, Replacement *file) {
+        entries.push_back({sheet, result, file});
+        if (file != nullptr && ++used == MaxPending) finish();
+    }
+};
+
+// For batchConvert: the record's file staged in the group's next replacement.
+int stageTo(void *context) {
+    Group *g = static_cast<Group *>(context);
+    g->last = &g->staged[g->used];
+    return stageMech(g->last, g->dir);
+}
+
+// A sheet that gives the code of a sheet of the open group waits for that
+// group: a code is taken only once its file is written.
+void settleFor(void *context, const char *code) {
+    Group *g = static_cast<Group *>(context);
+    for (const Group::Entry &e : g->entries)
+        if (e.staged != nullptr && e.result.code == code) return g->finish();
+}
+
 const ProgramHelp Help = {
     "Usage: mepbatch [-o OUTDIR] [--] SHEET|DIR ...",
     "Converts many design sheets in one process, writing each <Code>.mec byte\n"
@@ -98,64 +158,22 @@ int main(int argc, char **argv) {
     bool argsOk = true;
     for (const char *arg : args) argsOk = collect(arg, sheets) && argsOk;
 
-    // Sheets go in groups: each file written under its temporary name, then one
-    // sync makes the group's files durable before they take their names.
     static Conversion run;
-    static Replacement staged[MaxPending];
-    struct Entry {
-        const std::string *sheet;
-        SheetResult result;
-        Replacement *staged;  // nullptr when the sheet failed before its file was written
-    };
-    std::vector<Entry> group;
-    bool synced = true;
-    size_t used = 0;
-    auto finish = [&] {
-        Replacement *files[MaxPending];
-        size_t n = 0;
-        for (const Entry &e : group)
-            if (e.staged != nullptr) files[n++] = e.staged;
-        bool done[MaxPending];
-        synced = finishGroup(files, n, out, done) == 0 && synced;
-        size_t k = 0;
-        for (const Entry &e : group) {
-            bool written = e.staged != nullptr && done[k++];
-            if (e.staged != nullptr && !written) batchRelease(&batch, e.sheet->c_str(), e.result.code);
-            printf("%s\n", batchRecord(&batch, e.sheet->c_str(), written, e.result).c_str());
-        }
-        // The group's lines are out before the next group begins, so a batch
-        // ended by a signal has reported every file it replaced.
-        fflush(stdout);
-        group.clear();
-        used = 0;
-    };
-    // True when a sheet of the open group is to write the code of the sheet
-    // just read: that code is taken only once its file is written.
-    auto pending = [&] {
-        for (const Entry &e : group)
-            if (e.staged != nullptr && e.result.code == Mech.Code) return true;
-        return false;
-    };
+    static Group group;
+    group.batch = &batch;
+    group.dir = out;
     for (const Named &sheet : sheets) {
         const char *path = sheet.path.c_str();
         if (!readable(sheet)) {
-            group.push_back({&sheet.path, SheetResult{}, nullptr});
+            group.add(&sheet.path, SheetResult{}, nullptr);
             continue;
         }
-        int read = openDesign(&run, path) != 0 || readDesign(&run) != 0;
-        if (read == 0) warnFlaws(run);
-        if (read == 0 && pending()) finish();
-        Replacement *file = &staged[used];
-        if (!batchMayWrite(&batch, path, read)) {
-            file = nullptr;
-        } else if (stageMech(file, out) != 0) {
-            batchRelease(&batch, path, Mech.Code);
-            file = nullptr;
-        }
-        group.push_back({&sheet.path, sheetResult(run.outcome), file});
-        if (file != nullptr && ++used == MaxPending) finish();
+        int opened = openDesign(&run, path);
+        group.last = nullptr;
+        BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &group});
+        group.add(&sheet.path, converted.result, converted.written ? group.last : nullptr);
     }
-    finish();
-    for (const std::string &line : batchSummary(batch)) printf("%s\n", line.c_str());
-    return finishProgram(batch.failed.empty() && argsOk && synced ? 0 : 1);
+    group.finish();
+    for (const PieceLine &line : batchSummary(batch)) printf("%s\n", joinPieces(line).c_str());
+    return finishProgram(batch.failed.empty() && argsOk && group.synced ? 0 : 1);
 }

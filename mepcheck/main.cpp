@@ -24,7 +24,7 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mepcheck");
+    startProgram("mepcheck", argc, &argv);
     const char *name = nullptr;
     Parsed parsed = parseArguments(argc, argv, Help, nullptr, 0, 1, 1, &name);
     if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
@@ -34,9 +34,9 @@ int main(int argc, char **argv) {
     if (openDesign(&run, path.c_str()) != 0 || readDesign(&run) != 0) return finishProgram(1);
 
     warnFlaws(run);
-    static CheckReport report;
-    checkDesign(run.outcome, run.flaws, &report);
-    for (const CheckLine &line : report.lines) printf("%s\n", line.text.c_str());
-    for (const std::string &line : report.summary) printf("%s\n", line.c_str());
-    return finishProgram(report.status);
+    static CheckReport checked;
+    checkDesign(run.outcome, run.flaws, &checked);
+    for (const CheckLine &line : checked.lines) printf("%s\n", line.text.c_str());
+    for (const std::string &line : checked.summary) printf("%s\n", line.c_str());
+    return finishProgram(checked.status);
 }

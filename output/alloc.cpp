@@ -29,7 +29,7 @@ MechCriticals *takeSlot(int loc, int cls, int row) {
 void place(Placement *marks, ItemKind kind, int entry, int loc, CritClass cls, int row, int size, int status) {
     MechCriticals *slot = takeSlot(loc, cls, row);
     if (slot == nullptr) {
-        if (marks != nullptr) marks->missed[static_cast<int>(kind) - 1][entry] = true;
+        if (marks != nullptr) marks->missed[kindIndex(kind)][entry] = true;
         return;
     }
     // Every field is a byte in the file: the low 8 bits of the value.
@@ -39,59 +39,47 @@ void place(Placement *marks, ItemKind kind, int entry, int loc, CritClass cls, i
     slot->Status = static_cast<int8_t>(status);
 }
 
-}  // namespace
-
-int16_t xlEngineSlots(int16_t tons) {
-    // Slots by tonnage, in 16-bit arithmetic as the record holds it.
-    return static_cast<int16_t>(static_cast<int16_t>(tons + 10) / 15);
+// The record's flags that single rows set wherever they stand, placed or
+// not: an XL Engine the hatchet flag, a CASE the CASE flag and locations.
+void setFlags(ItemKind kind, int row, int loc) {
+    if (kind == ItemKind::Fixed && row == ActXLEngine) Mech.HatchetType = 1;
+    if (kind == ItemKind::Gear && row == EquipCASE) {
+        Mech.CaseType = 1;
+        // A sum, not a bit-or: every CASE adds its location's value again.
+        if (loc >= 0) Mech.CaseLoc = static_cast<int16_t>(Mech.CaseLoc + (1 << loc));
+    }
 }
 
-int16_t heatSinkSlots(int16_t heatSinkType) { return heatSinkType == 1 ? 3 : 1; }
+}  // namespace
 
 int allocCrits(Placement *placement) {
-    const ItemRegistry &r = Registry;
     if (placement != nullptr) *placement = Placement{};
     for (int loc = 0; loc < NumLocations; ++loc) Mech.CritSlot[loc] = 0;
-
-    for (int i = 1; i <= r.Actuators; ++i) {
-        int row = r.Actdex[i], size = 1;
-        if (row == ActXLEngine) {
-            size = xlEngineSlots(Mech.Tons);
-            Mech.HatchetType = 1;
+    const SlotFacts facts = {Mech.Tons, Mech.HeatSinkType};
+    for (int at = 0; at < NumKinds; ++at) {
+        const KindRow &kind = *kindAt(at);
+        const RegistryList &list = listOf(Registry, kind.kind);
+        for (int i = 1; i <= list.count; ++i) {
+            int row = list.row[i], loc = list.loc[i];
+            setFlags(kind.kind, row, loc);
+            place(placement, kind.kind, i, loc, kind.cls, row, kind.slots(row, facts), kind.status(row, list.rear[i] != 0));
         }
-        place(placement, ItemKind::Fixed, i, r.Actloc[i], ClassActuator, row, size, 0);
     }
-    for (int i = 1; i <= r.Weapons; ++i)
-        place(placement, ItemKind::Weapon, i, r.Weaploc[i], ClassWeapon, r.Weapdex[i], weapSize(r.Weapdex[i]), r.Weaprear[i]);
-    for (int i = 1; i <= r.Ammunitions; ++i)
-        place(placement, ItemKind::Ammunition, i, r.Ammoloc[i], ClassAmmo, r.Ammodex[i], 1, ammoState(r.Ammodex[i]));
-    for (int i = 1; i <= r.Equipments; ++i) {
-        int row = r.Equipdex[i], loc = r.Equiploc[i];
-        int size = row == EquipHeatSink ? heatSinkSlots(Mech.HeatSinkType) : 1;
-        if (row == EquipCASE) {
-            Mech.CaseType = 1;
-            // A sum, not a bit-or: every CASE adds its location's value again.
-            if (loc >= 0) Mech.CaseLoc = static_cast<int16_t>(Mech.CaseLoc + (1 << loc));
-        }
-        place(placement, ItemKind::Gear, i, loc, ClassEquipment, row, size, 0);
-    }
-    for (int i = 1; i <= r.NullSlots; ++i) place(placement, ItemKind::NullSlot, i, r.Nullloc[i], ClassNull, r.Nulldex[i], 1, 0);
-    for (int i = 1; i <= r.Conts; ++i) place(placement, ItemKind::Continuation, i, r.Contloc[i], ClassContinue, r.Contdex[i], 1, 0);
     return 0;
 }
 
 int genWeaponTable() {
-    const ItemRegistry &r = Registry;
+    const RegistryList &r = listOf(Registry, ItemKind::Weapon);
     int16_t n = 0;
-    for (int i = 1; i <= r.Weapons; ++i) {
+    for (int i = 1; i <= r.count; ++i) {
         if (n == MaxWeapons) {
-            report("more than %d weapons; '%s' not listed", MaxWeapons, ShortWeap[r.Weapdex[i]]);
+            report("more than %d weapons; '%s' not listed", MaxWeapons, ShortWeap[r.row[i]]);
             continue;
         }
         WeaponData &w = Mech.Weapon[n];
-        w.Type = static_cast<int8_t>(r.Weapdex[i]);
+        w.Type = static_cast<int8_t>(r.row[i]);
         // A rear flag of -1 adds 7: the rear armour entries of the torso.
-        w.Loc = static_cast<int16_t>(r.Weaploc[i] - 7 * r.Weaprear[i]);
+        w.Loc = static_cast<int16_t>(r.loc[i] - 7 * r.rear[i]);
         consoleLine("%d : T %d  L %d \n", n, w.Type, w.Loc);
         ++n;
     }

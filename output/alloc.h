@@ -8,25 +8,19 @@
 #include "record/registry.h"
 
 // The registry entries that found no place, for callers that report them:
-// missed[kind - 1][i] for entry i of a kind's list.
+// missed[kindIndex(kind)][i] for entry i of a kind's list.
 struct Placement {
     bool missed[NumKinds][RegistrySize];
 };
 
-// Places every registry entry, kind by kind (actuators, weapons, ammunition,
-// equipment, null entries, continuations), into the slot list of its
+// Places every registry entry, kind by kind in the kinds' slot order
+// (actuators, weapons, ammunition, equipment, null entries, continuations),
+// with the size and status its kind gives, into the slot list of its
 // location, and sets Mech.HatchetType, Mech.CaseType and Mech.CaseLoc on the
 // way. An entry without a place (location -1, a full location) is skipped with
 // a warning; its effect on those three fields still applies, and when
 // `placement` is given the entry is marked there. Returns 0.
 int allocCrits(Placement *placement = nullptr);
-
-// Slots an "XL Engine" actuator takes at `tons` (the record's 16-bit value):
-// (tons + 10) / 15 in 16-bit arithmetic; the file keeps its low 8 bits.
-int16_t xlEngineSlots(int16_t tons);
-
-// Slots a "Heat Sink" takes: 3 for double heat sinks (type 1), else 1.
-int16_t heatSinkSlots(int16_t heatSinkType);
 
 // Fills Mech.Weapon and Mech.Weapons from the registry's weapons, in sheet
 // order, printing one line per weapon. A weapon after the fortieth is not

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/console.h"
 #include "base/os.h"
@@ -73,6 +74,10 @@ int tableSize(int cls) {
 
 }  // namespace
 
+bool hasMechFileMark(const unsigned char *bytes, size_t len) {
+    return len >= 2 + FileMarkLen && bytes[0] == 0 && memcmp(bytes + 2, FileMark, FileMarkLen) == 0;
+}
+
 int parseMechFile(const unsigned char *bytes, size_t len, MechFileView *view, MechFileError *error) {
     return parseMechFilePrefix(bytes, len, len, view, error);
 }
@@ -84,13 +89,15 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
     MechFileView &v = *view;
     v = MechFileView{};
     c.expect(0, "expected %d, found %d");
-    size_t at = c.pos;
-    if (c.byte(&v.techBase) && v.techBase > 3) c.fail(at, "tech base %d is not 0 to 3", v.techBase);
+    for (const HeaderField &h : HeaderFields)
+        if (!h.afterTexts) c.byte(&(v.*h.view));
+    if (!c.failed && v.techBase > MaxTechBase)
+        c.fail(headerField(&rMech::TechBase).at, "tech base %d is not 0 to %d", v.techBase, MaxTechBase);
     for (unsigned char m : FileMark) c.expect(m, "expected %d of the file mark, found %d");
     v.name = c.text(&v.nameLen);
     v.code = c.text(&v.codeLen);
-    uint8_t *header[] = {&v.type, &v.tons, &v.walk, &v.jump, &v.heatSinks, &v.leftArm, &v.rightArm};
-    for (uint8_t *field : header) c.byte(field);
+    for (const HeaderField &h : HeaderFields)
+        if (h.afterTexts) c.byte(&(v.*h.view));
     for (uint8_t &a : v.armour) c.byte(&a);
     for (uint8_t &s : v.structure) c.byte(&s);
     c.marker();
@@ -98,7 +105,7 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
     c.marker();
 
     uint8_t n = 0;
-    at = c.pos;
+    size_t at = c.pos;
     if (c.byte(&n) && n > MaxWeapons) c.fail(at, "weapon count %d is more than %d", n, MaxWeapons);
     v.weapons = c.failed ? 0 : n;
     for (int i = 0; i < v.weapons; ++i) {
@@ -107,7 +114,8 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
             c.fail(at, "weapon row %d is not in the catalogue (0 to %d)", v.weapon[i].type, Weaps - 1);
         at = c.pos;
         uint8_t loc = 0;
-        if (c.byte(&loc) && loc > 14 && loc != 255) c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
+        if (c.byte(&loc) && loc > MaxWeaponLocation && loc != NoWeaponLocation)
+            c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
         v.weapon[i].loc = loc;
     }
     c.marker();
@@ -119,7 +127,8 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
         for (int j = 0; j < v.slots[loc]; ++j) {
             MechSlot &s = v.slot[loc][j];
             at = c.pos;
-            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, "slot class %d is not 0 to 4 or 6", s.Class);
+            static const std::string notAClass = std::string("slot class %d is not ") + classNumbersText();
+            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, notAClass.c_str(), s.Class);
             at = c.pos;
             if (c.byte(&s.Type) && s.Type >= tableSize(s.Class))
                 c.fail(at, "slot row %d is outside its table of %d rows", s.Type, tableSize(s.Class));
@@ -157,7 +166,7 @@ namespace {
 bool hasWeaponSlot(const MechFileView &v, int loc, int row, bool rear) {
     for (int j = 0; j < v.slots[loc]; ++j) {
         const MechSlot &s = v.slot[loc][j];
-        if (s.Class == ClassWeapon && s.Type == row && (s.Status == 255) == rear) return true;
+        if (s.Class == ClassWeapon && s.Type == row && (s.Status == RearStatus) == rear) return true;
     }
     return false;
 }
@@ -166,8 +175,8 @@ bool hasWeaponSlot(const MechFileView &v, int loc, int row, bool rear) {
 
 WeaponPlace weaponPlace(const MechFileView &v, int i) {
     int loc = v.weapon[i].loc, row = v.weapon[i].type;
-    if (loc == 255) return {-1, false, false};
-    if (loc > LL) return {loc - 7, true, false};
+    if (loc == NoWeaponLocation) return {-1, false, false};
+    if (loc > LL) return {loc - RearOffset, true, false};
     if (loc == LL) {
         bool headRear = hasWeaponSlot(v, HD, row, true), legForward = hasWeaponSlot(v, LL, row, false);
         if (headRear && !legForward) return {HD, true, false};
@@ -186,40 +195,61 @@ std::string weaponPlaceText(const MechFileView &v, int i) {
 
 int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size) {
     assert(capacity >= MaxMechFile);
+    *len = *size = 0;
+    // The step that failed and its errno; the file is closed on one path.
+    const char *failed = nullptr;
+    int err = 0;
     long long fileSize = -1;
     int fd = osOpenRead(path, &fileSize);
     if (fd < 0) {
         // A folder opens, but is no file to read.
-        report("cannot %s '%s': %s", errno == EISDIR ? "read" : "open", path, strerror(errno));
-        return 1;
-    }
-    // The first bytes decide whether the file is a mech file; the rest is
-    // only counted, to say how many bytes follow its last section marker. A
-    // regular file tells its size, so only the first bytes are read then; a
-    // stream is read on only while what came so far refuses nothing.
-    static unsigned char rest[1 << 16];
-    const bool sized = fileSize >= 0;
-    *len = *size = 0;
-    bool settled = false;
-    for (long got; !settled && (!sized || *len < capacity);) {
-        unsigned char *to = *len < capacity ? bytes + *len : rest;
-        size_t room = *len < capacity ? capacity - *len : sizeof rest;
-        if ((got = osRead(fd, to, room)) == 0) break;
-        if (got < 0) {
-            report("cannot read '%s': %s", path, strerror(errno));
-            osClose(fd);
-            return 1;
+        failed = errno == EISDIR ? "read" : "open", err = errno;
+    } else {
+        // The first bytes decide whether the file is a mech file; the rest is
+        // only counted, to say how many bytes follow its last section marker.
+        // A regular file tells its size, so only the first bytes are read
+        // then; a stream is read on only while what came so far refuses
+        // nothing.
+        static unsigned char rest[1 << 16];
+        const bool sized = fileSize >= 0;
+        bool settled = false;
+        for (long got; failed == nullptr && !settled && (!sized || *len < capacity);) {
+            unsigned char *to = *len < capacity ? bytes + *len : rest;
+            size_t room = *len < capacity ? capacity - *len : sizeof rest;
+            if ((got = osRead(fd, to, room)) == 0) break;
+            if (got < 0) {
+                failed = "read", err = errno;
+                continue;
+            }
+            const bool filling = *len < capacity;
+            if (filling) *len += static_cast<size_t>(got);
+            *size += static_cast<size_t>(got);
+            if (filling && !sized) {
+                static MechFileView view;
+                MechFileError error{};
+                settled = parseMechFile(bytes, *len, &view, &error) != 0 && error.settled;
+            }
         }
-        const bool filling = *len < capacity;
-        if (filling) *len += static_cast<size_t>(got);
-        *size += static_cast<size_t>(got);
-        if (filling && !sized) {
-            static MechFileView view;
-            MechFileError error{};
-            settled = parseMechFile(bytes, *len, &view, &error) != 0 && error.settled;
-        }
+        if (sized && static_cast<size_t>(fileSize) > *size) *size = static_cast<size_t>(fileSize);
     }
-    osClose(fd);
-    if (sized && static_cast<size_t>(fileSize) > *size) *size = static_cast<size_t>(fileSize);
-    return 0;
+    if (fd >= 0) osClose(fd);
+    if (failed == nullptr) return 0;
+    reportOf("cannot ", failed, " '", FileName{path}, "': ", strerror(err));
+    return 1;
+}
+
+void reportOffset(const char *name, size_t offset, const char *why) {
+    reportOf(FileName{name}, ": offset ", offset, ": ", why);
+}
+
+int parseMechFileNamed(const char *name, const unsigned char *bytes, size_t len, size_t size, MechFileView *view) {
+    MechFileError error{};
+    if (parseMechFilePrefix(bytes, len, size, view, &error) == 0) return 0;
+    reportOffset(name, error.offset, error.why);
+    return 1;
+}
+
+int readMechFile(const char *path, LoadedMechFile *file) {
+    if (loadMechFile(path, file->bytes, sizeof file->bytes, &file->len, &file->size) != 0) return 1;
+    return parseMechFileNamed(path, file->bytes, file->len, file->size, &file->view);
 }

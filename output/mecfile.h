@@ -1,5 +1,6 @@
-// Reading a mech file back, field by field as the writer put them: for the
-// companion tools and for checking written files. Reading counts fields and
+// Reading a mech file back, field by field as the writer put them, into a
+// MechFileView (output/format.h): for the companion tools and for checking
+// written files. Reading counts fields and
 // never searches for the section markers, since a data byte may be 127 too.
 #pragma once
 
@@ -9,25 +10,6 @@
 
 #include "output/format.h"
 
-struct MechSlot {
-    uint8_t Class, Type, Size, Status;
-};
-
-// A mech file taken apart. Texts point into the file's bytes.
-struct MechFileView {
-    uint8_t techBase;
-    const char *name, *code;  // NUL-terminated within the file
-    size_t nameLen, codeLen;
-    uint8_t type, tons, walk, jump, heatSinks, leftArm, rightArm;
-    uint8_t armour[NumArmour], structure[NumLocations];
-    uint8_t types[TypeCodes];  // engine .. CASE locations, in file order (TypeFields)
-    int weapons;
-    struct {
-        uint8_t type, loc;
-    } weapon[MaxWeapons];
-    int slots[NumLocations];
-    MechSlot slot[NumLocations][MaxSlots];
-};
 
 // Where and why a file is not a well-formed mech file.
 struct MechFileError {
@@ -38,6 +20,11 @@ struct MechFileError {
     // message depends on the bytes still to come.
     bool settled;
 };
+
+// True when `bytes` begin as every mech file does: a 0 byte, the tech base
+// and the file mark. What a front end goes by to tell a mech file from a
+// design sheet whatever its name says.
+bool hasMechFileMark(const unsigned char *bytes, size_t len);
 
 // Takes `bytes` apart into `view`. Returns 0, or 1 with `error` naming the
 // first offset that breaks the format: a file that ends early, a section
@@ -64,12 +51,12 @@ const char *slotText(const MechSlot &s);
 // in one location from one CASE in another: the slot lists can.
 int caseItems(const MechFileView &view, int loc);
 
-// Where weapon list entry `i` sits. Entry locations 8..14 are a location + 7,
+// Where weapon list entry `i` sits. Entry locations 8..14 are a location + RearOffset,
 // rear-mounted; 7 is the left leg, and also where a rear weapon in the head is
 // listed: the slot lists decide (a rear weapon slot of that row in the head,
 // a forward one in the left leg), and when they cannot, both readings stand.
 struct WeaponPlace {
-    int loc;          // location index, or -1 for none (255)
+    int loc;          // location index, or -1 for none (NoWeaponLocation)
     bool rear;
     bool orHeadRear;  // location 7 that may as well be the head, rear-mounted
 };
@@ -86,3 +73,26 @@ std::string weaponPlaceText(const MechFileView &view, int i);
 // Returns 0, or 1 after one line on standard error when the file cannot be
 // opened or read.
 int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size);
+
+// One line on standard error about the byte at `offset` of the mech file
+// `name`: "AB-1.mec: offset 50: expected section marker 127, found 3".
+void reportOffset(const char *name, size_t offset, const char *why);
+
+// parseMechFilePrefix, and when the file is not well formed one line on
+// standard error naming it `name`, the offset and why:
+// "AB-1.mec: offset 50: expected section marker 127, found 3". Returns 0 or 1.
+int parseMechFileNamed(const char *name, const unsigned char *bytes, size_t len, size_t size, MechFileView *view);
+
+// A mech file as a tool reads it from disk: its first bytes, its size and
+// the view into them.
+struct LoadedMechFile {
+    unsigned char bytes[1 << 16];
+    size_t len, size;
+    MechFileView view;
+};
+static_assert(sizeof LoadedMechFile{}.bytes >= MaxMechFile);
+
+// Loads and parses the mech file `path` into `file` (large: keep it static).
+// Returns 0, or 1 after one line on standard error: the file cannot be read,
+// or is not well formed (with its offset, as parseMechFileNamed says it).
+int readMechFile(const char *path, LoadedMechFile *file);

@@ -30,13 +30,13 @@ bool slotIs(const MechCriticals &slot, int actuator) {
 void layOut(MechFile *fout) {
     fout->len = 0;
     put(fout, 0);
-    put(fout, Mech.TechBase);
+    for (const HeaderField &h : HeaderFields)
+        if (!h.afterTexts) put(fout, Mech.*h.field);  // the tech base
     for (unsigned char m : FileMark) put(fout, m);
     writeString(Mech.Name, fout);
     writeString(Mech.Code, fout);
-    const int16_t header[HeaderFields] = {Mech.Type,      Mech.Tons,    Mech.Walk,   Mech.Jump,
-                                          Mech.HeatSinks, Mech.LeftArm, Mech.RightArm};
-    for (int16_t field : header) put(fout, field);
+    for (const HeaderField &h : HeaderFields)
+        if (h.afterTexts) put(fout, Mech.*h.field);
     for (int i = 0; i < NumArmour; ++i) put(fout, Mech.Armour[i]);
     for (int i = 0; i < NumLocations; ++i) put(fout, Mech.Struct[i]);
     put(fout, SectionMarker);
@@ -75,10 +75,9 @@ int16_t writeString(const char *String, MechFile *fout) {
 int16_t armCode(int loc) { return armCodeOf(Mech.Crit[loc]); }
 
 int16_t armCodeOf(const MechCriticals *slots) {
-    if (slotIs(slots[3], ActXLEngine)) return 5;
-    if (slotIs(slots[3], ActHand)) return 4;
-    if (slotIs(slots[2], ActLowerArm)) return 3;
-    return 2;
+    for (const ArmCodeRow &a : ArmCodes)
+        if (a.slot < 0 || slotIs(slots[a.slot], a.actuator)) return a.code;
+    return ArmCodes[0].code;  // not reached: the last row always matches
 }
 
 void prepareRecord() {

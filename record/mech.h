@@ -15,10 +15,7 @@ constexpr int TextLen = 40;     // Name and Code, terminator included
 
 struct WeaponData {
     int8_t Type;  // weapon catalogue row
-    int16_t Loc;  // location index, or location + 7 when rear-mounted
-    int16_t Ammo;
-    int16_t Damage;
-    int8_t Status;
+    int16_t Loc;  // location index, or location + RearOffset when rear-mounted
 };
 
 struct MechCriticals {
@@ -37,8 +34,6 @@ struct rMech {
     int16_t Type;
     int16_t Tons;
     int16_t Walk;
-    int16_t Run;     // never set, never written
-    int16_t Sprint;  // never set, never written
     int16_t Jump;
     int16_t HeatSinks;
     int16_t EngineType;
@@ -59,12 +54,11 @@ struct rMech {
     int16_t CaseLoc;  // sum (not bit-or) of 1 << location over CASE items
     int16_t LeftArm;
     int16_t RightArm;
-    int16_t Armour[12];  // entries 0..10 used
-    int16_t Struct[12];  // entries 0..7 used
-    int16_t PrimeWeapon;  // never set, never written
+    int16_t Armour[NumArmour];  // in armour entry order
+    int16_t Struct[NumLocations];
     int16_t Weapons;
     WeaponData Weapon[MaxWeapons];
-    int16_t CritSlot[12];  // entries 0..7 used
+    int16_t CritSlot[NumLocations];  // slots used in each location
     MechCriticals Crit[NumLocations][MaxSlots];
 };
 

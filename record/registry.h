@@ -9,33 +9,21 @@
 
 constexpr int RegistrySize = 78;  // entries 1..77 are used; entry 0 never is
 
+// The entries of one kind.
+struct RegistryList {
+    int16_t count;
+    int16_t row[RegistrySize];   // catalogue row
+    int16_t loc[RegistrySize];   // location index, or -1
+    int16_t rear[RegistrySize];  // 0 forward, -1 found by the rear search
+};
+
 struct ItemRegistry {
-    int16_t Weapons, Ammunitions, Equipments, Actuators, NullSlots, Conts;
-    int16_t Weapdex[RegistrySize], Weaploc[RegistrySize];
-    int16_t Weaprear[RegistrySize];  // 0 forward, -1 found by the rear search
-    int16_t Ammodex[RegistrySize], Ammoloc[RegistrySize];
-    int16_t Equipdex[RegistrySize], Equiploc[RegistrySize];
-    int16_t Actdex[RegistrySize], Actloc[RegistrySize];
-    int16_t Nulldex[RegistrySize], Nullloc[RegistrySize];
-    int16_t Contdex[RegistrySize], Contloc[RegistrySize];
+    RegistryList list[NumKinds];  // indexed by kindIndex, in the order of Kinds
 };
 
 // The process-wide registry; empty at start.
 extern ItemRegistry Registry;
 
-// The registry's lists of one kind: its counter and its row and location lists.
-struct RegistryList {
-    int16_t ItemRegistry::*count;
-    int16_t (ItemRegistry::*dex)[RegistrySize];
-    int16_t (ItemRegistry::*loc)[RegistrySize];
-};
-// In ItemKind order, as the kind table: entry kind - 1 is a kind's lists.
-inline constexpr RegistryList RegistryLists[NumKinds] = {
-    {&ItemRegistry::Weapons, &ItemRegistry::Weapdex, &ItemRegistry::Weaploc},
-    {&ItemRegistry::Ammunitions, &ItemRegistry::Ammodex, &ItemRegistry::Ammoloc},
-    {&ItemRegistry::Equipments, &ItemRegistry::Equipdex, &ItemRegistry::Equiploc},
-    {&ItemRegistry::Actuators, &ItemRegistry::Actdex, &ItemRegistry::Actloc},
-    {&ItemRegistry::NullSlots, &ItemRegistry::Nulldex, &ItemRegistry::Nullloc},
-    {&ItemRegistry::Conts, &ItemRegistry::Contdex, &ItemRegistry::Contloc},
-};
-
+// The list of one kind (not None).
+inline RegistryList &listOf(ItemRegistry &r, ItemKind kind) { return r.list[kindIndex(kind)]; }
+inline const RegistryList &listOf(const ItemRegistry &r, ItemKind kind) { return r.list[kindIndex(kind)]; }

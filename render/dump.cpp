@@ -71,26 +71,35 @@ std::string caseLocations(const MechFileView &v) {
 }
 
 std::string slotDetail(const MechSlot &s) {
-    if (s.Class == ClassAmmo) return "shots " + std::to_string(s.Status == 255 ? -1 : s.Status);
-    if (s.Class == ClassWeapon && s.Status == 255) return "rear";
+    if (s.Class == ClassAmmo) return "shots " + std::to_string(s.Status == NoShotsStatus ? -1 : s.Status);
+    if (s.Class == ClassWeapon && s.Status == RearStatus) return "rear";
     return "status " + std::to_string(s.Status);
+}
+
+// The text form's lines of the header fields before or after the texts:
+// "tons            50", "walk / jump     5 / 3", "left arm        4 (...)".
+void printHeader(const MechFileView &v, bool afterTexts, FILE *out) {
+    for (size_t i = 0; i < NumHeaderFields; ++i) {
+        const HeaderField &h = HeaderFields[i];
+        if (h.afterTexts != afterTexts || h.textLine == nullptr) continue;
+        fprintf(out, "%-16s%d", h.textLine, v.*h.view);
+        for (size_t next = i + 1; next < NumHeaderFields && HeaderFields[next].textLine == nullptr; ++next)
+            fprintf(out, " / %d", v.*HeaderFields[next].view);
+        if (h.reading != nullptr) fprintf(out, " (%s)", h.reading(v.*h.view));
+        fprintf(out, "\n");
+    }
 }
 
 void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
     fprintf(out, "%s: mech file, %zu bytes\n", messageText(name).c_str(), len);
-    fprintf(out, "tech base       %d (%s)\n", v.techBase, techBaseText(v.techBase));
+    printHeader(v, false, out);
     fprintf(out, "name            %s\n", quotedText(v.name, v.nameLen, false).c_str());
     fprintf(out, "code            %s\n", quotedText(v.code, v.codeLen, false).c_str());
-    fprintf(out, "body type       %d (%s)\n", v.type, v.type == 1 ? "quad" : "biped");
-    fprintf(out, "tons            %d\n", v.tons);
-    fprintf(out, "walk / jump     %d / %d\n", v.walk, v.jump);
-    fprintf(out, "heat sinks      %d\n", v.heatSinks);
-    fprintf(out, "left arm        %d (%s)\n", v.leftArm, armCodeText(v.leftArm));
-    fprintf(out, "right arm       %d (%s)\n", v.rightArm, armCodeText(v.rightArm));
+    printHeader(v, true, out);
     fprintf(out, "armour         ");
-    for (int i = 0; i < 11; ++i) fprintf(out, " %s %d", armourCode(i), v.armour[i]);
+    for (int i = 0; i < NumArmour; ++i) fprintf(out, " %s %d", armourCode(i), v.armour[i]);
     fprintf(out, "\nstructure      ");
-    for (int i = 0; i < 8; ++i) fprintf(out, " %s %d", armourCode(i), v.structure[i]);
+    for (int i = 0; i < NumLocations; ++i) fprintf(out, " %s %d", armourCode(i), v.structure[i]);
     fprintf(out, "\ntypes\n");
     for (size_t i = 0; i < TypeCodes; ++i) fprintf(out, "  %-19s %d\n", TypeFields[i].name, v.types[i]);
     fprintf(out, "CASE in         %s\n", caseLocations(v).c_str());
@@ -100,7 +109,7 @@ void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
                 weaponPlaceText(v, i).c_str(), v.weapon[i].loc);
     }
     fprintf(out, "slots\n");
-    for (int loc = 0; loc < 8; ++loc) {
+    for (int loc = 0; loc < NumLocations; ++loc) {
         fprintf(out, "  %s  %d\n", locationCode(loc), v.slots[loc]);
         for (int j = 0; j < v.slots[loc]; ++j) {
             const MechSlot &s = v.slot[loc][j];
@@ -116,21 +125,14 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
     j["file"] = fileNameText(name, strlen(name));
     j["file_hex"] = hexBytes(name, strlen(name));
     j["size"] = len;
-    j["tech_base"] = v.techBase;
+    for (const HeaderField &h : HeaderFields) j[h.key] = v.*h.view;
     // The texts as DOS shows them, and their exact bytes beside them.
     j["name"] = dosText(v.name, v.nameLen);
     j["name_hex"] = hexBytes(v.name, v.nameLen);
     j["code"] = dosText(v.code, v.codeLen);
     j["code_hex"] = hexBytes(v.code, v.codeLen);
-    j["body_type"] = v.type;
-    j["tons"] = v.tons;
-    j["walk"] = v.walk;
-    j["jump"] = v.jump;
-    j["heat_sinks"] = v.heatSinks;
-    j["left_arm"] = v.leftArm;
-    j["right_arm"] = v.rightArm;
-    for (int i = 0; i < 11; ++i) j["armour"][armourCode(i)] = v.armour[i];
-    for (int i = 0; i < 8; ++i) j["structure"][armourCode(i)] = v.structure[i];
+    for (int i = 0; i < NumArmour; ++i) j["armour"][armourCode(i)] = v.armour[i];
+    for (int i = 0; i < NumLocations; ++i) j["structure"][armourCode(i)] = v.structure[i];
     for (size_t i = 0; i < TypeCodes; ++i) j["types"][TypeFields[i].key] = v.types[i];
     j["case_in"] = json::array();
     for (int loc = 0; loc < NumLocations; ++loc)
@@ -147,14 +149,14 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
         if (place.orHeadRear) weapon["or"] = {{"location", "HD"}, {"rear", true}};
         j["weapons"].push_back(weapon);
     }
-    for (int loc = 0; loc < 8; ++loc) {
+    for (int loc = 0; loc < NumLocations; ++loc) {
         json &list = j["slots"][locationCode(loc)] = json::array();
         for (int k = 0; k < v.slots[loc]; ++k) {
             const MechSlot &s = v.slot[loc][k];
             json slot = {{"class", s.Class}, {"kind", className(s.Class)}, {"row", s.Type},
                          {"name", slotText(s)},  {"size", static_cast<int8_t>(s.Size)}, {"status", s.Status}};
-            if (s.Class == ClassAmmo) slot["shots"] = s.Status == 255 ? -1 : s.Status;
-            if (s.Class == ClassWeapon) slot["rear"] = s.Status == 255;
+            if (s.Class == ClassAmmo) slot["shots"] = s.Status == NoShotsStatus ? -1 : s.Status;
+            if (s.Class == ClassWeapon) slot["rear"] = s.Status == RearStatus;
             list.push_back(slot);
         }
     }
@@ -163,17 +165,17 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
 
 }  // namespace
 
-int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, DumpFormat format, FILE *out) {
-    MechFileView view;
-    MechFileError error{};
-    if (parseMechFilePrefix(bytes, len, size, &view, &error) != 0) {
-        report("%s: offset %zu: %s", name, error.offset, error.why);
-        return 1;
-    }
+void printMechFile(const char *name, size_t size, const MechFileView &view, DumpFormat format, FILE *out) {
     switch (format) {
         case DumpFormat::Text: printText(name, size, view, out); break;
         case DumpFormat::Json: printJson(name, size, view, out); break;
         case DumpFormat::Svg: fputs(renderSvg(view).c_str(), out); break;
     }
+}
+
+int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, DumpFormat format, FILE *out) {
+    MechFileView view;
+    if (parseMechFileNamed(name, bytes, len, size, &view) != 0) return 1;
+    printMechFile(name, size, view, format, out);
     return 0;
 }

@@ -13,3 +13,8 @@ enum class DumpFormat { Text, Json, Svg };
 // standard error naming the offset, nothing on `out`, and the result 1;
 // otherwise 0.
 int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, DumpFormat format, FILE *out);
+
+// Prints the parsed mech file `view`, named `name` and `size` bytes long, on
+// `out` in `format`.
+struct MechFileView;
+void printMechFile(const char *name, size_t size, const MechFileView &view, DumpFormat format, FILE *out);

@@ -191,20 +191,38 @@ std::string caseText(const MechFileView &v) {
     return s.empty() ? "none" : s;
 }
 
+// A header field as the picture shows it: its label and its number, or its
+// code with its reading ("Left arm 4 (lower arm and hand actuators)").
+std::string headerFact(const MechFileView &v, int16_t rMech::*field) {
+    const HeaderField &h = headerField(field);
+    const int code = v.*h.view;
+    return labelled(h.label, h.reading == nullptr ? number(code) : codeText(code, h.reading(code)));
+}
+
+// A type code 0 or 1 by its reading, anything else as `other`.
+std::string typeReading(const MechFileView &v, int16_t rMech::*field, const std::string &other) {
+    const int i = typeCode(field), code = v.types[i];
+    return code == 0 ? TypeFields[i].zero : code == 1 ? TypeFields[i].one : other;
+}
+
 void header(Svg &svg, const MechFileView &v) {
     svg.open(" class=\"header\"");
     svg.text(Margin, NameY, NameSize, " font-weight=\"bold\" class=\"name\"", xmlText(v.name, v.nameLen));
     svg.text(Margin, CodeY, CodeSize, " font-weight=\"bold\" class=\"code\"", xmlText(v.code, v.codeLen));
+    const HeaderField &walk = headerField(&rMech::Walk), &jump = headerField(&rMech::Jump),
+                      &heatSinks = headerField(&rMech::HeatSinks), &body = headerField(&rMech::Type);
+    const int bodyCode = v.*body.view, engine = v.types[typeCode(&rMech::EngineType)];
     const std::string facts[3][3] = {
-        {labelled("Tons", number(v.tons)),
-         labelled("Movement", "walk " + number(v.walk) + ", jump " + number(v.jump)),
-         labelled("Heat sinks", number(v.heatSinks) + " " + (v.types[7] == 1 ? "double" : v.types[7] == 0 ? "single" : "?"))},
-        {labelled("Tech base", codeText(v.techBase, techBaseText(v.techBase))),
-         labelled("Body", v.type == 1 ? "quad (1)" : v.type == 0 ? "biped (0)" : "code " + number(v.type)),
-         labelled("Engine", v.types[0] == 1 ? "XL" : v.types[0] == 0 ? "standard" : "code " + number(v.types[0]))},
-        {labelled("Left arm", codeText(v.leftArm, armCodeText(v.leftArm))),
-         labelled("Right arm", codeText(v.rightArm, armCodeText(v.rightArm))),
-         labelled("CASE", caseText(v))},
+        {headerFact(v, &rMech::Tons),
+         labelled("Movement", std::string(walk.name) + " " + number(v.*walk.view) + ", " + jump.name + " " +
+                                  number(v.*jump.view)),
+         labelled(heatSinks.label,
+                  number(v.*heatSinks.view) + " " + typeReading(v, &rMech::HeatSinkType, "?"))},
+        {headerFact(v, &rMech::TechBase),
+         labelled(body.label, bodyCode <= 1 ? std::string(body.reading(bodyCode)) + " (" + number(bodyCode) + ")"
+                                            : "code " + number(bodyCode)),
+         labelled("Engine", typeReading(v, &rMech::EngineType, "code " + number(engine)))},
+        {headerFact(v, &rMech::LeftArm), headerFact(v, &rMech::RightArm), labelled("CASE", caseText(v))},
     };
     for (int col = 0; col < 3; ++col)
         for (int line = 0; line < 3; ++line)
@@ -259,12 +277,12 @@ void slotRow(Svg &svg, int x, int y, const Row &r, const std::string &continued)
     } else {
         marker(svg, x + MarkerX, y, kind != nullptr ? markerOf(kind->kind) : UnknownMarker, false);
         svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"", itemText(slotText(*s)));
-        if (s->Class == ClassWeapon && s->Status == 255) badge(svg, x + SlotRightX, y - 1, 13, RearFill, "R", "rear");
+        if (s->Class == ClassWeapon && s->Status == RearStatus) badge(svg, x + SlotRightX, y - 1, 13, RearFill, "R", "rear");
         if (s->Class == ClassAmmo)
             svg.text(x + SlotRightX, base, SmallSize, " text-anchor=\"end\" class=\"shots\"",
-                     "\xc3\x97" + number(s->Status == 255 ? -1 : s->Status));
+                     "\xc3\x97" + number(s->Status == NoShotsStatus ? -1 : s->Status));
         else if (r.number[0] == '#' && s->Size > 1)
-            svg.text(x + SlotRightX - (s->Class == ClassWeapon && s->Status == 255 ? 16 : 0), base, PanelSize, " text-anchor=\"end\" class=\"size\"" + fill(Grey),
+            svg.text(x + SlotRightX - (s->Class == ClassWeapon && s->Status == RearStatus ? 16 : 0), base, PanelSize, " text-anchor=\"end\" class=\"size\"" + fill(Grey),
                      number(s->Size) + " slots");
     }
     svg.close();
@@ -328,7 +346,7 @@ void locationBox(Svg &svg, const MechFileView &v, const SheetSlots *sheet, int l
         badge(svg, x + ColW - 5, y + 5, cases > 1 ? 46 : 34, CaseFill, word.c_str(), "case");
     }
     std::string armour = labelled("Armour", number(v.armour[loc]));
-    if (p.rearCode != nullptr) armour += " \xc2\xb7 " + labelled("Rear", number(v.armour[loc + 7]));  // U+00B7; CTr = CT + 7
+    if (p.rearCode != nullptr) armour += " \xc2\xb7 " + labelled("Rear", number(v.armour[loc + RearOffset]));  // U+00B7
     svg.text(x + 6, y + BoxArmourY, LineSize, " class=\"armour\"", armour);
     svg.text(x + 6, y + BoxStructureY, LineSize, " class=\"structure\"", labelled("Structure", number(v.structure[loc])));
     svg.text(x + 6, y + BoxCaptionY, SmallSize, " class=\"caption\"" + fill(Grey),

@@ -15,18 +15,18 @@ namespace {
 
 constexpr int TraceAttribute = 2;
 
-// Appends (row, loc) to the lists of `kind`. A 78th entry has no place: it is
-// dropped with a warning and the counter stays at 77.
-bool enter(ItemKind kind, int row, int loc, const char *text) {
-    const RegistryList &list = RegistryLists[static_cast<int>(kind) - 1];
-    int16_t &counter = Registry.*list.count;
-    if (counter + 1 >= RegistrySize) {
+// Appends (row, loc) to the list of `kind`, with its rear flag. A 78th entry
+// has no place: it is dropped with a warning and the counter stays at 77.
+bool enter(ItemKind kind, int row, int loc, bool rear, const char *text) {
+    RegistryList &list = listOf(Registry, kind);
+    if (list.count + 1 >= RegistrySize) {
         report("more than %d %s lines; '%s' is dropped", RegistrySize - 1, kindName(kind), text);
         return false;
     }
-    ++counter;
-    (Registry.*list.dex)[counter] = static_cast<int16_t>(row);
-    (Registry.*list.loc)[counter] = static_cast<int16_t>(loc);
+    ++list.count;
+    list.row[list.count] = static_cast<int16_t>(row);
+    list.loc[list.count] = static_cast<int16_t>(loc);
+    list.rear[list.count] = rear ? -1 : 0;
     return true;
 }
 
@@ -102,8 +102,7 @@ int16_t readCrit(char *line, Classified *what) {
         c.kind = step.kind;
         c.row = static_cast<int16_t>(row);
         c.rear = rear;
-        c.registered = enter(step.kind, row, loc, text);
-        if (c.registered && step.kind == ItemKind::Weapon) Registry.Weaprear[Registry.Weapons] = rear ? -1 : 0;
+        c.registered = enter(step.kind, row, loc, rear, text);
         if (step.kind == ItemKind::Continuation) consoleLine("%2d <%s>\n", 0, Continue[row]);
         result = step.result;
         break;

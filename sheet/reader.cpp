@@ -187,8 +187,8 @@ int readString(char *String, int size, SheetStream *ReadFile) {
     if (input) in->lastLine = in->line;
     String[n] = 0;
     if (tooLong || nul)
-        report("%s: line %ld %s; kept the first %d characters", in->name, in->line,
-               nul ? "holds a NUL byte" : "is too long", n);
+        reportOf(FileName{in->name}, ": line ", in->line, nul ? " holds a NUL byte" : " is too long",
+                 "; kept the first ", n, " characters");
     ++in->line;
     return n + 1;
 }

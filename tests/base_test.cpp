@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/names.h"
 #include "base/text.h"
 #include "support.h"
 
@@ -192,6 +193,37 @@ TEST(Console, DosTextOnATerminal) {
         }
     }
     consoleOpen(mode);
+}
+
+// Names a file cannot take on Windows or on a disk that ignores letter case:
+// the device names, by their base name before the first dot, and the
+// characters that read as a path, a drive or a wildcard there.
+TEST(PortableNames, DevicesAndCharacters) {
+    struct Case {
+        const char *name;
+        bool device;
+        const char *saved;
+    } cases[] = {
+        {"CON.mec", true, "_CON.mec"},         {"con.mec", true, "_con.mec"},
+        {"Nul.mec", true, "_Nul.mec"},         {"aux", true, "_aux"},
+        {"PRN.x.mec", true, "_PRN.x.mec"},     {"COM1.mec", true, "_COM1.mec"},
+        {"com9.mec", true, "_com9.mec"},       {"LPT9.mec", true, "_LPT9.mec"},
+        {"lpt5", true, "_lpt5"},               {"CON .mec", true, "_CON .mec"},
+        {"COM².mec", true, "_COM².mec"},       {"conout$.mec", true, "_conout$.mec"},
+        {"COM0.mec", false, "COM0.mec"},       {"COM10.mec", false, "COM10.mec"},
+        {"LPT.mec", false, "LPT.mec"},         {"CON1.mec", false, "CON1.mec"},
+        {"CONSOLE.mec", false, "CONSOLE.mec"}, {"_CON.mec", false, "_CON.mec"},
+        {"XCON.mec", false, "XCON.mec"},       {".mec", false, ".mec"},
+        {"KTR-5S.mec", false, "KTR-5S.mec"},   {"Kestrel é.mec", false, "Kestrel é.mec"},
+        // The characters of a path, a drive, a wildcard or a control byte become "_".
+        {"..\\..\\evil.mec", false, ".._.._evil.mec"}, {"C:x.mec", false, "C_x.mec"},
+        {"a/b*c?d\"e<f>g|h.mec", false, "a_b_c_d_e_f_g_h.mec"},
+        {"A\x1b" "B\x7f.mec", false, "A_B_.mec"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isDeviceName(c.name), c.device) << c.name;
+        EXPECT_EQ(portableName(c.name), c.saved) << c.name;
+    }
 }
 
 }  // namespace

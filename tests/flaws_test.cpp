@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "driver/run.h"
 #include "support.h"
 
 namespace {
@@ -91,6 +94,16 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
          "a Ctrl-Z on line 57 ends it, and the bytes after it are not read",
          2},
         {"empty", "", ".mec", "the sheet is empty; the code is empty, so the file is the hidden '.mec'", 2},
+        // A Ctrl-Z as the last byte of the reader's first buffer: what follows is read to be seen.
+        {"a Ctrl-Z ending the first buffer, text after it", std::string(65535, 'x') + "\x1a" + example(), ".mec",
+         "the sheet ends at line 1, before its 78 critical lines; a Ctrl-Z on line 1 ends it, and the bytes "
+         "after it are not read; the code is empty, so the file is the hidden '.mec'",
+         2},
+        {"a Ctrl-Z ending the first buffer, NUL bytes after it", std::string(65535, 'x') + "\x1a" + std::string(9, '\0'),
+         ".mec",
+         "it is not text: NUL bytes follow the Ctrl-Z on line 1; the sheet ends at line 1, before its 78 critical "
+         "lines; the code is empty, so the file is the hidden '.mec'",
+         2},
         {"only a Ctrl-Z and what follows it", "\x1a" + example(), ".mec",
          "the sheet is empty; a Ctrl-Z on line 1 ends it, and the bytes after it are not read; "
          "the code is empty, so the file is the hidden '.mec'",
@@ -140,6 +153,56 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
         EXPECT_EQ(check.status, c.checkStatus) << c.what << "\n" << check.out;
         EXPECT_EQ(stderrProblem("mepcheck", said, check), "") << c.what;
         for (const char *line : c.checkSays) EXPECT_NE(check.out.find(line), std::string::npos) << c.what << "\n" << check.out;
+    }
+}
+
+// The sheet `bytes` read from memory as the page reads it, its lines and
+// warnings dropped; gives the run's flaws.
+SheetFlaws flawsOf(const std::string &bytes) {
+    static Conversion run;
+    static MechFile file;
+    static const ConsoleSink Drop = {nullptr, nullptr, nullptr};
+    consoleCapture(&Drop);
+    consoleOpen(ConsoleMode::Captured);
+    convertBytes(&run, "s.mep", reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &file);
+    consoleCapture(nullptr);
+    consoleOpen(ConsoleMode::Plain);
+    return run.flaws;
+}
+
+// Lines of `text` that hold a byte or a line end: its line feeds, and a last
+// line without one.
+long linesHeld(const std::string &text) {
+    long n = 0;
+    for (char c : text) n += c == '\n';
+    return n + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// Every way the example can end early: cut after each of its bytes, and a
+// Ctrl-Z put before each of them, told apart from the whole sheet by where
+// the input ends, counted here from the bytes themselves.
+TEST(Flaws, EveryCutAndEveryCtrlZOfTheExample) {
+    const std::string sheet = example();
+    const long lastCrit = 118;  // 78 critical lines from line 41: the example's count line holds 2
+    for (size_t len = 0; len <= sheet.size(); ++len) {
+        const std::string cut = sheet.substr(0, len);
+        const long held = std::min(linesHeld(cut), lastCrit);
+        SheetFlaws f = flawsOf(cut);
+        ASSERT_EQ(f.lines, held) << len;
+        ASSERT_EQ(f.empty, len == 0) << len;
+        ASSERT_EQ(f.cut, held < lastCrit) << len;
+        ASSERT_EQ(f.ctrlZLine, 0) << len;
+        ASSERT_FALSE(f.afterCtrlZ || notText(f)) << len;
+        ASSERT_EQ(hasFlaws(f), held < lastCrit || f.emptyCode) << len;
+
+        // A Ctrl-Z at `len` ends the input where the cut did, when the run reads that far.
+        const long line = linesHeld(cut + "x");  // the line the Ctrl-Z stands on
+        SheetFlaws z = flawsOf(cut + "\x1a" + sheet.substr(len));
+        ASSERT_EQ(z.lines, held) << len;
+        ASSERT_EQ(z.cut, f.cut) << len;
+        ASSERT_EQ(z.ctrlZLine, line <= lastCrit ? line : 0) << len;
+        ASSERT_EQ(z.afterCtrlZ, line <= lastCrit && len < sheet.size()) << len;
+        ASSERT_FALSE(notText(z)) << len;
     }
 }
 

@@ -6,7 +6,7 @@ build=$1 examples=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for name in mep2mec mecdump mepcheck mepbatch mec2mep; do
+for name in mep2mec mecdump mepcheck mepbatch mec2mep mtf2mep mec2mtf; do
   test -x "$prefix/bin/$name" || { echo "missing bin/$name"; exit 1; }
   test -s "$prefix/share/man/man1/$name.1" || { echo "missing share/man/man1/$name.1"; exit 1; }
 done
@@ -24,10 +24,18 @@ cd "$prefix"
 cp "$examples/kestrel.mep" .
 "$prefix/bin/mep2mec" kestrel >/dev/null
 cmp KTR-5S.mec "$examples/KTR-5S.mec"
-"$prefix/bin/mecdump" KTR-5S.mec | grep -q '^code            "KTR-5S"$'
-"$prefix/bin/mepcheck" kestrel | grep -q '^every critical line was recognised$'
+"$prefix/bin/mecdump" KTR-5S.mec > dump.txt
+grep -q '^code            "KTR-5S"$' dump.txt
+"$prefix/bin/mepcheck" kestrel > check.txt
+grep -q '^every critical line was recognised$' check.txt
 "$prefix/bin/mec2mep" KTR-5S.mec > back.mep
 rm KTR-5S.mec
 "$prefix/bin/mep2mec" back >/dev/null
 cmp KTR-5S.mec "$examples/KTR-5S.mec"
-echo "installed and working: mep2mec mecdump mepcheck mepbatch mec2mep"
+"$prefix/bin/mtf2mep" "$examples/kestrel.mtf" > unit.mep
+rm KTR-5S.mec
+"$prefix/bin/mep2mec" unit >/dev/null
+cmp KTR-5S.mec "$examples/KTR-5S.mec"
+"$prefix/bin/mec2mtf" KTR-5S.mec > unit.mtf
+grep -q "^model:KTR-5S$" unit.mtf
+echo "installed and working: mep2mec mecdump mepcheck mepbatch mec2mep mtf2mep mec2mtf"

@@ -1,10 +1,23 @@
-// MTF unit files: the name table's spellings of the catalogue's items.
+// MTF unit files: the name table's spellings of the catalogue's items, the
+// reader, units to sheets and mech files, mech files to units and back, as
+// tables of cases and as whole runs of mtf2mep and mec2mtf.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/console.h"
+#include "base/text.h"
 #include "catalogue/mtfnames.h"
+#include "driver/run.h"
+#include "mtf/sheet.h"
+#include "mtf/unit.h"
+#include "sheet/classifier.h"
+#include "support.h"
 
 namespace {
 
@@ -332,6 +345,391 @@ TEST(MtfNames, EveryCatalogueRowHasAName) {
     EXPECT_EQ(mtfItemOf(ItemKind::Continuation, 8, false), nullptr);
     EXPECT_EQ(std::string(mtfItemOf(ItemKind::Gear, EquipHeatSink, true)->canonical), "ISDoubleHeatSink");
     EXPECT_EQ(std::string(mtfItemOf(ItemKind::Gear, EquipHeatSink, false)->canonical), "Heat Sink");
+}
+
+// The text the sheet gets for each row is one the converter reads as that
+// row, forward and rear-mounted.
+TEST(MtfSheet, ItemTextsReadBackAsTheirRows) {
+    const ConsoleMode mode = consoleMode();
+    consoleOpen(ConsoleMode::Silent);
+    for (const MtfItem &item : MtfItems) {
+        for (bool rear : {false, true}) {
+            if (rear && item.kind != ItemKind::Weapon) continue;
+            int row = item.kind == ItemKind::Fixed && item.row == 8 ? 8 : item.row;
+            char line[64];
+            snprintf(line, sizeof line, " 1 HD  %s", sheetItemText(item.kind, row, rear));
+            SCOPED_TRACE(line);
+            resetConversion();
+            Classified c{};
+            readCrit(line, &c);
+            EXPECT_EQ(c.kind, item.kind);
+            EXPECT_EQ(c.row, row);
+            EXPECT_EQ(c.rear, rear);
+            EXPECT_LE(strlen(line), static_cast<size_t>(CritTextRoom));
+            // An item's further slots register nothing.
+            if (kindRow(item.kind)->continued) {
+                snprintf(line, sizeof line, "   HD  %s", sheetItemText(item.kind, row, rear));
+                resetConversion();
+                readCrit(line, &c);
+                EXPECT_EQ(c.kind, ItemKind::None);
+            }
+        }
+    }
+    resetConversion();
+    consoleOpen(mode);
+}
+
+// Names as unit files write them (UTF-8) and as the sheet holds them (code
+// page 437): what the code page lacks, and malformed UTF-8, become '?'.
+TEST(MtfText, Utf8ToCodePage437) {
+    const struct {
+        const char *utf8;
+        const char *dos;
+        size_t unheld;
+    } cases[] = {
+        {"Atlas", "Atlas", 0},
+        {"G\xC3\xB6tterd\xC3\xA4mmerung", "G\x94tterd\x84mmerung", 0},
+        {"Stra\xC3\x9F" "e \xC3\xA9t\xC3\xA9", "Stra\xE1" "e \x82t\x82", 0},
+        {"\xE2\x96\x91", "\xB0", 0},                  // a three-byte character the code page holds
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "?\xA2" "d?", 2},  // two it lacks
+        {"\xF0\x9F\x98\x80!", "?!", 1},                // beyond the 16-bit plane
+        {"a\xC3", "a?", 1},                            // cut short
+        {"\x80x", "?x", 1},                            // a lone continuation byte
+        {"\xC0\xAF", "??", 2},                         // an overlong form
+        {"\xED\xA0\x80", "?", 1},                      // a surrogate
+    };
+    for (const auto &c : cases) {
+        size_t unheld = 99;
+        std::string dos = dosFromUtf8(c.utf8, strlen(c.utf8), &unheld);
+        EXPECT_EQ(dos, c.dos) << c.utf8;
+        EXPECT_EQ(unheld, c.unheld) << c.utf8;
+    }
+}
+
+// A unit of the keyed layout with `weapons` as its weapons block and the
+// sections of an empty biped.
+std::string unitWith(const std::string &weapons, const std::string &extra = "") {
+    std::string u = "chassis:Test Unit\nmodel:TU-1\nConfig:Biped\nTechBase:Inner Sphere\nEra:3025\nMass:50\n"
+                    "Engine:200 Fusion Engine\nStructure:IS Standard\nHeat Sinks:10 Single\nWalk MP:4\nJump MP:0\n"
+                    "Armor:Standard(Inner Sphere)\n";
+    for (const char *k : {"LA", "RA", "LT", "RT", "CT", "HD", "LL", "RL", "RTL", "RTR", "RTC"})
+        u += std::string(k) + " Armor:5\n";
+    u += weapons + "\n";
+    for (const char *section : {"Left Arm", "Right Arm", "Left Torso", "Right Torso", "Center Torso", "Head",
+                                "Left Leg", "Right Leg"})
+        u += std::string("\n") + section + ":\n-Empty-\n";
+    return u + extra;
+}
+
+TEST(MtfReader, WeaponLines) {
+    const struct {
+        const char *line;
+        int count;
+        const char *name;
+        int section;
+        bool rear;
+    } cases[] = {
+        {"1 ISGaussRifle, Right Torso, Ammo:16", 1, "ISGaussRifle", RT, false},
+        {"ER Medium Laser, Left Arm", 1, "ER Medium Laser", LA, false},
+        {"1 ISMediumLaser, Left Torso (R)", 1, "ISMediumLaser", LT, true},
+        {"ISMediumLaser (R), Center Torso", 1, "ISMediumLaser (R)", CT, true},
+        {"2 Medium Laser, right arm", 2, "Medium Laser", RA, false},
+        {"Rifle (Cannon, Heavy), Left Torso", 1, "Rifle (Cannon, Heavy)", LT, false},
+        {"Rifle (Cannon, Heavy), Left Torso (R), Ammo:6", 1, "Rifle (Cannon, Heavy)", LT, true},
+        {"ISGuardianECMSuite, None", 1, "ISGuardianECMSuite", -1, false},
+        {"SRM 4, Front Left Leg", 1, "SRM 4", LA, false},
+        {"Medium Laser, Center Leg", 1, "Medium Laser", CentreLeg, false},
+        {"  10 LRM 10 ,  Head  ", 10, "LRM 10", HD, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string file = unitWith(std::string("Weapons:1\n") + c.line);
+        MtfUnit unit;
+        MtfError error;
+        ASSERT_EQ(readMtfUnit(file.data(), file.size(), &unit, &error), 0) << error.line << ": " << error.why;
+        ASSERT_EQ(unit.weaponLines.size(), 1u);
+        const MtfWeaponLine &w = unit.weaponLines[0];
+        EXPECT_EQ(w.count, c.count);
+        EXPECT_EQ(w.name, c.name);
+        EXPECT_EQ(w.section, c.section);
+        EXPECT_EQ(w.rear, c.rear);
+    }
+}
+
+// Files that are no MTF unit, each refused with the line where it breaks.
+TEST(MtfReader, RefusedWithTheirLine) {
+    const struct {
+        std::string file;
+        long line;
+        const char *why;
+    } cases[] = {
+        {"", 1, "the file holds no line"},
+        {"\n\n  \n", 1, "the file holds no line"},
+        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "\n\x01\x02", 1, "expected 'chassis:' or 'Version:'"},
+        {"model:X\nchassis:Y\n", 1, "expected 'chassis:' or 'Version:'"},
+        {"Version:1.0\n", 1, "the file ends after 'Version:'"},
+        {"Version:1.0\nChassis\n", 2, "the file ends after 'Version:'"},
+        {unitWith("Weapons:1\nISGaussRifle Right Torso"), 25, "expected a weapon line"},
+        {unitWith("Weapons:0", "Head:\n"), 49, "a second 'Head:' section"},
+        {unitWith("Weapons:0"), 0, ""},  // the same unit, whole
+        {unitWith("Weapons:0", "\nLeft Arm junk line\n"), 50, "expected 'KEY:VALUE'"},
+        {unitWith("Weapons:0").replace(unitWith("Weapons:0").find("Mass:50\n"), 8, ""), 47,
+         "the file ends without a 'Mass:' line"},
+        {unitWith("Weapons:0").substr(0, unitWith("Weapons:0").find("\nRight Leg:")), 45,
+         "the file ends without the section 'Right Leg:'"},
+        {unitWith("Weapons:0").replace(unitWith("Weapons:0").find("Mass:50\n"), 0, "mass:55\n"), 7,
+         "a second 'mass:' line"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 40));
+        MtfUnit unit;
+        MtfError error;
+        int status = readMtfUnit(c.file.data(), c.file.size(), &unit, &error);
+        if (c.line == 0) {
+            EXPECT_EQ(status, 0);
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_NE(strstr(error.why, c.why), nullptr) << error.why;
+    }
+    // A 13th slot line in a section.
+    std::string full = unitWith("Weapons:0");
+    size_t head = full.find("Head:\n") + 6;
+    std::string thirteen;
+    for (int i = 0; i < 13; ++i) thirteen += "Heat Sink\n";
+    full.replace(head, 8, thirteen);
+    MtfUnit unit;
+    MtfError error;
+    EXPECT_EQ(readMtfUnit(full.data(), full.size(), &unit, &error), 1);
+    EXPECT_NE(strstr(error.why, "a 13th slot line in 'Head:'"), nullptr) << error.why;
+}
+
+const std::string Mep2mec = MEP2MEC_BINARY, Mecdump = MECDUMP_BINARY, Mtf2mep = MTF2MEP_BINARY,
+                  Mec2mtf = MEC2MTF_BINARY;
+const std::string Examples = EXAMPLES_DIR, MtfFixtures = std::string(FIXTURES_DIR) + "/mtf";
+
+RunResult run(const ScratchDir &dir, const std::string &binary, const std::string &args) {
+    return runIn(dir.path, "'" + binary + "' " + args);
+}
+
+// Converts the sheet `sheet` with mep2mec in a folder of its own and gives
+// the mech file it wrote ("" for none).
+std::string mechFileOf(const std::string &sheet) {
+    ScratchDir dir;
+    writeFile(dir.file("s.mep"), sheet);
+    RunResult r = run(dir, Mep2mec, "s");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string &name : listDir(dir.path))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mec") == 0) return readFile(dir.file(name));
+    return "";
+}
+
+// Each fixture unit: the sheet, the report and the status of mtf2mep, the
+// mech file mep2mec makes of the sheet (as mecdump shows it), and the round
+// trip of that file through mec2mtf, mtf2mep and mep2mec.
+TEST(Mtf2mep, FixtureUnits) {
+    const struct {
+        const char *name;
+        int status;     // of mtf2mep
+        int backStatus; // of mec2mtf on the mech file made
+    } cases[] = {
+        {"every-kind", 0, 0},  // an Inner Sphere biped with every kind of item the catalogue holds
+        {"quad", 0, 0},        // a quad's section and armour names, its legs' structure
+        {"clan", 2, 2},        // a Clan OmniMech: tech base 0, Clan sizes; back with Inner Sphere sizes
+        {"omni", 2, 0},        // pods in both spellings, ECM the catalogue lacks
+        {"old-crlf", 2, 0},    // the older layout, CR LF, lower-case keys, no final line end, UTF-8
+        {"six-lines", 2, 0},   // a head and a leg of six lines, an item in a leg's padding
+        {"patchwork", 2, 0},   // patchwork armour, a description run on to a second line
+        {"tripod", 2, 0},      // the centre leg left out
+        {"comma", 2, 0},       // a weapon name holding a comma, a block that disagrees
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string unit = std::string(c.name) + ".mtf";
+        writeFile(dir.file(unit), readFile(MtfFixtures + "/" + unit));
+        RunResult r = run(dir, Mtf2mep, unit);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, readFile(MtfFixtures + "/" + c.name + ".mep"));
+        EXPECT_EQ(r.err, readFile(MtfFixtures + "/" + c.name + ".err"));
+        std::string mec = mechFileOf(r.out);
+        ASSERT_NE(mec, "");
+        writeFile(dir.file("u.mec"), mec);
+        RunResult dump = run(dir, Mecdump, "u.mec");
+        std::string expected = readFile(MtfFixtures + "/" + c.name + ".dump");
+        // mecdump's first line names the file.
+        EXPECT_EQ(dump.out.substr(dump.out.find('\n')), expected.substr(expected.find('\n')));
+        RunResult back = run(dir, Mec2mtf, "u.mec");
+        EXPECT_EQ(back.status, c.backStatus) << back.err;
+        writeFile(dir.file("back.mtf"), back.out);
+        RunResult again = run(dir, Mtf2mep, "back.mtf");
+        EXPECT_EQ(again.status, 0) << again.err;
+        if (c.backStatus == 0) EXPECT_EQ(mechFileOf(again.out), mec);
+        else EXPECT_NE(mechFileOf(again.out), mec);
+    }
+}
+
+TEST(Mtf2mep, BundledExampleGivesItsMechFile) {
+    ScratchDir dir;
+    RunResult r = run(dir, Mtf2mep, "'" + Examples + "/kestrel.mtf'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(mechFileOf(r.out), readFile(Examples + "/KTR-5S.mec"));
+    RunResult back = run(dir, Mec2mtf, "'" + Examples + "/KTR-5S.mec'");
+    EXPECT_EQ(back.status, 0) << back.err;
+    writeFile(dir.file("back.mtf"), back.out);
+    RunResult again = run(dir, Mtf2mep, "back.mtf");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(mechFileOf(again.out), readFile(Examples + "/KTR-5S.mec"));
+}
+
+TEST(Mtf2mep, StrictAndOutputFile) {
+    ScratchDir dir;
+    writeFile(dir.file("clan.mtf"), readFile(MtfFixtures + "/clan.mtf"));
+    writeFile(dir.file("every.mtf"), readFile(MtfFixtures + "/every-kind.mtf"));
+    // --strict: whatever would be lost writes nothing.
+    RunResult r = run(dir, Mtf2mep, "--strict -o clan.mep clan.mtf");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(exists(dir.file("clan.mep")));
+    EXPECT_NE(r.err.find("mtf2mep: clan.mtf: not written: --strict and 3 things that cannot reach the game\n"),
+              std::string::npos) << r.err;
+    r = run(dir, Mtf2mep, "--strict -o every.mep every.mtf");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("every.mep")), readFile(MtfFixtures + "/every-kind.mep"));
+    // -o takes the sheet; the report still goes to standard error.
+    r = run(dir, Mtf2mep, "-o c.mep -- clan.mtf");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(dir.file("c.mep")), readFile(MtfFixtures + "/clan.mep"));
+    // The unit read is never replaced, nor a link.
+    r = run(dir, Mtf2mep, "-o clan.mtf clan.mtf");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readFile(dir.file("clan.mtf")), readFile(MtfFixtures + "/clan.mtf"));
+    ASSERT_EQ(symlink("every.mtf", dir.file("link.mep").c_str()), 0);
+    r = run(dir, Mtf2mep, "-o link.mep clan.mtf");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(dir.file("every.mtf")), readFile(MtfFixtures + "/every-kind.mtf"));
+    // A file that is no unit leaves no output file.
+    writeFile(dir.file("bad.mtf"), "hello\n");
+    r = run(dir, Mtf2mep, "-o bad.mep bad.mtf");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "mtf2mep: bad.mtf: line 1: expected 'chassis:' or 'Version:' (the first line of an MTF unit)\n");
+    EXPECT_FALSE(exists(dir.file("bad.mep")));
+}
+
+// Hostile files: each a clear line with its line number and nothing on
+// standard output, or, where the unit is still whole, its sheet.
+TEST(Mtf2mep, HostileFiles) {
+    ScratchDir dir;
+    std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    std::string longDescription = kestrel + "\nhistory:" + std::string(50 << 20, 'x') + "\n";
+    std::string manyWeapons = kestrel;
+    {
+        std::string block = "Weapons:10000\n";
+        for (int i = 0; i < 10000; ++i) block += "Medium Laser, Left Arm\n";
+        size_t from = manyWeapons.find("Weapons:7\n"), to = manyWeapons.find("\nLeft Arm:");
+        manyWeapons.replace(from, to - from, block);
+    }
+    std::string noRightLeg = kestrel.substr(0, kestrel.find("Right Leg:"));
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
+    const struct {
+        const char *name;
+        std::string bytes;
+        int status;
+        std::string err;  // standard error, exactly
+    } cases[] = {
+        {"empty", "", 1, "mtf2mep: f.mtf: line 1: expected 'chassis:' or 'Version:' (the file holds no line)\n"},
+        {"binary", binary, 1, "mtf2mep: f.mtf: line 1: expected 'chassis:' or 'Version:' (the first line of an MTF unit)\n"},
+        {"missing section", noRightLeg, 1, "mtf2mep: f.mtf: line 139: the file ends without the section 'Right Leg:'\n"},
+        {"50 MB description", longDescription, 0, ""},
+        {"10000 weapon lines", manyWeapons, 2,
+         "mtf2mep: f.mtf: the weapons block lists 0 Small Laser in Head, and the slot lines place 1\n"
+         "mtf2mep: f.mtf: the weapons block lists 0 Medium Laser in Center Torso, and the slot lines place 1\n"
+         "mtf2mep: f.mtf: the weapons block lists 0 LRM-10 in Right Torso, and the slot lines place 1\n"
+         "mtf2mep: f.mtf: the weapons block lists 0 SRM-6 in Left Torso, and the slot lines place 1\n"
+         "mtf2mep: f.mtf: the weapons block lists 0 Large Laser in Right Arm, and the slot lines place 1\n"
+         "mtf2mep: f.mtf: the weapons block lists 10000 Medium Laser in Left Arm, and the slot lines place 1\n"
+         "mtf2mep: f.mtf: the weapons block lists 0 ER Medium Laser in Left Arm, and the slot lines place 1\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.file("f.mtf"), c.bytes);
+        RunResult r = run(dir, Mtf2mep, "f.mtf");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (c.status == 1) {
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_EQ(mechFileOf(r.out), readFile(Examples + "/KTR-5S.mec"));
+        }
+    }
+}
+
+TEST(Mec2mtf, RefusesWhatMecdumpRefuses) {
+    ScratchDir dir;
+    std::string mec = readFile(Examples + "/KTR-5S.mec");
+    for (size_t cut : {size_t{0}, size_t{1}, size_t{20}, mec.size() - 1}) {
+        SCOPED_TRACE(cut);
+        writeFile(dir.file("cut.mec"), mec.substr(0, cut));
+        RunResult dump = run(dir, Mecdump, "cut.mec");
+        RunResult r = run(dir, Mec2mtf, "cut.mec");
+        EXPECT_EQ(dump.status, 1);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        std::string why = dump.err.substr(dump.err.find(':'));
+        EXPECT_EQ(r.err.substr(r.err.find(':')), why);
+    }
+}
+
+// A mech file whose slots an MTF unit cannot give back (free slots that are
+// no Empty entries) is written anyway, with what differs (status 2).
+TEST(Mec2mtf, SaysWhatDoesNotComeBack) {
+    ScratchDir dir;
+    writeFile(dir.file("a.mec"), readFile(std::string(FIXTURES_DIR) + "/alpha-one-weapon.mec"));
+    RunResult r = run(dir, Mec2mtf, "a.mec");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("Right Arm:\n"), std::string::npos);
+    EXPECT_NE(r.err.find("mec2mtf: a.mec: offset 72: the 0 slots of HD do not come back from an MTF unit"),
+              std::string::npos) << r.err;
+    // The unit written converts to the file the report describes.
+    writeFile(dir.file("a.mtf"), r.out);
+    RunResult sheet = run(dir, Mtf2mep, "a.mtf");
+    EXPECT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_NE(mechFileOf(sheet.out), "");
+    r = run(dir, Mec2mtf, "-o a.mec a.mec");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(r.err.rfind("mec2mtf: ")), "mec2mtf: 'a.mec' is the mech file read; not replaced by its unit\n");
+}
+
+TEST(MtfPrograms, OptionWords) {
+    ScratchDir dir;
+    for (const std::string &prog : {Mtf2mep, Mec2mtf}) {
+        std::string name = prog.substr(prog.rfind('/') + 1);
+        SCOPED_TRACE(name);
+        RunResult help = run(dir, prog, "--help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0u) << help.out;
+        EXPECT_EQ(help.err, "");
+        RunResult version = run(dir, prog, "--version");
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out.rfind(name + " ", 0), 0u) << version.out;
+        for (const char *args : {"", "-x f", "a b", "-o"}) {
+            RunResult bad = run(dir, prog, args);
+            EXPECT_EQ(bad.status, 1) << args;
+            EXPECT_EQ(bad.out, "") << args;
+            EXPECT_NE(bad.err.find("Usage: " + name), std::string::npos) << args << ": " << bad.err;
+        }
+        RunResult missing = run(dir, prog, "-- -none");
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, name + ": cannot open '-none': No such file or directory\n");
+        RunResult folder = run(dir, prog, ".");
+        EXPECT_EQ(folder.status, 1);
+        EXPECT_EQ(folder.err, name + ": cannot read '.': Is a directory\n");
+    }
 }
 
 }  // namespace

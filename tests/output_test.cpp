@@ -67,9 +67,10 @@ TEST(Writer, OneWeaponInTheRightArm) {
     const MechCriticals arm[] = {{4, 0, 1, 0}, {4, 1, 1, 0}, {4, 2, 1, 0}, {4, 3, 1, 0}, {1, 2, 1, 0}};
     memcpy(Mech.Crit[RA], arm, sizeof arm);
     Mech.CritSlot[RA] = 5;
-    Registry.Weapons = 1;
-    Registry.Weapdex[1] = 2;
-    Registry.Weaploc[1] = RA;
+    RegistryList &weapons = listOf(Registry, ItemKind::Weapon);
+    weapons.count = 1;
+    weapons.row[1] = 2;
+    weapons.loc[1] = RA;
     Saved s = save();
     std::string expected = readFile(std::string(FIXTURES_DIR) + "/alpha-one-weapon.mec");
     ASSERT_EQ(expected.size(), 101u);
@@ -257,7 +258,7 @@ TEST(WeaponList, FortyAtMost) {
         genWeaponTable();
     }
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Registry.Weapons, 45);
+    EXPECT_EQ(listOf(Registry, ItemKind::Weapon).count, 45);
     EXPECT_EQ(Mech.Weapons, 40);
     EXPECT_EQ(Mech.CritSlot[CT], 12);
     EXPECT_NE(err.find("more than 40 weapons; 'Flamer' not listed"), std::string::npos) << err;

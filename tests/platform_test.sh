@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What differs between systems stands in the platform layer alone: no source
-# file of the programs outside base/os_*.cpp and the replace (its two forms,
-# its header and the attributes it carries over) includes a header of POSIX
-# or Windows, or asks which system it is built for.
+# of the programs (every one outside tests/ and bench/) but base/os_*.cpp and
+# the replace (its two forms, its header and the attributes it carries over)
+# includes a header of POSIX or Windows, or asks which system it is for.
 # Usage: platform_test.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -16,6 +16,6 @@ while IFS= read -r file; do
     echo "$found"
     status=1
   fi
-done < <(find base catalogue record sheet output render driver mecdump mepcheck mepbatch mec2mep web \
-              -name '*.cpp' -o -name '*.h' | sort)
+done < <(find . \( -path ./tests -o -path ./bench -o -path './build*' -o -path ./node_modules -o -path ./dist \) -prune \
+              -o \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
 exit $status

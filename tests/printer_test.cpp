@@ -199,7 +199,7 @@ TEST(Reverse, LeavesTheCallersRecordAlone) {
     static ItemRegistry registry;
     mech = Mech;
     registry = Registry;
-    ASSERT_GT(Registry.Weapons, 0);
+    ASSERT_GT(listOf(Registry, ItemKind::Weapon).count, 0);
     std::string other = readFile(std::string(FIXTURES_DIR) + "/alpha-one-weapon.mec");
     MechFileView view;
     MechFileError error{};

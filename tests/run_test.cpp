@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "driver/batch.h"
 #include "driver/run.h"
 #include "support.h"
 
@@ -223,8 +224,8 @@ struct Converted {
 void collectLine(void *context, int, const char *text, size_t len) {
     static_cast<Converted *>(context)->out.append(text, len);
 }
-void collectReport(void *context, const char *text, size_t len) {
-    static_cast<Converted *>(context)->err.append(text, len).append("\n");
+void collectReport(void *context, const PieceLine &line) {
+    static_cast<Converted *>(context)->err.append(joinPieces(line)).append("\n");
 }
 
 // The sheet `bytes` converted the way mep2mec does it, from a file in a
@@ -304,6 +305,71 @@ TEST(Run, FromMemoryAsFromAFile) {
     EXPECT_EQ(fromBytes(refused.text()).status, 1);
     EXPECT_EQ(fromBytes(example).file, readFile(Examples + "/KTR-5S.mec"));
     EXPECT_EQ(fromBytes(example).out, readFile(Examples + "/kestrel.out"));
+}
+
+// A line's pieces as "text" and "[name]", to compare in one string.
+std::string piecesOf(const PieceLine &line) {
+    std::string s;
+    for (const LinePiece &p : line) s += p.name ? "[" + p.text + "]" : p.text;
+    return s;
+}
+
+void collectPieces(void *context, const PieceLine &line) {
+    static_cast<std::vector<std::string> *>(context)->push_back(piecesOf(line));
+}
+
+// A front end gets the file names of every line apart from its text, so it
+// can show names in its own encoding and the file's bytes as DOS text: the
+// names here hold what a code or a text could hold too (a quote, a letter
+// beyond ASCII, a control byte, the code itself), so none could be told apart
+// by matching.
+TEST(Run, FileNamesComeApartFromTheText) {
+    std::vector<std::string> reports;
+    ConsoleSink sink = {nullptr, collectPieces, &reports};
+    consoleCapture(&sink);
+    consoleOpen(ConsoleMode::Captured);
+    const char *savedName = ProgramName;
+    ProgramName = "mepbatch";
+
+    Sheet sheet;
+    sheet.name = "Mech AB-1 Alp\x82" + std::string(50, 'a');  // cut: a warning naming the sheet
+    std::string bytes = sheet.text();
+    const char *names[] = {"AB-1 'x'.mep", "\xc3\xa9\x01.mep", "AB-1 'x'.mep"};
+    static Conversion run;
+    static MechFile file;
+    Batch batch{};
+    std::vector<std::string> lines;
+    for (const char *name : names) {
+        openDesignBytes(&run, name, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+        BatchSheet b = batchConvert(
+            &batch, &run, name, 0, {[](void *f) { return mechFileBytes(static_cast<MechFile *>(f)); }, nullptr, &file});
+        lines.push_back(piecesOf(batchRecord(&batch, name, b.written, b.result)));
+    }
+    for (const PieceLine &line : batchSummary(batch)) lines.push_back(piecesOf(line));
+    reportOf("cannot read '", FileName{"a\x1b.mep"}, "': ", "Input/output error");
+    report("a line that names no file: '%s'", "AB-1 'x'.mep");
+
+    ProgramName = savedName;
+    consoleCapture(nullptr);
+    consoleOpen(ConsoleMode::Plain);
+    const std::string cut = "; kept the first 39 characters";
+    EXPECT_EQ(reports, (std::vector<std::string>{
+                           "mepbatch: [AB-1 'x'.mep]: line 2 is too long" + cut,
+                           "mepbatch: [\xc3\xa9\\x01.mep]: line 2 is too long" + cut,
+                           "mepbatch: '[\xc3\xa9\\x01.mep]' gives the code 'AB-1' of '[AB-1 'x'.mep]'; not written over it",
+                           "mepbatch: [AB-1 'x'.mep]: line 2 is too long" + cut,
+                           "mepbatch: '[AB-1 'x'.mep]' gives the code 'AB-1' of '[AB-1 'x'.mep]'; not written over it",
+                           "mepbatch: cannot read '[a\\x1b.mep]': Input/output error",
+                           "mepbatch: a line that names no file: 'AB-1 'x'.mep'",
+                       }));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "[AB-1 'x'.mep] -> AB-1.mec: 0 weapons, 0 slots, 0 critical lines not recognised",
+                         "[\xc3\xa9\\x01.mep]: failed",
+                         "[AB-1 'x'.mep]: failed",
+                         "Converted 1 of 3 sheets",
+                         "Failed: [\xc3\xa9\\x01.mep]",
+                         "Failed: [AB-1 'x'.mep]",
+                     }));
 }
 
 }  // namespace

@@ -254,9 +254,17 @@ TEST(Classifier, Table) {
         EXPECT_EQ(o.what.loc, c.loc) << c.line;
         EXPECT_EQ(o.what.rear, c.rear) << c.line;
         EXPECT_EQ(o.out, c.out) << c.line;
-        int16_t total = Registry.Weapons + Registry.Ammunitions + Registry.Equipments + Registry.Actuators +
-                        Registry.NullSlots + Registry.Conts;
+        int16_t total = 0;
+        for (const RegistryList &list : Registry.list) total = static_cast<int16_t>(total + list.count);
         EXPECT_EQ(total, c.kind == K::None ? 0 : 1) << c.line;
+        // In the list of its own kind, with its row, location and rear flag.
+        if (c.kind != K::None) {
+            const RegistryList &list = listOf(Registry, c.kind);
+            ASSERT_EQ(list.count, 1) << c.line;
+            EXPECT_EQ(list.row[1], c.row) << c.line;
+            EXPECT_EQ(list.loc[1], c.loc) << c.line;
+            EXPECT_EQ(list.rear[1], c.rear ? -1 : 0) << c.line;
+        }
     }
 }
 
@@ -265,15 +273,15 @@ TEST(Classifier, RegistryIsNumberedFromOneInSheetOrder) {
     classify(" 1 RA  Medium Laser");
     classify(" 2 CT  (R) Medium Laser");
     classify(" 3 LA  PPC");
-    const ItemRegistry &r = Registry;
-    ASSERT_EQ(r.Weapons, 3);
-    EXPECT_EQ(r.Weapdex[0], 0);
-    EXPECT_EQ(r.Weaploc[0], 0);
+    const RegistryList &r = listOf(Registry, ItemKind::Weapon);
+    ASSERT_EQ(r.count, 3);
+    EXPECT_EQ(r.row[0], 0);
+    EXPECT_EQ(r.loc[0], 0);
     int16_t rows[] = {2, 2, 4}, locs[] = {4, 1, 5}, rears[] = {0, -1, 0};
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(r.Weapdex[k], rows[k - 1]) << k;
-        EXPECT_EQ(r.Weaploc[k], locs[k - 1]) << k;
-        EXPECT_EQ(r.Weaprear[k], rears[k - 1]) << k;
+        EXPECT_EQ(r.row[k], rows[k - 1]) << k;
+        EXPECT_EQ(r.loc[k], locs[k - 1]) << k;
+        EXPECT_EQ(r.rear[k], rears[k - 1]) << k;
     }
 }
 
@@ -282,7 +290,7 @@ TEST(Classifier, SeventyEighthEntryIsDropped) {
     testing::internal::CaptureStderr();
     for (int i = 0; i < 78; ++i) classify(" 1 HD  Empty");
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Registry.NullSlots, 77);
+    EXPECT_EQ(listOf(Registry, ItemKind::NullSlot).count, 77);
     EXPECT_NE(err.find("more than 77 empty or structural lines"), std::string::npos) << err;
 }
 

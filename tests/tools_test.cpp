@@ -109,6 +109,46 @@ TEST(Mecdump, ExampleAsJsonAndText) {
     EXPECT_NE(text.out.find("CASE in         RT LT\n"), std::string::npos);
 }
 
+// Every header number in its own place: the example with a distinct value in
+// each byte of the header (tech base at 1, the seven numbers after the code,
+// from offset 36) reads back field by field in the text, JSON and picture.
+TEST(Mecdump, EachHeaderFieldFromItsOffset) {
+    ScratchDir dir;
+    std::string file = readFile(Examples + "/KTR-5S.mec");
+    ASSERT_EQ(file.substr(29, 7), std::string("KTR-5S\0", 7));
+    file[1] = 2;
+    const char numbers[] = {1, 77, 4, 6, 13, 3, 5};  // type, tons, walk, jump, heat sinks, left arm, right arm
+    file.replace(36, sizeof numbers, numbers, sizeof numbers);
+    writeFile(dir.file("h.mec"), file);
+
+    RunResult text = tool(dir, MECDUMP_BINARY, "h.mec");
+    EXPECT_EQ(text.status, 0) << text.err;
+    const std::string header = "h.mec: mech file, 389 bytes\n"
+                               "tech base       2 (Inner Sphere 3050)\n"
+                               "name            \"Kestrel Striker\"\n"
+                               "code            \"KTR-5S\"\n"
+                               "body type       1 (quad)\n"
+                               "tons            77\n"
+                               "walk / jump     4 / 6\n"
+                               "heat sinks      13\n"
+                               "left arm        3 (lower arm actuator)\n"
+                               "right arm       5 (actuator 14 in slot 3)\n"
+                               "armour          HD 9";
+    EXPECT_EQ(text.out.substr(0, header.size()), header);
+
+    json j = dumpJson(dir, "h.mec");
+    const std::pair<const char *, int> keys[] = {{"tech_base", 2}, {"body_type", 1}, {"tons", 77},     {"walk", 4},
+                                                 {"jump", 6},      {"heat_sinks", 13}, {"left_arm", 3}, {"right_arm", 5}};
+    for (const auto &k : keys) EXPECT_EQ(j[k.first], k.second) << k.first;
+
+    RunResult svg = tool(dir, MECDUMP_BINARY, "--svg h.mec");
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    for (const char *fact : {"Tons <tspan font-weight=\"bold\">77<", "walk 4, jump 6", ">13 double<",
+                             ">2 (Inner Sphere 3050)<", ">quad (1)<", ">3 (lower arm actuator)<",
+                             ">5 (actuator 14 in slot 3)<"})
+        EXPECT_NE(svg.out.find(fact), std::string::npos) << fact;
+}
+
 TEST(Mecdump, WorkedFiles) {
     ScratchDir dir;
     json minimal = dumpJson(dir, Fixtures + "/alpha-minimal.mec");

@@ -95,6 +95,22 @@ example)
     [ $rc -eq $lrc ] && [ "$out" = "$lout" ] && [ "$err" = "$lerr" ] ||
       fail "mec2mep --nearest $(basename "$mec"): status $rc/$lrc, output or errors differ"
   done
+  # Each mech file to MTF and each MTF unit of the fixtures to a sheet.
+  for mec in "$src"/tests/fixtures/*.mec "$src"/tests/fuzz/mec-corpus/*; do
+    rm -rf "$work/w" && mkdir "$work/w" && cp "$mec" "$work/w/m.mec"
+    run "$work/w" mec2mtf m.mec
+    lrun "$work/w" mec2mtf m.mec
+    [ $rc -eq $lrc ] && [ "$out" = "$lout" ] && [ "$err" = "$lerr" ] ||
+      fail "mec2mtf $(basename "$mec"): status $rc/$lrc, output or errors differ"
+  done
+  for mtf in "$src"/tests/fixtures/mtf/*.mtf; do
+    [ -e "$mtf" ] || continue
+    rm -rf "$work/w" && mkdir "$work/w" && cp "$mtf" "$work/w/u.mtf"
+    run "$work/w" mtf2mep u.mtf
+    lrun "$work/w" mtf2mep u.mtf
+    [ $rc -eq $lrc ] && [ "$out" = "$lout" ] && [ "$err" = "$lerr" ] ||
+      fail "mtf2mep $(basename "$mtf"): status $rc/$lrc, output or errors differ"
+  done
   # mec2mep -o replaces the sheet through the same safe replace.
   rm -rf "$work/w" && mkdir "$work/w" && cp "$src/examples/KTR-5S.mec" "$work/w/"
   echo old >"$work/w/back.mep"

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/console.h"
+#include "base/names.h"
 #include "base/text.h"
 #include "driver/batch.h"
 #include "driver/check.h"
@@ -32,50 +33,22 @@ namespace {
 
 using nlohmann::json;
 
-// A line of the core that may hold the file names `names`, as messageText
-// puts them into a line: the names are the page's own UTF-8 text, and stay
-// so; every other byte is a DOS byte of the file or the core's own ASCII.
-std::string lineText(const char *line, size_t len, const std::vector<std::string> &names) {
+// A line of the core as text: its file names are the page's own UTF-8 text,
+// and stay so; every other byte is a DOS byte of the file or the core's own
+// ASCII.
+std::string lineText(const PieceLine &line) {
     std::string s;
-    for (size_t i = 0; i < len;) {
-        const std::string *name = nullptr;
-        for (const std::string &n : names) {
-            bool longer = name == nullptr || n.size() > name->size();
-            if (!n.empty() && longer && n.size() <= len - i && n.compare(0, n.size(), line + i, n.size()) == 0) {
-                name = &n;
-            }
-        }
-        if (name != nullptr) {
-            s += *name;
-            i += name->size();
-        } else {
-            s += dosText(line + i, 1);
-            ++i;
-        }
-    }
+    for (const LinePiece &p : line) s += p.name ? p.text : dosText(p.text.data(), p.text.size());
     return s;
 }
 
-std::string lineText(const std::string &line, const std::vector<std::string> &names) {
-    return lineText(line.data(), line.size(), names);
-}
-
 // What a run printed: its console pieces (the plain ones joined, each one in
-// an attribute on its own) and its diagnostic lines, kept as bytes until the
-// file names they may hold are known (see reportsOf).
+// an attribute on its own) and its diagnostic lines.
 struct Captured {
     json console = json::array();
-    std::vector<std::string> reports;
+    json reports = json::array();
     std::string text;
     int attribute = -1;
-
-    // The diagnostic lines as text, `names` (the file names of the run, as
-    // the page gave them) kept as they are.
-    json reportsOf(const std::vector<std::string> &names) const {
-        json lines = json::array();
-        for (const std::string &r : reports) lines.push_back(lineText(r, names));
-        return lines;
-    }
 
     void flush() {
         if (!text.empty()) console.push_back({{"text", dosText(text.data(), text.size())}, {"attr", attribute}});
@@ -92,8 +65,8 @@ void onLine(void *context, int attribute, const char *text, size_t len) {
     c->text.append(text, len);
 }
 
-void onReport(void *context, const char *text, size_t len) {
-    static_cast<Captured *>(context)->reports.emplace_back(text, len);
+void onReport(void *context, const PieceLine &line) {
+    static_cast<Captured *>(context)->reports.push_back(lineText(line));
 }
 
 // The page shows its lines in a document, not on a terminal, and reads their
@@ -158,21 +131,6 @@ json flawsOf(const SheetFlaws &f, const SheetOutcome &outcome) {
             {"unrecognised", linesAt(f.unrecognisedRows, f.unrecognised)}};
 }
 
-// The critical lines that were not recognised, by their sheet line and their
-// item text (from column 7, without its padding blanks).
-json unrecognisedOf(const SheetOutcome &outcome) {
-    json list = json::array();
-    for (const CritLine &l : outcome.crits) {
-        if (isRecognised(l)) continue;
-        size_t len = strlen(l.text);
-        const char *item = len > 7 ? l.text + 7 : l.text + len;
-        size_t n = strlen(item);
-        while (n > 0 && item[n - 1] == ' ') --n;
-        list.push_back({{"line", l.sheetLine}, {"text", dosText(item, n)}});
-    }
-    return list;
-}
-
 // mecdump's decoding of `len` bytes named `name` in the format `format`;
 // its diagnostics go to whatever captures them.
 int dumpTo(const char *name, const unsigned char *bytes, size_t len, DumpFormat format, std::string *out) {
@@ -208,7 +166,7 @@ json recordOf(const char *name, const unsigned char *bytes, size_t len, const Sh
     int status = dumpTo(name, bytes, len, DumpFormat::Svg, &svg);
     if (status == 0) dumpTo(name, bytes, len, DumpFormat::Text, &text);
     captureEnd(&c);
-    json j = {{"status", status}, {"stderr", c.reportsOf({messageText(name)})}};
+    json j = {{"status", status}, {"stderr", c.reports}};
     if (status == 0) {
         static MechFileView view;
         static SheetSlots sheet;
@@ -237,6 +195,9 @@ MechFile File;
 // The batch being put together: each sheet converted as it is added.
 Batch Current;
 
+// Lays out the record's file into the MechFile `context`, for batchConvert.
+int writeFile(void *context) { return mechFileBytes(static_cast<MechFile *>(context)); }
+
 }  // namespace
 
 extern "C" {
@@ -251,7 +212,7 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
     captureBegin(&c, "mep2mec");
     int status = convertBytes(&Run, fileName, bytes, static_cast<size_t>(len), &File);
     captureEnd(&c);
-    json j = {{"status", status}, {"console", c.console}, {"stderr", c.reportsOf({messageText(fileName)})},
+    json j = {{"status", status}, {"console", c.console}, {"stderr", c.reports},
               {"check", checkOf(Run.outcome, Run.flaws)}, {"flaws", flawsOf(Run.flaws, Run.outcome)}};
     if (status == 0) {
         // The file's name as the page shows it, and as mecdump names it.
@@ -279,22 +240,24 @@ EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned c
     captureBegin(&c, "mec2mep");
     static MechFileView view;
     static MechSheet result;
-    MechFileError error{};
     size_t size = static_cast<size_t>(len);
     json j;
-    if (parseMechFilePrefix(bytes, size, size, &view, &error) != 0) {
-        report("%s: offset %zu: %s", fileName, error.offset, error.why);
+    if (parseMechFileNamed(fileName, bytes, size, size, &view) != 0) {
         captureEnd(&c);
-        j = {{"status", 1}, {"stderr", c.reportsOf({messageText(fileName)})}};
+        j = {{"status", 1}, {"stderr", c.reports}};
         return answer(j);
     }
     int status = sheetFromMechFile(view, &result) == 0 ? 0 : 1;
-    for (int i = 0; i < result.problems; ++i)
-        report("%s: offset %zu: %s", fileName, result.problem[i].offset, result.problem[i].why);
+    for (int i = 0; i < result.problems; ++i) reportOffset(fileName, result.problem[i].offset, result.problem[i].why);
     captureEnd(&c);
-    j = {{"status", status}, {"stderr", c.reportsOf({messageText(fileName)})},
+    j = {{"status", status}, {"stderr", c.reports},
          {"sheet", hexOf(reinterpret_cast<const unsigned char *>(result.sheet.data()), result.sheet.size())}};
     return answer(j);
+}
+
+// 1 when `bytes` begin as a mech file does, whatever the file's name says.
+EMSCRIPTEN_KEEPALIVE int webIsMechFile(const unsigned char *bytes, int len) {
+    return hasMechFileMark(bytes, static_cast<size_t>(len)) ? 1 : 0;
 }
 
 // Starts a batch, as one run of `mepbatch` over the sheets added next.
@@ -308,21 +271,12 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     Captured c;
     captureBegin(&c, "mepbatch");
     openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
-    int read = readDesign(&Run);
-    if (read == 0) warnFlaws(Run);
-    bool mayWrite = batchMayWrite(&Current, fileName, read);
-    bool written = mayWrite && mechFileBytes(&File) == 0;
-    if (mayWrite && !written) batchRelease(&Current, fileName, Mech.Code);
-    // The sheet whose code this one repeats, when one does: its name is in
-    // the line that says so.
-    auto earlier = Current.written.find(Mech.Code);
-    std::vector<std::string> names = {messageText(fileName)};
-    if (earlier != Current.written.end()) names.push_back(messageText(earlier->second.c_str()));
-    std::string line = batchRecord(&Current, fileName, written, Run.outcome);
+    BatchSheet sheet = batchConvert(&Current, &Run, fileName, 0, {writeFile, nullptr, &File});
+    PieceLine line = batchRecord(&Current, fileName, sheet.written, sheet.result);
     captureEnd(&c);
-    json j = {{"line", lineText(line, names)}, {"written", written}, {"stderr", c.reportsOf(names)},
-              {"unrecognised", read == 0 ? unrecognisedOf(Run.outcome) : json::array()}};
-    if (read == 0) j["flaws"] = flawsOf(Run.flaws, Run.outcome);
+    bool written = sheet.written;
+    json j = {{"line", lineText(line)}, {"written", written}, {"stderr", c.reports}};
+    if (sheet.read) j["flaws"] = flawsOf(Run.flaws, Run.outcome);
     if (written) {
         std::string file = std::string(Mech.Code) + ".mec";
         j["file"] = dosText(file.data(), file.size());
@@ -334,14 +288,15 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
 // The batch's closing lines: "Converted N of M sheets", then the failures.
 EMSCRIPTEN_KEEPALIVE const char *webBatchEnd() {
     json j = {{"summary", json::array()}, {"failed", Current.failed.size()}};
-    // After the count, one line for each failed sheet, in order, naming it.
-    std::vector<std::string> lines = batchSummary(Current);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::vector<std::string> names;
-        if (i > 0 && i <= Current.failed.size()) names.push_back(messageText(Current.failed[i - 1].c_str()));
-        j["summary"].push_back(lineText(lines[i], names));
-    }
+    for (const PieceLine &line : batchSummary(Current)) j["summary"].push_back(lineText(line));
     return answer(j);
+}
+
+// The UTF-8 file name `name` as the page saves it, in a download or the zip:
+// portableName's plain name for any system.
+EMSCRIPTEN_KEEPALIVE const char *webSavedName(const char *name) {
+    Result = portableName(name);
+    return Result.c_str();
 }
 
 }  // extern "C"

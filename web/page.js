@@ -82,7 +82,15 @@
     return e;
   }
 
+  // Saves `bytes` (or what the function `bytes` makes) as the file `name`,
+  // under its saved name (see savedName). That rule is the core's: a core
+  // that stopped is loaded afresh first, so earlier results still download.
   function download(name, bytes, type) {
+    loadCore().then(() => save(savedName(name), typeof bytes === 'function' ? bytes() : bytes, type),
+      (e) => { statusLine.textContent = 'The converter could not be loaded: ' + e; });
+  }
+
+  function save(name, bytes, type) {
     const url = URL.createObjectURL(new Blob([bytes], { type: type || 'application/octet-stream' }));
     const a = el('a', { href: url, download: name });
     document.body.append(a);
@@ -91,17 +99,27 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // A file name as it is saved: a code may hold characters that a file
-  // system elsewhere reads as a folder, a drive or a device ("..\\x",
-  // "C:x"), or control bytes; each becomes "_". A zip would otherwise carry
-  // them to the computer that unpacks it.
+  // A file name as it is saved, by the core's rule for names every system
+  // can hold: a code may hold characters that a file system elsewhere reads
+  // as a folder, a drive or a wildcard ("..\\x", "C:x"), or control bytes;
+  // each becomes "_". A device name of Windows ("CON.mec", "com1.mec") gets
+  // "_" before it. A zip would otherwise carry them to the computer that
+  // unpacks it.
   function savedName(name) {
-    return name.replace(/[\\/:*?"<>|\x00-\x1f\x7f]/g, '_');
+    const m = core;
+    const len = m.lengthBytesUTF8(name) + 1;
+    const ptr = m._malloc(len);
+    try {
+      m.stringToUTF8(name, ptr, len);
+      return m.UTF8ToString(m._webSavedName(ptr));
+    } finally {
+      m._free(ptr);
+    }
   }
 
   function downloadButton(label, name, bytes, type) {
     const b = el('button', { type: 'button', class: /\.mec$/.test(name) ? 'download mec' : 'download', text: label });
-    b.addEventListener('click', () => download(savedName(name), typeof bytes === 'function' ? bytes() : bytes, type));
+    b.addEventListener('click', () => download(name, bytes, type));
     return b;
   }
 
@@ -267,29 +285,68 @@
     return list.length ? el('ul', { class: 'warnings' }, list.map((w) => el('li', { text: w }))) : null;
   }
 
-  // The critical lines of a sheet that were not recognised, from the check.
-  const unrecognisedOf = (check) => check.lines.filter((l) => l.unrecognised)
-    .map((l) => ({ line: l.sheetLine, text: l.item.replace(/^"|"$/g, '').replace(/·/g, ' ').trim() }));
+  // The item texts of the lines the core lists, without their padding.
+  const itemsOf = (list) => (list || []).map((l) => l.item.trim() || '(blank)');
 
   // What became of a sheet, in words for the player: its kind (which the
-  // summary counts), the first line of its result and its problems.
-  function sheetVerdict(written, file, unrecognised, reason) {
+  // summary counts), the first line of its result, its problems, and
+  // whether "download all" leaves its file out (an incomplete sheet, a file
+  // that is no text). `flaws` is the core's report on the sheet.
+  function sheetVerdict(written, file, flaws, reason) {
+    const f = flaws || {};
     if (!written) return { kind: 'failed', text: 'Not written: ' + reason, short: 'not written', reason, problems: [] };
-    const n = unrecognised.length;
-    if (n === 0) return { kind: 'converted', text: 'Converted: ' + file, problems: [] };
-    const texts = unrecognised.map((u) => u.text || '(blank)');
-    return {
-      kind: 'unrecognised',
-      text: plural(n, 'critical line', 'critical lines') + ' not recognised: ' + texts.join(', ') +
-        '. They are missing from ' + file + '.',
-      problems: texts,
-    };
+    const v = whatLooksWrong(file, f);
+    // A code that gives no file name: no file is saved ("mec" is no name).
+    if (f.emptyCode) {
+      const why = 'the sheet gives no design code (line 2), so the file would have no name';
+      if (!v.excluded) return { kind: 'failed', text: 'Not written: ' + why, short: 'not written', reason: why, problems: [] };
+      v.nameless = true;
+      v.text += ' No file is saved: ' + why + '.';
+    }
+    return v;
+  }
+
+  function whatLooksWrong(written, f) {
+    const file = f.emptyCode ? 'the mech file' : written;
+    const useless = f.emptyCode ? '' : ' ' + file + ' holds nothing of use.';
+    if (f.notText) {
+      const why = f.mechFile ? 'it is a mech file, not a design sheet'
+        : 'it is not text (it holds NUL bytes' + (f.nulLine ? ' on line ' + f.nulLine : '') + '), not a design sheet';
+      return { kind: 'notext', text: 'This file is no design sheet: ' + why + '.' + useless,
+        short: 'not a sheet', problems: [], excluded: true };
+    }
+    if (f.empty) {
+      return { kind: 'incomplete', text: 'This file is empty: it is not a design sheet.' + useless,
+        short: 'empty', problems: [], excluded: true };
+    }
+    if (f.cut) {
+      return { kind: 'incomplete', text: 'This file ends at line ' + f.lines + ': it is not a whole sheet (its critical ' +
+        'lines run to line ' + f.lastCrit + '), so ' + file + ' lacks what the rest would give.',
+        short: 'ends at line ' + f.lines, problems: [], excluded: true };
+    }
+    const un = itemsOf(f.unrecognised), np = itemsOf(f.notPlaced);
+    if (un.length || np.length) {
+      const parts = [];
+      if (un.length) parts.push(plural(un.length, 'critical line', 'critical lines') + ' not recognised: ' + un.join(', '));
+      if (np.length) parts.push(plural(np.length, 'critical line', 'critical lines') + ' recognised but not placed: ' + np.join(', '));
+      return {
+        kind: un.length ? 'unrecognised' : 'notplaced',
+        text: parts.join('; ') + '. ' + (un.length + np.length === 1 ? 'It is' : 'They are') + ' missing from ' + file + '.',
+        short: [un.length ? plural(un.length, 'line', 'lines') + ' not recognised' : '',
+          np.length ? plural(np.length, 'line', 'lines') + ' not placed' : ''].filter((x) => x).join(', '),
+        problems: un.concat(np),
+      };
+    }
+    return { kind: 'converted', text: 'Converted: ' + file, short: 'converted', problems: [] };
   }
 
   // The words of the summary, one for each kind of outcome.
   const Counted = [
     ['converted', 'converted', 'converted'],
     ['unrecognised', 'with unrecognised lines', 'with unrecognised lines'],
+    ['notplaced', 'with lines not placed', 'with lines not placed'],
+    ['incomplete', 'incomplete', 'incomplete'],
+    ['notext', 'not text', 'not text'],
     ['failed', 'not written', 'not written'],
     ['mec', 'mech file shown', 'mech files shown'],
     ['refused', 'mech file refused', 'mech files refused'],
@@ -307,7 +364,7 @@
   // The first line of a result: what became of the file, and its download.
   function outcomeLine(verdict, button) {
     const words = verdict.reason !== undefined
-      ? [el('span', { class: 'verdict', text: 'Not written:' }), el('span', { class: 'error', text: verdict.reason })]
+      ? [el('span', { class: 'verdict', text: 'Not written: ' }), el('span', { class: 'error', text: verdict.reason })]
       : [el('span', { class: 'verdict', text: verdict.text })];
     return el('p', { class: 'outcome ' + verdict.kind }, [...words, button]);
   }
@@ -318,16 +375,19 @@
   function fillSheet(box, name, bytes, own, entry) {
     const conv = call('webConvert', name, bytes);
     const failed = conv.status !== 0;
-    const verdict = sheetVerdict(!failed, conv.file, unrecognisedOf(conv.check),
+    const verdict = sheetVerdict(!failed, conv.file, conv.flaws,
       conv.stderr[conv.stderr.length - 1] || 'mep2mec failed');
     if (own) {
-      box.append(outcomeLine(verdict, failed ? null
+      if (entry && entry.sniffed) box.append(el('p', { class: 'sniffed', text: entry.sniffed }));
+      box.append(outcomeLine(verdict, verdict.kind === 'failed' || verdict.nameless ? null
         : downloadButton('Download ' + conv.file, conv.file, fromHex(conv.mec))));
       box.append(...optional(warningsView(failed ? conv.stderr.slice(0, -1) : conv.stderr)));
     }
     const parts = el('div', { class: 'parts' });
     box.append(parts);
-    if (!failed) parts.append(section('Record sheet', 'record', true, () => [recordView(conv.record, conv.file, entry)]));
+    if (!failed && verdict.kind !== 'failed') {
+      parts.append(section('Record sheet', 'record', true, () => [recordView(conv.record, conv.file, entry)]));
+    }
     // The check unfolds by itself only when it has something to show.
     const n = conv.check.unrecognised;
     parts.append(section('Check of the critical lines: ' + (n ? n + ' not recognised' : 'every line recognised'),
@@ -354,9 +414,10 @@
     const a = article(item.name);
     const entry = { picture: sheetPicture(item.name, item.bytes) };
     try {
-      const { conv, verdict } = fillSheet(a, item.name, item.bytes, true, entry);
+      entry.sniffed = item.sniffed;
+      const { verdict } = fillSheet(a, item.name, item.bytes, true, entry);
       a.classList.add(verdict.kind);
-      if (conv.status === 0) shown.push(entry);
+      if (verdict.kind !== 'failed') shown.push(entry);
       return { a, kinds: [verdict.kind] };
     } catch (e) {
       failure(a, e);
@@ -399,6 +460,7 @@
     const a = article(item.name);
     const entry = { picture: mechPicture(item.name, item.bytes) };
     try {
+      if (item.sniffed) a.append(el('p', { class: 'sniffed', text: item.sniffed }));
       const record = fillMechFile(a, item.name, item.bytes, entry);
       if (record.status !== 0) {
         a.classList.add('failed');
@@ -470,16 +532,16 @@
           one = { line: item.name + ': failed', written: false, stderr: [problem(e)], unrecognised: [] };
         }
         batchLines.push(one.line);
-        if (one.written) {
+        row.stderr = one.stderr;
+        verdict = sheetVerdict(one.written, one.file, one.flaws,
+          one.stderr[one.stderr.length - 1] || 'the sheet could not be converted');
+        if (verdict.kind !== 'failed' && !verdict.nameless) {
           row.file = one.file;
           row.mec = one.mec;
           files.push(row);
           row.entry = { picture: sheetPicture(item.name, item.bytes) };
           shown.push(row.entry);
         }
-        row.stderr = one.stderr;
-        verdict = sheetVerdict(one.written, one.file, one.unrecognised || [],
-          one.stderr[one.stderr.length - 1] || 'the sheet could not be converted');
       }
       row.verdict = verdict;
       kinds.push(verdict.kind);
@@ -496,23 +558,43 @@
       const tr = button.closest('tr');
       const row = rows[Number(tr.dataset.row)];
       if (button.classList.contains('open')) toggleRow(tr, row, button);
-      else if (button.classList.contains('mec')) download(savedName(row.file), fromHex(row.mec));
+      else if (button.classList.contains('mec')) download(row.file, fromHex(row.mec));
     });
 
     const end = sheets ? JSON.parse(core.UTF8ToString(core._webBatchEnd())) : { summary: [] };
     summary.textContent = summaryText(kinds);
     if (files.length) {
-      actions.append(downloadButton('Download ' + plural(files.length, 'file', 'files') + ' as mec.zip', 'mec.zip', () => {
-        // Two codes may give one saved name ("A:B", "A*B"): the later is numbered.
+      // "Download all" leaves out the files of incomplete sheets and of
+      // files that are no text, unless asked to take them too.
+      const left = files.filter((f) => f.verdict.excluded).length;
+      const include = el('input', { type: 'checkbox', class: 'include-all' });
+      const chosen = () => files.filter((f) => include.checked || !f.verdict.excluded);
+      const label = () => 'Download ' + plural(chosen().length, 'file', 'files') + ' as mec.zip';
+      const zip = downloadButton(label(), 'mec.zip', () => {
+        // Two codes may give one saved name ("A:B", "A*B"), or names that a
+        // disk which ignores letter case takes for one ("abc", "ABC"): the
+        // later is numbered.
         const entries = Object.create(null);
-        for (const f of files) {
+        const taken = new Set();
+        for (const f of chosen()) {
           const saved = savedName(f.file);
           let entry = saved;
-          for (let n = 2; entry in entries; ++n) entry = saved.replace(/(\.mec)?$/, ' (' + n + ')$1');
+          for (let n = 2; taken.has(entry.toLowerCase()); ++n) entry = saved.replace(/(\.mec)?$/, ' (' + n + ')$1');
+          taken.add(entry.toLowerCase());
           entries[entry] = fromHex(f.mec);
         }
         return fflate.zipSync(entries, { level: 6 });
-      }, 'application/zip'));
+      }, 'application/zip');
+      if (!chosen().length) zip.disabled = true;
+      actions.append(zip);
+      if (left) {
+        include.addEventListener('change', () => {
+          zip.textContent = label();
+          zip.disabled = !chosen().length;
+        });
+        actions.append(el('label', {}, [include, ' Include the ' + plural(left, 'file', 'files') +
+          ' of incomplete or non-text sheets']));
+      }
     }
     if (sheets) a.append(section('Batch lines, as mepbatch prints them', 'batch', false, () => [lines(batchLines.concat(end.summary))]));
     return kinds;
@@ -523,9 +605,9 @@
   // warnings and the reason it was not written) and the download.
   function rowOf(row, index) {
     const v = row.verdict;
-    const short = v.kind === 'converted' ? 'converted' : v.kind === 'unrecognised'
-      ? plural(v.problems.length, 'line', 'lines') + ' not recognised' : v.short || v.text;
-    const said = (row.stderr || []).concat(v.kind === 'refused' || v.kind === 'unread' ? [v.text] : []);
+    const short = v.short || v.text;
+    const said = (row.stderr || []).concat(v.kind === 'refused' || v.kind === 'unread' ? [v.text] : [])
+      .concat(row.item.sniffed ? [row.item.sniffed] : []);
     const problems = el('td', { class: 'problems' });
     if (v.problems.length) problems.append(el('span', { class: 'missing', text: v.problems.join(', ') }));
     problems.append(...optional(warningsView(said)));
@@ -601,6 +683,33 @@
     return queue;
   }
 
+  // What a file is, by its content first: one that begins as a mech file
+  // does is one, whatever its name; a `.mec` that does not and holds text is
+  // taken as a sheet. Anything else goes by its name.
+  function isMechFile(bytes) {
+    const m = core;
+    const head = bytes.subarray(0, 64);
+    const ptr = m._malloc(Math.max(head.length, 1));
+    try {
+      m.HEAPU8.set(head, ptr);
+      return m._webIsMechFile(ptr, head.length) === 1;
+    } finally {
+      m._free(ptr);
+    }
+  }
+  function sniffed(name, bytes) {
+    const named = /\.mec$/i.test(name) ? 'mec' : 'sheet';
+    let kind = named;
+    if (isMechFile(bytes)) kind = 'mec';
+    else if (named === 'mec' && bytes.length && !bytes.subarray(0, 4096).includes(0)) kind = 'sheet';
+    const item = { name, bytes, kind };
+    if (kind !== named) {
+      item.sniffed = kind === 'mec' ? 'A mech file under a design sheet\'s name: shown as the mech file it is.'
+        : 'A design sheet under a mech file\'s name: converted as the sheet it is.';
+    }
+    return item;
+  }
+
   async function openNow(files) {
     if (!files.length) return;
     performance.mark('open-start');
@@ -620,7 +729,7 @@
         return { name: f.name, error: (bytes && bytes.name === 'NotFoundError') || f.file.size === 0 && f.file.type === ''
           ? 'it is not a file (a folder?)' : String(bytes && bytes.message || bytes) };
       }
-      return { name: f.name, bytes, kind: /\.mec$/i.test(f.name) ? 'mec' : 'sheet' };
+      return sniffed(f.name, bytes);
     });
     performance.mark('open-read');
     let kinds, first;

@@ -41,7 +41,7 @@ function hostileSheets(dir) {
     // A code may hold any bytes: the names are taken as bytes.
     const written = fs.readdirSync(own, { encoding: 'buffer' }).filter((f) => f.toString('latin1').endsWith('.mec'));
     const read = (f) => fs.readFileSync(Buffer.concat([Buffer.from(own + '/'), f]));
-    return { name, file: path.join(own, name), run, written: written.map(read) };
+    return { name, file: path.join(own, name), run, written: written.map(read), names: written.map(String) };
   });
 }
 
@@ -53,7 +53,13 @@ test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the pag
     await b.openFiles(page, c.file);
     const result = page.locator('#results > article').last();
     assert.equal(await result.locator('h3').textContent(), c.name);
-    if (c.run.status === 0) {
+    if (c.run.status === 0 && c.names[0] === '.mec') {
+      // A sheet without a code: mep2mec writes the hidden '.mec' and warns;
+      // the page saves no file without a name.
+      assert.equal(await result.locator('button.mec').count(), 0, c.name);
+      assert.match(await result.locator('.outcome').textContent(), /No file is saved: the sheet gives no design code/, c.name);
+      assert.match(c.run.stderr, /the code is empty/, c.name);
+    } else if (c.run.status === 0) {
       assert.equal(c.written.length, 1, c.name);
       const file = await b.downloaded(page, () => result.locator('button.mec').click());
       assert.deepEqual(file.bytes, c.written[0], c.name);
@@ -106,6 +112,44 @@ test('codes that read as paths elsewhere: the zip holds mepbatch\'s files under 
   const sorted = (list) => list.map((x) => Buffer.from(x).toString('hex')).sort();
   assert.deepEqual(sorted(Object.values(files)), sorted(expected));
 
+  assert.deepEqual(page.problems, []);
+});
+
+// Codes that name a file on Linux but none on Windows or on a disk that
+// ignores letter case: device names, and codes that differ only in case.
+test('names for other file systems: device names get a prefix, names alike but for case a number', async (t) => {
+  const dir = b.tempDir(t, 'devices');
+  const codes = ['CON', 'con', 'nul', 'Aux', 'COM1', 'lpt9', 'AUX.1', 'abc', 'ABC', 'PLAIN-2'];
+  const names = codes.map((code, i) => {
+    const name = 'dev' + i + '.mep';
+    fs.writeFileSync(path.join(dir, name), b.sheetWith(code, 'Device ' + i));
+    return name;
+  });
+  const run = b.native('mepbatch', names, dir);
+  assert.equal(run.status, 0, run.stderr);
+  const expected = codes.map((c) => fs.readFileSync(path.join(dir, c + '.mec')));
+
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, names.map((n) => path.join(dir, n)));
+  const batch = page.locator('#results > article').first();
+  const zip = await b.downloaded(page, () => batch.getByRole('button', { name: /as mec\.zip/ }).click());
+  const files = unzipSync(new Uint8Array(zip.bytes));
+  const entries = Object.keys(files);
+  assert.deepEqual(entries.sort(), ['_AUX.1.mec', '_Aux.mec', '_COM1.mec', '_CON.mec', '_con (2).mec', '_lpt9.mec',
+    '_nul.mec', 'ABC (2).mec', 'PLAIN-2.mec', 'abc.mec'].sort());
+  // What a Windows disk would make of them: every name a file, none taken twice.
+  const device = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\.|$)/i;
+  for (const e of entries) assert.doesNotMatch(e, device, e);
+  assert.equal(new Set(entries.map((e) => e.toLowerCase())).size, codes.length);
+  const sorted = (list) => list.map((x) => Buffer.from(x).toString('hex')).sort();
+  assert.deepEqual(sorted(Object.values(files)), sorted(expected));
+
+  // One sheet alone: its download is named the same way.
+  await b.openFiles(page, path.join(dir, 'dev1.mep'));
+  const one = page.locator('#results > article').first();
+  const file = await b.downloaded(page, () => one.getByRole('button', { name: /Download con\.mec/ }).click());
+  assert.equal(file.name, '_con.mec');
+  assert.deepEqual(file.bytes, expected[1]);
   assert.deepEqual(page.problems, []);
 });
 

@@ -264,3 +264,77 @@ test('a sheet back from a mech file: mec2mep\'s sheet, its refusals and the near
   }
   assert.deepEqual(page.problems, []);
 });
+
+// Files that are no good sheet, each said so in its first line and counted
+// in the summary; "download all" leaves the incomplete and non-text ones out
+// unless asked. Files are taken for what their content is.
+test('no broken result looks like a success: empty, binary, cut, typos, a nameless code, misnamed files', async (t) => {
+  const dir = b.tempDir(t, 'broken');
+  const example = fs.readFileSync(path.join(b.example, 'kestrel.mep'));
+  const lines = example.toString('latin1').split('\n');
+  const png = Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'latin1'), Buffer.alloc(200, 7)]);
+  // A whole sheet with NUL bytes in a header line: binary, though it has a code.
+  const binary = Buffer.from(b.sheetWith('BIN-1', 'Binary').toString('latin1').replace('Inner Sphere', 'Inner\0\0\0\0\0\0'), 'latin1');
+  const files = [
+    // name, bytes, first line, row's outcome
+    ['good.mep', example, /^Converted: KTR-5S\.mec$/, 'converted'],
+    ['empty.mep', Buffer.alloc(0), /^This file is empty: it is not a design sheet\. No file is saved: /, 'empty'],
+    ['bin.mep', binary, /^This file is no design sheet: it is not text \(it holds NUL bytes on line 9\), not a design sheet\. BIN-1\.mec holds nothing of use\.$/, 'not a sheet'],
+    ['cut.mep', Buffer.from(lines.slice(0, 30).join('\n').replace('KTR-5S', 'CUT-1'), 'latin1'),
+      /^This file ends at line 30: it is not a whole sheet \(its critical lines run to line 116\), so CUT-1\.mec /, 'ends at line 30'],
+    ['typos.mep', fs.readFileSync(path.join(fixtures, 'typos.mep')),
+      /^4 critical lines not recognised: Medium Laser, medium laser, Lower Amr, Plasma Cannon\. They are missing from TYP-1\.mec\.$/,
+      '4 lines not recognised'],
+    // Alone, a sheet without a code; in the batch, it repeats the empty one's code.
+    ['nocode.mep', b.sheetWith('', 'Nameless'), /^Not written: the sheet gives no design code/, 'not written',
+      /^Not written: mepbatch: 'nocode.mep' gives the code '' of 'empty.mep'; not written over it$/],
+    ['mech.mep', fs.readFileSync(mec), null, 'Mech file shown'],
+    ['sheet.mec', b.sheetWith('SHT-1', 'Misnamed'), /^Converted: SHT-1\.mec$/, 'converted'],
+    ['bad.mec', fs.readFileSync(mec).subarray(0, 50), null, 'refused'],
+  ];
+  for (const [name, bytes] of files) fs.writeFileSync(path.join(dir, name), bytes);
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, files.map(([name]) => path.join(dir, name)));
+  const summary = '9 files: 2 converted, 1 with unrecognised lines, 2 incomplete, 1 not text, 1 not written, ' +
+    '1 mech file shown, 1 mech file refused';
+  assert.equal(await page.locator('#results .summary').textContent(), summary);
+  assert.equal(await page.locator('#status').textContent(), summary + '.');
+  const rows = page.locator('#results tr.row');
+  assert.deepEqual(await rows.evaluateAll((all) => all.map((r) => r.cells[2].textContent)), files.map((f) => f[3]));
+  // Each row unfolds to the whole result, which says so in its first line.
+  for (let i = 0; i < files.length; ++i) {
+    const [name, , alone, , inBatch] = files[i];
+    const first = inBatch || alone;
+    await rows.nth(i).locator('button.open').click();
+    if (!first) continue;
+    const line = await page.locator('#results tr.detail .outcome').last().textContent();
+    assert.match(line, first, name);
+  }
+  assert.match(await rows.nth(6).locator('.problems').textContent(), /A mech file under a design sheet's name/);
+  assert.match(await rows.nth(7).locator('.problems').textContent(), /A design sheet under a mech file's name/);
+
+  // The zip: the good files; the incomplete and non-text ones only when asked.
+  const zipped = async () => {
+    const zip = await b.downloaded(page, () => page.getByRole('button', { name: /as mec\.zip/ }).click());
+    return Object.keys(require('fflate').unzipSync(new Uint8Array(zip.bytes))).sort();
+  };
+  assert.equal(await page.getByRole('button', { name: /as mec\.zip/ }).textContent(), 'Download 3 files as mec.zip');
+  assert.deepEqual(await zipped(), ['KTR-5S.mec', 'SHT-1.mec', 'TYP-1.mec']);
+  await page.getByLabel(/Include the 2 files of incomplete or non-text sheets/).check();
+  assert.deepEqual(await zipped(), ['BIN-1.mec', 'CUT-1.mec', 'KTR-5S.mec', 'SHT-1.mec', 'TYP-1.mec']);
+
+  // Alone, each says the same in the result's first line, beside its download.
+  fs.writeFileSync(path.join(dir, 'png.mep'), png);
+  files.push(['png.mep', png, /^This file is no design sheet: it is not text \(it holds NUL bytes\), not a design sheet\. No file is saved: /]);
+  for (const [name, , first] of files.filter((f) => f[2])) {
+    await b.openFiles(page, path.join(dir, name));
+    const result = page.locator('#results > article').last();
+    const [words, button] = await result.locator('.outcome').first().evaluate((p) => [
+      Array.from(p.children).filter((c) => c.tagName !== 'BUTTON').map((c) => c.textContent).join(''),
+      p.querySelector('button') ? p.querySelector('button').textContent : null]);
+    assert.match(words, first, name);
+    // The download stands beside the words, when there is a file to save.
+    assert.equal(button !== null, !/^Not written|No file is saved/.test(words), name);
+  }
+  assert.deepEqual(page.problems, []);
+});

@@ -1,0 +1,20 @@
+// File names that other systems can hold: a name made from a design code is
+// saved on Windows or on a case-insensitive disk too (the page's downloads
+// and zip), where some characters and device names do not make a file.
+#pragma once
+
+#include <string>
+
+// True when the UTF-8 file name `name` names a device on Windows, which no
+// file can take: its base name (what stands before the first dot, trailing
+// blanks dropped, as Windows drops them) is CON, PRN, AUX, NUL, CONIN$,
+// CONOUT$, COM1 to COM9 or LPT1 to LPT9 (also with the superscript digits
+// ¹ ² ³), in any letter case. "nul.mec", "Com1.x.mec" and "CON .mec" are
+// device names; "CON1.mec", "CONSOLE.mec" and "_CON.mec" are not.
+bool isDeviceName(const std::string &name);
+
+// The UTF-8 file name `name` as it is saved where it must be a plain file
+// name on any system: each of \ / : * ? " < > | and each control character
+// (0 to 31 and 127) becomes "_", and a device name (see isDeviceName) gets
+// "_" before it ("CON.mec" is saved as "_CON.mec"). Other characters stay.
+std::string portableName(const std::string &name);

@@ -1,0 +1,123 @@
+// MTF units converted in memory, and the round trip of a mech file through one.
+#include "driver/mtf.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/console.h"
+#include "driver/run.h"
+#include "mtf/sheet.h"
+#include "mtf/writer.h"
+#include "output/format.h"
+
+namespace {
+
+void differs(std::vector<std::string> *out, size_t offset, const char *field, int was, int is) {
+    char line[200];
+    snprintf(line, sizeof line, "offset %zu: %s %d does not come back from an MTF unit (it gives %d)", offset, field,
+             was, is);
+    out->push_back(line);
+}
+
+// Every field of `a` that `b` does not hold alike, with its offset in `a`.
+void compare(const MechFileView &a, const MechFileView &b, std::vector<std::string> *out) {
+    size_t entries = 0;
+    for (int n : a.slots) entries += static_cast<size_t>(n);
+    const FileLayout l = layoutOf(a.nameLen, a.codeLen, static_cast<size_t>(a.weapons), entries);
+    char line[300];
+    if (a.techBase != b.techBase) differs(out, 1, "tech base", a.techBase, b.techBase);
+    if (a.nameLen != b.nameLen || memcmp(a.name, b.name, a.nameLen) != 0) {
+        snprintf(line, sizeof line, "offset %zu: the name does not come back from an MTF unit", l.name);
+        out->push_back(line);
+    }
+    if (a.codeLen != b.codeLen || memcmp(a.code, b.code, a.codeLen) != 0) {
+        snprintf(line, sizeof line, "offset %zu: the code does not come back from an MTF unit", l.code);
+        out->push_back(line);
+    }
+    const struct {
+        const char *field;
+        uint8_t MechFileView::*value;
+    } header[] = {{"body type", &MechFileView::type},   {"tons", &MechFileView::tons},
+                  {"walk", &MechFileView::walk},        {"jump", &MechFileView::jump},
+                  {"heat sinks", &MechFileView::heatSinks}, {"left arm code", &MechFileView::leftArm},
+                  {"right arm code", &MechFileView::rightArm}};
+    for (size_t i = 0; i < sizeof header / sizeof header[0]; ++i)
+        if (a.*header[i].value != b.*header[i].value)
+            differs(out, l.header + i, header[i].field, a.*header[i].value, b.*header[i].value);
+    for (int i = 0; i < NumArmour; ++i)
+        if (a.armour[i] != b.armour[i]) differs(out, l.armour + i, "armour", a.armour[i], b.armour[i]);
+    for (int i = 0; i < NumLocations; ++i)
+        if (a.structure[i] != b.structure[i]) differs(out, l.structure + i, "structure", a.structure[i], b.structure[i]);
+    for (size_t i = 0; i < TypeCodes; ++i)
+        if (a.types[i] != b.types[i]) differs(out, l.types + i, (std::string(TypeFields[i].name) + " type").c_str(), a.types[i], b.types[i]);
+    if (a.weapons != b.weapons) {
+        differs(out, l.weapons, "weapon count", a.weapons, b.weapons);
+    } else {
+        for (int i = 0; i < a.weapons; ++i)
+            if (a.weapon[i].type != b.weapon[i].type || a.weapon[i].loc != b.weapon[i].loc) {
+                snprintf(line, sizeof line, "offset %zu: weapon list entry %d (row %d at location %d) does not come "
+                         "back from an MTF unit (it gives row %d at %d)", l.weapons + 1 + WeaponEntry * i, i,
+                         a.weapon[i].type, a.weapon[i].loc, b.weapon[i].type, b.weapon[i].loc);
+                out->push_back(line);
+            }
+    }
+    size_t at = l.slots;
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        bool same = a.slots[loc] == b.slots[loc] &&
+                    memcmp(a.slot[loc], b.slot[loc], sizeof(MechSlot) * static_cast<size_t>(a.slots[loc])) == 0;
+        if (!same) {
+            int j = 0;
+            while (j < a.slots[loc] && j < b.slots[loc] && memcmp(&a.slot[loc][j], &b.slot[loc][j], sizeof(MechSlot)) == 0) ++j;
+            const char *was = j < a.slots[loc] ? slotText(a.slot[loc][j]) : nullptr;
+            const char *is = j < b.slots[loc] ? slotText(b.slot[loc][j]) : nullptr;
+            snprintf(line, sizeof line, "offset %zu: the %d slots of %s do not come back from an MTF unit (it gives %d; "
+                     "the first to differ is slot %d, '%s' against '%s')", at, a.slots[loc], locationCode(loc),
+                     b.slots[loc], j, was != nullptr ? was : "none", is != nullptr ? is : "none");
+            out->push_back(line);
+        }
+        at += 1 + SlotEntry * static_cast<size_t>(a.slots[loc]);
+    }
+}
+
+}  // namespace
+
+int mtfMechFile(const char *name, const char *bytes, size_t len, MechFile *file, std::vector<std::string> *reports,
+                MtfError *error) {
+    static std::string sheet;
+    if (mtfSheet(bytes, len, &sheet, reports, error) != 0) return 1;
+    static Conversion run;
+    error->line = 0;
+    return convertBytes(&run, name, reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size(), file);
+}
+
+int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std::string> *differences) {
+    differences->clear();
+    *unit = mtfUnitOf(view, differences);
+    // The way back runs silently: its lines and warnings are not this program's.
+    const ConsoleMode mode = consoleMode();
+    const ConsoleSink quiet = {nullptr, nullptr, nullptr};  // drops both
+    consoleOpen(ConsoleMode::Captured);
+    consoleCapture(&quiet);
+    static MechFile file;
+    std::vector<std::string> reports;
+    MtfError error{};
+    int status = mtfMechFile("unit", unit->data(), unit->size(), &file, &reports, &error);
+    consoleCapture(nullptr);
+    consoleOpen(mode);
+    resetConversion();
+    if (status != 0) {
+        char line[300];
+        snprintf(line, sizeof line, "the unit does not convert back (%s)",
+                 error.line > 0 ? error.why : "its sheet is refused");
+        differences->push_back(line);
+        return 1;
+    }
+    MechFileView back;
+    MechFileError bad{};
+    if (parseMechFile(file.bytes, static_cast<size_t>(file.len), &back, &bad) != 0) {
+        differences->push_back("the unit converts to a file that is not well formed");
+        return 1;
+    }
+    compare(view, back, differences);
+    return differences->empty() ? 0 : 1;
+}
