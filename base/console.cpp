@@ -119,6 +119,24 @@ void consoleWrite(const char *text, size_t len) {
     if (Mode == ConsoleMode::Terminal) putShown(text, len);
 }
 
+namespace {
+
+// One line of `len` characters in `attribute`, on the terminal or to the sink.
+void printShownLine(int attribute, const char *line, int len) {
+    if (Mode == ConsoleMode::Captured) {
+        toSink(attribute, line, static_cast<size_t>(len));
+        return;
+    }
+    int body = len;
+    while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
+    osTerminalColour(attribute);
+    putShown(line, static_cast<size_t>(body));
+    osTerminalColourEnd();
+    osTerminalWrite(line + body, static_cast<size_t>(len - body));
+}
+
+}  // namespace
+
 void consolePrint(int attribute, const char *fmt, ...) {
     if (Mode == ConsoleMode::Silent) return;
     char line[256];
@@ -128,20 +146,26 @@ void consolePrint(int attribute, const char *fmt, ...) {
     va_end(args);
     if (len < 0) return;
     if (len >= static_cast<int>(sizeof line)) len = sizeof line - 1;
-    if (Mode == ConsoleMode::Captured) {
-        toSink(attribute, line, static_cast<size_t>(len));
-        return;
-    }
-    if (Mode != ConsoleMode::Terminal) {
+    if (Mode == ConsoleMode::Plain) {
         fwrite(line, 1, static_cast<size_t>(len), stdout);
         return;
     }
-    int body = len;
-    while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
-    osTerminalColour(attribute);
-    putShown(line, static_cast<size_t>(body));
-    osTerminalColourEnd();
-    osTerminalWrite(line + body, static_cast<size_t>(len - body));
+    printShownLine(attribute, line, len);
+}
+
+void consolePrintLines(int attribute, const char *text, size_t len) {
+    if (Mode == ConsoleMode::Silent) return;
+    if (Mode == ConsoleMode::Plain) {
+        fwrite(text, 1, len, stdout);
+        return;
+    }
+    while (len > 0) {
+        const void *lf = memchr(text, '\n', len);
+        size_t n = lf != nullptr ? static_cast<size_t>(static_cast<const char *>(lf) - text) + 1 : len;
+        printShownLine(attribute, text, static_cast<int>(n));
+        text += n;
+        len -= n;
+    }
 }
 
 void messageEscapesC1(bool on) { EscapeC1 = on; }

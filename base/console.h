@@ -83,6 +83,10 @@ void consoleWrite(const char *text, size_t len);
 // are shown as consoleLine shows them.
 void consolePrint(int attribute, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
+// Prints `len` bytes of whole lines, each ended by a line feed, in the text
+// attribute `attribute`, as consolePrint prints each of them in turn.
+void consolePrintLines(int attribute, const char *text, size_t len);
+
 // The program named in diagnostics; "mep2mec" unless a companion sets it.
 extern const char *ProgramName;
 

@@ -61,7 +61,7 @@ EntryKind osEntryKind(int folder, const char *name);
 bool osIsFolder(const char *path);
 
 // The names of the entries directly in the folder `path` that end in
-// `suffix` in any letter case, in no particular order. Returns 0, or -1 with
+// `suffix` in any letter case (every name for ""), in no particular order. Returns 0, or -1 with
 // errno set.
 int osListFolder(const char *path, const char *suffix, std::vector<std::string> *names);
 

@@ -39,7 +39,14 @@ e=$(instructions "$bin" kestrel)
 w=$(instructions "$bin" worst)
 printf '   %-34s %10s\n' "/bin/true" "$t"
 printf '   %-34s %10s   ratio %s\n' "mep2mec kestrel (example)" "$e" "$(ratio "$e" "$t")"
-printf '   %-34s %10s   ratio %s\n' "mep2mec worst (78 x 52 traces)" "$w" "$(ratio "$w" "$t")"
+printf '   %-34s %10s   ratio %s, %s x the example\n' "mep2mec worst (78 x 52 traces)" "$w" "$(ratio "$w" "$t")" "$(ratio "$w" "$e")"
+# The system calls of one conversion, by name, as strace counts them.
+if command -v strace >/dev/null; then
+  strace -c -o syscalls.txt "$bin" kestrel >/dev/null
+  echo "   system calls of mep2mec kestrel (strace -c): $(awk '$NF == "total" {print $4}' syscalls.txt) in all"
+  awk '/^-/ {n++; next} n == 1 && NF >= 5 {printf "%s %s\n", $NF, $4}' syscalls.txt | sort |
+    awk '{printf "%s%s %s", NR == 1 ? "     " : ", ", $1, $2} END {print ""}' | fold -s -w 100 | sed '2,$s/^/     /'
+fi
 
 echo
 echo "2. wall time of 1000 runs in a row, alternating, median of 5"
@@ -102,6 +109,25 @@ taskset -c 0 "$root/build/mepbatch" -o batch/out batch/in > batch/log
 end=$(date +%s.%N)
 tail -n 1 batch/log | sed 's/^/   /'
 awk -v s="$start" -v e="$end" 'BEGIN { printf "   2000 sheets in %.3f s: %.0f sheets per second\n", e - s, 2000 / (e - s) }'
+# The same design as an MTF unit goes through its sheet in memory first.
+mkdir -p mtf/sheets mtf/units mtf/sheets-out mtf/units-out
+for i in $(seq 1000); do
+  sed "2s/KTR-5S/K$i/" kestrel.mep > "mtf/sheets/s$i.mep"
+  sed "s/^model:KTR-5S/model:K$i/" "$root/examples/kestrel.mtf" > "mtf/units/u$i.mtf"
+done
+rate() {
+  local from=$1 start end
+  start=$(date +%s.%N)
+  taskset -c 0 "$root/build/mepbatch" -o "mtf/$from-out" "mtf/$from" > "mtf/$from.log"
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f %.0f\n", e - s, 1000 / (e - s) }'
+}
+read -r sheetTime sheetRate < <(rate sheets)
+read -r unitTime unitRate < <(rate units)
+printf '   1000 sheets in %.3f s: %d sheets per second\n' "$sheetTime" "$sheetRate"
+awk -v t="$unitTime" -v r="$unitRate" -v s="$sheetRate" \
+  'BEGIN { printf "   1000 MTF units in %.3f s: %d units per second, ratio %.2f\n", t, r, r / s }'
+tail -n 1 mtf/units.log | sed 's/^/   /'
 
 echo
 echo "5. the page in headless Chromium: its size, opening it, and a batch in it beside mepbatch"

@@ -1,6 +1,6 @@
 // The page's figures for `make bench`: its size, the time from opening it to
-// the example's result on screen, and sheets converted per second in the page
-// beside the native mepbatch. Run from bench/run.sh after `make web`.
+// the example's result on screen, sheets converted per second in the page
+// beside the native mepbatch, and the longest frame while a batch runs. Run from bench/run.sh after `make web`.
 'use strict';
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -60,21 +60,39 @@ async function main() {
     // disk, the batch, one result each), and the batch's conversion alone
     // (bytes in the page to every file and line ready), as the page marks them.
     const page = await b.openPage(browser);
-    const whole = [], conversion = [];
+    const whole = [], conversion = [], frames = [], reading = [];
     for (let i = 0; i < 5; ++i) {
       await page.click('#clear');
       await page.evaluate(() => performance.clearMarks());
+      // The longest frame while they run: the longest time between two
+      // frames, from the page taking the files chosen to all rows shown.
+      await page.evaluate(() => {
+        window.benchFrames = { longest: 0, running: true };
+        let last = performance.now();
+        const tick = (t) => {
+          const start = performance.getEntriesByName('open-start')[0];
+          if (start) window.benchFrames.longest = Math.max(window.benchFrames.longest, t - Math.max(last, start.startTime));
+          last = t;
+          if (window.benchFrames.running) requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      });
       await b.openFiles(page, files);
+      await page.waitForFunction(() => performance.getEntriesByName('open-shown').length > 0);
       const m = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').map((e) => [e.name, e.startTime])));
-      whole.push((m['open-end'] - m['open-start']) / 1000);
+      frames.push(await page.evaluate(() => { window.benchFrames.running = false; return window.benchFrames.longest; }));
+      whole.push((m['open-shown'] - m['open-start']) / 1000);
       conversion.push((m['open-converted'] - m['open-read']) / 1000);
+      reading.push((m['open-read'] - m['open-start']) / 1000);
     }
     const summary = await page.locator('#status').textContent();
     const rateNative = n / median(native);
     const line = (label, secs) => console.log(`   ${label.padEnd(40)} ${secs.toFixed(3)} s: ${(n / secs).toFixed(0).padStart(5)} sheets per second, ratio ${(n / secs / rateNative).toFixed(2)}`);
     console.log(`   ${(n + ' sheets, native mepbatch (' + where + ')').padEnd(40)} ${median(native).toFixed(3)} s: ${rateNative.toFixed(0).padStart(5)} sheets per second`);
+    console.log(`   ${(n + ' files read by the browser').padEnd(40)} ${median(reading).toFixed(3)} s`);
     line(n + ' sheets, the batch in the page', median(conversion));
     line(n + ' sheets opened in the page, all shown', median(whole));
+    console.log(`   ${'longest frame while they run'.padEnd(40)} ${median(frames).toFixed(0)} ms (median of 5; at most ${Math.max(...frames).toFixed(0)} ms)`);
     console.log('   (' + summary + ')');
   } finally {
     await browser.close();

@@ -31,8 +31,8 @@ inline constexpr SearchStep SearchSteps[] = {
     {"Weap",           ItemKind::Weapon,       Weap.row,           Weaps,     true,  false, 1},
     {"ShortWeap",      ItemKind::Weapon,       ShortWeap.row,      Weaps,     true,  false, 2},
     {"Continue",       ItemKind::Continuation, Continue.row,       Continues, true,  false, 2},
-    // The one marked step: "(R) " lines are compared row by row with their
-    // rear forms (RearWeap, RearText), each row printing a trace line.
+    // The one marked step: a "(R) " line's rear forms (RearWeap, RearText),
+    // each row up to the match printing a trace line.
     {"rear search",    ItemKind::Weapon,       nullptr,            Weaps,     true,  true,  0},
     {"Ammo",           ItemKind::Ammunition,   Ammo.row,           Ammos,     true,  false, 0},
     {"ShortAmmo",      ItemKind::Ammunition,   ShortAmmo.row,      Ammos,     true,  false, 0},
@@ -44,8 +44,9 @@ inline constexpr SearchStep SearchSteps[] = {
 constexpr int NumSteps = sizeof SearchSteps / sizeof SearchSteps[0];
 constexpr bool isRearStep(const SearchStep &step) { return step.rear; }
 
-// Where one text stands in each step's table: its first row there, or -1
-// (always -1 for the rear search, which the index does not hold).
+// Where one text stands in each step's table: its first row there, or -1.
+// For the rear search it is the first row whose RearWeap or RearText form is
+// the text; the search takes it only for a text bearing the "(R) " mark.
 struct TextRows {
     int8_t row[NumSteps];
     uint16_t held;  // bit i set when step i's table holds the text
@@ -70,8 +71,8 @@ constexpr uint32_t hashText(const char *text, int *len) {
     return h;
 }
 
-constexpr int MaxTexts = 256;    // distinct texts the index can hold
-constexpr int IndexSlots = 512;  // open-addressed slots, at least half free
+constexpr int MaxTexts = 512;     // distinct texts the index can hold
+constexpr int IndexSlots = 1024;  // open-addressed slots, at least half free
 
 struct CatalogueIndex {
     int n;
@@ -107,9 +108,18 @@ constexpr void enterText(CatalogueIndex &index, const char *text, int step, int 
 
 inline constexpr CatalogueIndex Index = [] {
     CatalogueIndex index{};
-    for (int step = 0; step < NumSteps; ++step)
-        if (!isRearStep(SearchSteps[step]))
-            for (int row = 0; row < SearchSteps[step].rows; ++row) enterText(index, SearchSteps[step].texts[row], step, row);
+    for (int step = 0; step < NumSteps; ++step) {
+        for (int row = 0; row < SearchSteps[step].rows; ++row) {
+            if (!isRearStep(SearchSteps[step])) {
+                enterText(index, SearchSteps[step].texts[row], step, row);
+                continue;
+            }
+            // Both rear forms of a row before the next row's, so the first
+            // row matching either form is the one kept.
+            enterText(index, RearWeap[row], step, row);
+            enterText(index, RearText[row], step, row);
+        }
+    }
     return index;
 }();
 static_assert(2 * Index.n <= IndexSlots && Index.n <= MaxTexts, "the index keeps at least half of its slots free");
@@ -124,7 +134,7 @@ inline constexpr TextRows NoRows = [] {
 inline const TextRows &lookUp(const char *text) {
     int len = 0;
     uint32_t hash = hashText(text, &len);
-    if (len > PaddedLen) return NoRows;
+    if (len > RearTextLen) return NoRows;
     for (uint32_t at = hash % IndexSlots; Index.slot[at] != 0; at = (at + 1) % IndexSlots) {
         int entry = Index.slot[at] - 1;
         if (Index.hash[entry] == hash && memcmp(Index.text[entry], text, static_cast<size_t>(len) + 1) == 0)

@@ -1,6 +1,7 @@
 // Looking a unit file's slot name up in the MTF name table.
 #include "catalogue/mtfnames.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -46,6 +47,9 @@ const SpellingTable &spellings() {
                 s += len + (end != nullptr ? 1 : 0);
             }
         }
+        // In key order, for a binary search; a key two items share keeps the first.
+        std::stable_sort(t.spelling, t.spelling + t.n,
+                         [](const Spelling &a, const Spelling &b) { return strcmp(a.key, b.key) < 0; });
         return t;
     }();
     return table;
@@ -103,6 +107,10 @@ MtfName lookUpMtfName(const char *name, size_t len, bool clanUnit) {
     char text[KeyRoom * 2];
     size_t n = 0;
     for (size_t i = skip; i < len && n + 1 < sizeof text; ++i) {
+        if (name[i] != '(') {
+            text[n++] = name[i];
+            continue;
+        }
         if (strncmp(name + i, "(Clan)", 6) == 0 && i + 6 <= len) {
             i += 5;
             continue;
@@ -118,9 +126,11 @@ MtfName lookUpMtfName(const char *name, size_t len, bool clanUnit) {
     if (!keyOf(text, n, key) || key[0] == 0) return result;
     bool clan = result.tech == MtfTech::Clan || (result.tech == MtfTech::Unit && clanUnit);
     const SpellingTable &table = spellings();
-    for (int i = 0; i < table.n; ++i) {
-        if (strcmp(table.spelling[i].key, key) != 0) continue;
-        const MtfItem &item = MtfItems[table.spelling[i].item];
+    const Spelling *end = table.spelling + table.n;
+    const Spelling *at = std::lower_bound(table.spelling, end, key,
+                                          [](const Spelling &a, const char *k) { return strcmp(a.key, k) < 0; });
+    if (at != end && strcmp(at->key, key) == 0) {
+        const MtfItem &item = MtfItems[at->item];
         int slots = clan ? item.clanSlots : item.isSlots;
         // A Clan prefix on an item without a Clan build names another item.
         if (slots == 0 && result.tech == MtfTech::Clan) return result;

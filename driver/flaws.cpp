@@ -5,7 +5,6 @@
 
 #include "base/console.h"
 #include "driver/run.h"
-#include "output/format.h"
 #include "output/mecfile.h"
 #include "record/mech.h"
 
@@ -50,9 +49,12 @@ void judgeSheet(Conversion *run) {
     f.afterCtrlZ = in.afterCtrlZ;
     size_t codeLen = strlen(Mech.Code);
     f.emptyCode = codeLen == 0;
-    // The code is moved to the line's start over its five leading characters;
-    // a shorter one leaves some of them, and the name starts at the first blank.
-    f.nameHoldsCode = codeLen >= 1 && codeLen <= 3 && memchr(run->lines.NameRead + codeLen + 1, ' ', 4 - codeLen);
+    // getCode moves the code over the line's five leading characters and ends
+    // it there; a code of one to three leaves some of them, and getName starts
+    // the name after the first blank, which may stand among them.
+    constexpr size_t Leading = 5;
+    f.nameHoldsCode = codeLen >= 1 && codeLen + 1 < Leading &&
+                      memchr(run->lines.NameRead + codeLen + 1, ' ', Leading - codeLen - 1) != nullptr;
     // Each line registered is the next entry of its kind's list, numbered from 1.
     int entries[NumKinds] = {};
     for (int16_t row = 0; row < CritLines; ++row) {

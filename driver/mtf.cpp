@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/load.h"
 #include "driver/run.h"
 #include "mtf/sheet.h"
 #include "mtf/writer.h"
@@ -25,7 +26,13 @@ void compare(const MechFileView &a, const MechFileView &b, std::vector<std::stri
     for (int n : a.slots) entries += static_cast<size_t>(n);
     const FileLayout l = layoutOf(a.nameLen, a.codeLen, static_cast<size_t>(a.weapons), entries);
     char line[300];
-    if (a.techBase != b.techBase) differs(out, 1, "tech base", a.techBase, b.techBase);
+    // The header numbers before the texts (the tech base), the texts, then those after.
+    auto numbers = [&](bool afterTexts) {
+        for (const HeaderField &h : HeaderFields)
+            if (h.afterTexts == afterTexts && a.*h.view != b.*h.view)
+                differs(out, headerOffset(l, h), h.name, a.*h.view, b.*h.view);
+    };
+    numbers(false);
     if (a.nameLen != b.nameLen || memcmp(a.name, b.name, a.nameLen) != 0) {
         snprintf(line, sizeof line, "offset %zu: the name does not come back from an MTF unit", l.name);
         out->push_back(line);
@@ -34,16 +41,7 @@ void compare(const MechFileView &a, const MechFileView &b, std::vector<std::stri
         snprintf(line, sizeof line, "offset %zu: the code does not come back from an MTF unit", l.code);
         out->push_back(line);
     }
-    const struct {
-        const char *field;
-        uint8_t MechFileView::*value;
-    } header[] = {{"body type", &MechFileView::type},   {"tons", &MechFileView::tons},
-                  {"walk", &MechFileView::walk},        {"jump", &MechFileView::jump},
-                  {"heat sinks", &MechFileView::heatSinks}, {"left arm code", &MechFileView::leftArm},
-                  {"right arm code", &MechFileView::rightArm}};
-    for (size_t i = 0; i < sizeof header / sizeof header[0]; ++i)
-        if (a.*header[i].value != b.*header[i].value)
-            differs(out, l.header + i, header[i].field, a.*header[i].value, b.*header[i].value);
+    numbers(true);
     for (int i = 0; i < NumArmour; ++i)
         if (a.armour[i] != b.armour[i]) differs(out, l.armour + i, "armour", a.armour[i], b.armour[i]);
     for (int i = 0; i < NumLocations; ++i)
@@ -120,4 +118,35 @@ int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std:
     }
     compare(view, back, differences);
     return differences->empty() ? 0 : 1;
+}
+
+bool isUnitFile(const char *path) {
+    size_t len = strlen(path);
+    if (len < 4) return false;
+    // ".mtf" in any letter case.
+    for (size_t i = 0; i < 4; ++i) {
+        char c = path[len - 4 + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != ".mtf"[i]) return false;
+    }
+    return true;
+}
+
+int openUnit(Conversion *run, const char *path, std::string *sheet) {
+    resetConversion();
+    std::string bytes;
+    if (loadFile(path, MaxMtfFile, &bytes) != 0) return 1;
+    return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet);
+}
+
+int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet) {
+    resetConversion();
+    std::vector<std::string> reports;
+    MtfError error{};
+    if (mtfSheet(bytes, len, sheet, &reports, &error) != 0) {
+        report("%s: line %ld: %s", name, error.line, error.why);
+        return 1;
+    }
+    for (const std::string &line : reports) report("%s: %s", name, line.c_str());
+    openDesignBytes(run, name, reinterpret_cast<const unsigned char *>(sheet->data()), sheet->size());
+    return 0;
 }

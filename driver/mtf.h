@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "mtf/unit.h"
 #include "output/mecfile.h"
 #include "output/writer.h"
@@ -26,3 +27,19 @@ int mtfMechFile(const char *name, const char *bytes, size_t len, MechFile *file,
 // with its offset; the writer's own problems come first. Returns 0 when the
 // file comes back byte for byte, else 1.
 int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std::string> *differences);
+
+// True when `path` names an MTF unit file: its name ends in ".mtf", in any
+// letter case.
+bool isUnitFile(const char *path);
+
+// Opens the unit file `path` for `run` as openDesign opens a sheet: reads
+// it, prints what cannot reach the game ("PATH: ..." one line each) on
+// standard error, and opens its design sheet from memory, held in `sheet`,
+// which must outlive the run. Returns 0, or 1 after one line on standard
+// error for a file that cannot be read or is no MTF unit ("PATH: line N:
+// ..."), the run then at its zero state.
+int openUnit(Conversion *run, const char *path, std::string *sheet);
+
+// The same for a unit file's `len` bytes in memory, named `name` in the
+// lines; `bytes` may go once it returns.
+int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet);

@@ -5,6 +5,7 @@
 
 #include "catalogue/kinds.h"
 #include "catalogue/locations.h"
+#include "sheet/layout.h"
 
 void sheetSlotsOf(const SheetOutcome &outcome, const MechFileView &view, SheetSlots *sheet) {
     *sheet = SheetSlots{};
@@ -16,7 +17,7 @@ void sheetSlotsOf(const SheetOutcome &outcome, const MechFileView &view, SheetSl
         SheetSlot &slot = sheet->slot[loc][sheet->lines[loc]++];
         slot.entry = -1;
         size_t len = strnlen(line.text, sizeof line.text);
-        const char *item = len > 7 ? line.text + 7 : line.text + len;
+        const char *item = len > CritTextColumn ? line.text + CritTextColumn : line.text + len;
         size_t n = strnlen(item, sizeof slot.text - 1);
         while (n > 0 && item[n - 1] == ' ') --n;
         size_t start = 0;
@@ -35,7 +36,8 @@ void sheetSlotsOf(const SheetOutcome &outcome, const MechFileView &view, SheetSl
             }
         }
         bool recognised = isRecognised(line);
-        slot.continues = slot.entry < 0 && recognised && c.number == 0 && sheet->lines[loc] > 1;
+        // A blank line is recognised too, but continues nothing.
+        slot.continues = slot.entry < 0 && recognised && c.number == 0 && slot.text[0] != 0 && sheet->lines[loc] > 1;
         slot.unrecognised = !recognised;
     }
 }

@@ -9,5 +9,6 @@
 // Fills `sheet` from the run's critical lines and the file `view` it wrote:
 // each location's lines in sheet order, each given the first entry of its
 // location's slot list that holds its item and no earlier line took; a line
-// with item number 0 and no entry of its own continues the item above it.
+// with item number 0, an item text and no entry of its own continues the
+// item above it.
 void sheetSlotsOf(const SheetOutcome &outcome, const MechFileView &view, SheetSlots *sheet);

@@ -43,7 +43,7 @@ int sheetFromMechFile(const MechFileView &v, MechSheet *result) {
     w = Work{};
     w.v = &v;
     w.result = result;
-    result->problems = 0;
+    result->problem.clear();
     result->sheet.clear();
     locate(w);
 
@@ -52,12 +52,12 @@ int sheetFromMechFile(const MechFileView &v, MechSheet *result) {
     nameAndCode(w, &d.code, &d.name);
     if (v.type > 1) problem(w, headerOffset(w.layout, headerField(&rMech::Type)), "body type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", v.type);
     checkSlots(w);
-    armCodes(w);
     weapons(w);
     extras(w);
     blocks(w);
-    static Line crit[CritLines];
-    int n = criticalLines(w, crit, CritLines);
+    static Line crit[MaxAllLines];
+    int n = droppedLines(w, crit, criticalLines(w, crit, MaxAllLines));
+    armCodes(w);  // from the slots whose lines the converter takes
     droppedFlags(w, crit, n);
     sortProblems(*result);
 
@@ -65,5 +65,5 @@ int sheetFromMechFile(const MechFileView &v, MechSheet *result) {
     d.crits = n;
     for (int i = 0; i < n; ++i) d.crit[i] = SheetCrit{crit[i].loc, crit[i].number, crit[i].text};
     printSheet(d, &result->sheet);
-    return result->problems == 0 ? 0 : 1;
+    return result->problem.empty() ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "output/mecfile.h"
 
@@ -24,18 +25,17 @@ struct SheetProblem {
     char why[200];  // "<field> cannot be expressed on a sheet (<reason>)"
 };
 
-constexpr int MaxProblems = 256;
-
 // The sheet of a mech file and what it could not carry.
 struct MechSheet {
-    std::string sheet;  // the design sheet, CRLF line ends
-    int problems;       // entries of `problem`, in offset order
-    SheetProblem problem[MaxProblems];
+    std::string sheet;                  // the design sheet, CRLF line ends
+    std::vector<SheetProblem> problem;  // every one, in offset order
 };
 
 // Writes into `result` the design sheet of the parsed mech file `view`. When
 // every field can be expressed the sheet converts back to the same file and
 // the result is 0. Otherwise the result is 1, `result->problem` names every
 // field that cannot be expressed, and the sheet is the nearest one: it
-// converts to a file that differs only in those fields.
+// converts to a file that differs only in those fields. A weapon list entry
+// or a slot that the nearest file lacks has a reason within its bytes, one
+// that it gains has one within its list, and a count follows its entries.
 int sheetFromMechFile(const MechFileView &view, MechSheet *result);

@@ -1,5 +1,6 @@
 // The reverse run's field checks: every field of the file against what a
 // sheet line gives.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,14 +15,13 @@
 namespace reverse {
 
 void problem(Work &w, size_t offset, const char *format, ...) {
-    MechSheet &r = *w.result;
-    if (r.problems == MaxProblems) return;
-    SheetProblem &p = r.problem[r.problems++];
+    SheetProblem p{};
     p.offset = offset;
     va_list args;
     va_start(args, format);
     vsnprintf(p.why, sizeof p.why, format, args);
     va_end(args);
+    w.result->problem.push_back(p);
 }
 
 namespace {
@@ -149,10 +149,12 @@ const char *kindOrderText() {
 void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReported, int *latest) {
     const MechSlot &s = w.v->slot[loc][j];
     size_t at = slotOffset(w, loc, j);
-    bool rear = s.Class == ClassWeapon && s.Status == 0xFF;
+    bool rear = s.Class == ClassWeapon && s.Status == RearStatus;
     const ItemLine &item = itemOf(items, s);
-    w.keep[loc][j] = item.text != nullptr;
-    if (item.text == nullptr) {
+    // A weapon slot whose status says neither way is kept as either line.
+    const bool eitherWay = s.Class == ClassWeapon && s.Status != 0 && s.Status != RearStatus;
+    w.keep[loc][j] = item.text != nullptr || (eitherWay && lineOf(items, ItemKind::Weapon, s.Type, true).text != nullptr);
+    if (!w.keep[loc][j]) {
         const Classified &c = item.got;
         char becomes[48];
         snprintf(becomes, sizeof becomes, c.kind == ItemKind::None ? "%s" : "%s row %d", kindName(c.kind), c.row);
@@ -173,9 +175,9 @@ void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReporte
     if (s.Status != status && s.Class != ClassWeapon)
         problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives %d)",
                 s.Status, slotText(s), locationCode(loc), status);
-    if (s.Class == ClassWeapon && s.Status != 0 && s.Status != 0xFF)
+    if (s.Class == ClassWeapon && s.Status != 0 && s.Status != RearStatus)
         problem(w, at + 3, "status %d of the '%s' slot in %s cannot be expressed on a sheet (a sheet gives 0, or "
-                "255 when rear-mounted)", s.Status, slotText(s), locationCode(loc));
+                "%d when rear-mounted)", s.Status, slotText(s), locationCode(loc), RearStatus);
 }
 
 }  // namespace
@@ -229,10 +231,14 @@ void armCodes(Work &w) {
             }
         code[loc] = armCodeOf(arm);
     }
-    if (v.leftArm != code[LA])
-        problem(w, headerOffset(w.layout, headerField(&rMech::LeftArm)), "left arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.leftArm, code[LA]);
-    if (v.rightArm != code[RA])
-        problem(w, headerOffset(w.layout, headerField(&rMech::RightArm)), "right arm code %d cannot be expressed on a sheet (the arm's slots give %d)", v.rightArm, code[RA]);
+    const struct {
+        const HeaderField &field;
+        int loc;
+    } arms[] = {{headerField(&rMech::LeftArm), LA}, {headerField(&rMech::RightArm), RA}};
+    for (const auto &a : arms)
+        if (v.*a.field.view != code[a.loc])
+            problem(w, headerOffset(w.layout, a.field), "%s %d cannot be expressed on a sheet (the arm's slots give %d)",
+                    a.field.name, v.*a.field.view, code[a.loc]);
 }
 
 // CASE and the XL Engine act through every line that registers one, placed
@@ -318,8 +324,8 @@ void droppedFlags(Work &w, const Line *crit, int n) {
     const MechFileView &v = *w.v;
     const ItemLines &items = itemLines();
     bool reported[TypeCodes] = {};
-    for (int i = 0; i < w.result->problems; ++i)
-        for (size_t t = 0; t < TypeCodes; ++t) reported[t] |= w.result->problem[i].offset == w.layout.types + t;
+    for (const SheetProblem &p : w.result->problem)
+        for (size_t t = 0; t < TypeCodes; ++t) reported[t] |= p.offset == w.layout.types + t;
     int caseType = 0, caseSum = 0, hatchet = 0;
     for (int i = 0; i < n; ++i) {
         const char *text = crit[i].text;
@@ -339,12 +345,8 @@ void droppedFlags(Work &w, const Line *crit, int n) {
 }
 
 void sortProblems(MechSheet &r) {
-    for (int i = 1; i < r.problems; ++i)
-        for (int j = i; j > 0 && r.problem[j - 1].offset > r.problem[j].offset; --j) {
-            SheetProblem t = r.problem[j];
-            r.problem[j] = r.problem[j - 1];
-            r.problem[j - 1] = t;
-        }
+    std::stable_sort(r.problem.begin(), r.problem.end(),
+                     [](const SheetProblem &a, const SheetProblem &b) { return a.offset < b.offset; });
 }
 
 }  // namespace reverse

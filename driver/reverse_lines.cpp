@@ -1,5 +1,8 @@
 // The reverse run's line layout: the lines of each location, then all
 // critical lines in sheet order.
+#include <cstdio>
+#include <cstring>
+
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
 #include "driver/reverse_work.h"
@@ -7,8 +10,8 @@
 namespace reverse {
 namespace {
 
-void append(Block &b, int loc, int number, const char *text, int weapon) {
-    if (b.n < MaxBlockLines) b.line[b.n++] = Line{loc, number, text, weapon};
+void append(Block &b, int loc, int number, const char *text, int weapon, int slot = -1) {
+    if (b.n < MaxBlockLines) b.line[b.n++] = Line{loc, number, text, weapon, slot};
 }
 
 // The lines each block needs whatever the room: its kept slots, the weapon
@@ -58,7 +61,7 @@ void furtherLines(const Work &w, const ItemLines &items, int more[NumLocations][
     for (int loc = 0; loc < NumLocations; ++loc)
         for (int j = 0; j < v.slots[loc]; ++j) {
             const MechSlot &s = v.slot[loc][j];
-            if (!w.keep[loc][j] || itemOf(items, s).more == nullptr) continue;
+            if (!w.keep[loc][j] || slotLine(w, items, loc, j).more == nullptr) continue;
             int k = s.Size - 1;
             if (k > Locations[loc].slots - lines[loc]) k = Locations[loc].slots - lines[loc];
             if (k > *spare) k = *spare;
@@ -79,14 +82,14 @@ void locationBlock(Work &w, const ItemLines &items, int loc, const int more[MaxS
     for (int j = 0; j < v.slots[loc]; ++j) {
         if (!w.keep[loc][j]) continue;
         const MechSlot &s = v.slot[loc][j];
-        const ItemLine &item = itemOf(items, s);
+        const ItemLine &item = slotLine(w, items, loc, j);
         int e = s.Class == ClassWeapon ? w.weaponOfSlot[loc][j] : -1;
         if (e >= 0) w.weapon[e].block = loc, w.weapon[e].at = b.n;
         if (s.Class == ClassWeapon && e < 0) {
             number += 1 + more[j];  // a slot without its weapon line: left out
             continue;
         }
-        append(b, loc, number++, item.text, e);
+        append(b, loc, number++, item.text, e, j);
         for (int k = 0; k < more[j]; ++k, ++number) append(b, loc, 0, item.more, e);
     }
     for (int e = 0; e < w.nWeapons; ++e) {
@@ -206,6 +209,39 @@ int criticalLines(Work &w, Line *out, int capacity) {
         }
     }
     return count;
+}
+
+int droppedLines(Work &w, const Line *crit, int n) {
+    const MechFileView &v = *w.v;
+    const ItemLines &items = itemLines();
+    int registered[NumKinds] = {};
+    for (int i = 0; i < n; ++i) {
+        const Line &c = crit[i];
+        if (c.number == 0 || c.text[0] == 0) continue;  // registers nothing
+        int cls = c.slot >= 0 ? v.slot[c.loc][c.slot].Class : c.weapon >= 0 ? ClassWeapon : -1;
+        if (cls < 0 && strcmp(c.text, lineOf(items, ItemKind::Gear, EquipCASE).text) == 0) cls = ClassEquipment;
+        if (cls < 0 && strcmp(c.text, lineOf(items, ItemKind::Fixed, ActXLEngine).text) == 0) cls = ClassActuator;
+        if (cls < 0) continue;
+        const KindRow *kind = classRow(cls);
+        char why[96];
+        if (i >= CritLines)
+            snprintf(why, sizeof why, "its line would be line %d of the sheet's %d", i + 1, CritLines);
+        else if (++registered[kindIndex(kind->kind)] >= RegistrySize)
+            snprintf(why, sizeof why, "its line is beyond the %d %s lines a sheet registers", RegistrySize - 1,
+                     kind->name);
+        else
+            continue;
+        if (c.slot >= 0) w.keep[c.loc][c.slot] = false;
+        if (c.slot >= 0)
+            problem(w, slotOffset(w, c.loc, c.slot), "the '%s' slot in %s cannot be expressed on a sheet (%s)",
+                    slotText(v.slot[c.loc][c.slot]), locationCode(c.loc), why);
+        int e = c.weapon >= 0 ? w.weapon[c.weapon].entry : -1;
+        if (e >= 0)
+            problem(w, w.layout.weapons + 1 + WeaponEntry * static_cast<size_t>(e),
+                    "weapon list entry %d ('%s') cannot be expressed on a sheet (%s)", e, ShortWeap[v.weapon[e].type],
+                    why);
+    }
+    return n < CritLines ? n : CritLines;
 }
 
 }  // namespace reverse

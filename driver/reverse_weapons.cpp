@@ -19,22 +19,28 @@ struct WeaponMatch {
     const MechFileView *v;
     int n[NumLocations];               // weapon slots kept per location
     int row[NumLocations][MaxSlots];
-    bool rear[NumLocations][MaxSlots];
+    int8_t rear[NumLocations][MaxSlots];  // 0 forward, 1 rear-mounted, Either: as the list has it
     int slot[NumLocations][MaxSlots];  // their index in the slot list
     bool roomless[NumLocations];       // the weapon slots fill the location up
     int ptr[NumLocations];
 };
+
+constexpr int8_t Either = 2;
 
 struct Option {
     int loc;
     bool rear;
 };
 
+// The two list locations with two readings: a leg's own number is also a
+// rear weapon's location + RearOffset (none, or the head).
+static_assert(RL == -1 + RearOffset && LL == HD + RearOffset);
+
 int optionsOf(int listLoc, Option out[2]) {
-    if (listLoc <= 5) return out[0] = {listLoc, false}, 1;
-    if (listLoc == 6) return out[0] = {RL, false}, out[1] = {-1, true}, 2;
-    if (listLoc == 7) return out[0] = {LL, false}, out[1] = {HD, true}, 2;
-    if (listLoc <= 14) return out[0] = {listLoc - 7, true}, 1;
+    if (listLoc < RL) return out[0] = {listLoc, false}, 1;
+    if (listLoc == RL) return out[0] = {RL, false}, out[1] = {-1, true}, 2;
+    if (listLoc == LL) return out[0] = {LL, false}, out[1] = {HD, true}, 2;
+    if (listLoc <= MaxWeaponLocation) return out[0] = {listLoc - RearOffset, true}, 1;
     return out[0] = {-1, false}, 1;
 }
 
@@ -42,7 +48,8 @@ int optionsOf(int listLoc, Option out[2]) {
 int fits(const WeaponMatch &m, const Option &o, int row) {
     if (o.loc < 0) return 1;
     int p = m.ptr[o.loc];
-    if (p < m.n[o.loc]) return m.row[o.loc][p] == row && m.rear[o.loc][p] == o.rear ? 0 : -1;
+    if (p < m.n[o.loc])
+        return m.row[o.loc][p] == row && (m.rear[o.loc][p] == Either || m.rear[o.loc][p] == o.rear) ? 0 : -1;
     return m.roomless[o.loc] ? 1 : -1;
 }
 
@@ -77,16 +84,19 @@ int leastLeft(WeaponMatch &m, int e) {
     return best;
 }
 
-void addWeaponLine(Work &w, int row, int loc, bool rear, int slot) {
+void addWeaponLine(Work &w, int row, int loc, bool rear, int slot, int entry) {
     if (w.nWeapons == MaxWeaponLines) return;
-    w.weapon[w.nWeapons] = WeaponLine{row, loc, rear, slot, -1, -1};
+    w.weapon[w.nWeapons] = WeaponLine{row, loc, rear, slot, entry, -1, -1};
     if (slot >= 0) w.weaponOfSlot[loc][slot] = w.nWeapons;
     ++w.nWeapons;
 }
 
-// The kept weapon slots of every location, in slot order.
+// The kept weapon slots of every location, in slot order. A status other
+// than 0 and 255 says neither forward nor rear: the list entry decides,
+// where both lines exist.
 void weaponSlots(Work &w, WeaponMatch &m) {
     const MechFileView &v = *w.v;
+    const ItemLines &items = itemLines();
     m.v = &v;
     for (int loc = 0; loc < NumLocations; ++loc) {
         int actuators = 0;
@@ -98,7 +108,9 @@ void weaponSlots(Work &w, WeaponMatch &m) {
             if (s.Class != ClassWeapon) continue;
             int k = m.n[loc]++;
             m.row[loc][k] = s.Type;
-            m.rear[loc][k] = s.Status == 0xFF;
+            const bool forward = lineOf(items, ItemKind::Weapon, s.Type).text != nullptr,
+                       rear = lineOf(items, ItemKind::Weapon, s.Type, true).text != nullptr;
+            m.rear[loc][k] = s.Status == RearStatus ? 1 : s.Status == 0 ? 0 : forward && rear ? Either : rear ? 1 : 0;
             m.slot[loc][k] = j;
         }
         m.roomless[loc] = actuators + m.n[loc] >= MaxSlots;
@@ -124,10 +136,12 @@ void leftOver(Work &w, const WeaponMatch &m) {
     for (int loc = 0; loc < NumLocations; ++loc)
         for (int p = m.ptr[loc]; p < m.n[loc]; ++p) {
             int j = m.slot[loc][p];
+            // Its weapon line adds an entry to the list, which grows by one.
             if (v.weapons < MaxWeapons)
-                problem(w, slotOffset(w, loc, j), "the '%s' slot in %s cannot be expressed on a sheet (the weapon list "
-                        "holds no entry for it)", slotText(v.slot[loc][j]), locationCode(loc));
-            addWeaponLine(w, m.row[loc][p], loc, m.rear[loc][p], j);
+                problem(w, w.layout.weapons, "weapon count %d cannot be expressed on a sheet (the '%s' slot in %s has "
+                        "no entry in the list, and its weapon line adds one)", v.weapons, slotText(v.slot[loc][j]),
+                        locationCode(loc));
+            addWeaponLine(w, m.row[loc][p], loc, m.rear[loc][p] == 1, j, -1);
         }
 }
 
@@ -155,7 +169,7 @@ void weapons(Work &w) {
         const Option &o = option[pick];
         int slot = -1;
         if (fits(m, o, entry.type) == 0) slot = m.slot[o.loc][m.ptr[o.loc]++];
-        addWeaponLine(w, entry.type, o.loc, o.rear, slot);
+        addWeaponLine(w, entry.type, o.loc, o.rear, slot, e);
     }
     leftOver(w, m);
 }

@@ -48,7 +48,7 @@ inline const ItemLine &lineOf(const ItemLines &items, ItemKind kind, int row, bo
 
 // The line of slot `s`.
 inline const ItemLine &itemOf(const ItemLines &items, const MechSlot &s) {
-    return lineOf(items, classRow(s.Class)->kind, s.Type, s.Class == ClassWeapon && s.Status == 0xFF);
+    return lineOf(items, classRow(s.Class)->kind, s.Type, s.Class == ClassWeapon && s.Status == RearStatus);
 }
 
 // One critical line of the sheet.
@@ -57,6 +57,7 @@ struct Line {
     int number;        // item number; 0 leaves the number field blank
     const char *text;  // item text; "" for a free slot
     int weapon;        // the weapon line this line shows (its own or a further slot), else -1
+    int slot;          // the slot in loc's list that this numbered line gives, else -1
 };
 
 constexpr int MaxBlockLines = 160;
@@ -71,6 +72,7 @@ struct WeaponLine {
     int row, loc;  // loc -1: no location code
     bool rear;
     int slot;      // index in its location's slot list, or -1 when it takes none
+    int entry;     // the file's weapon list entry it gives, or -1 for none
     int block, at; // where its line stands among the blocks' lines
 };
 
@@ -92,7 +94,7 @@ struct Work {
     Block block[NumLocations + 1];
 };
 
-// Records one field that no sheet gives; beyond MaxProblems, nothing.
+// Records one field that no sheet gives.
 void problem(Work &w, size_t offset, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 inline size_t slotOffset(const Work &w, int loc, int j) {
@@ -103,7 +105,9 @@ inline size_t slotOffset(const Work &w, int loc, int j) {
 // code and name that the name line carries (what it cannot carry left out);
 // checkSlots decides which slots a line gives (w.keep) and the tons; extras
 // checks the type codes and finds the CASE and hatchet lines that take no
-// slot; droppedFlags checks what the lines beyond the sheet took with them.
+// slot; droppedFlags checks what the lines beyond the sheet took with them,
+// and armCodes, run after droppedLines, the arm codes against the slots
+// whose lines the converter takes.
 void nameAndCode(Work &w, std::string *code, std::string *name);
 void checkSlots(Work &w);
 void armCodes(Work &w);
@@ -114,9 +118,27 @@ void sortProblems(MechSheet &r);
 // The weapon list matched against the weapon slots: w.weapon and w.weaponOfSlot.
 void weapons(Work &w);
 
+// The line of slot j of `loc`: for a weapon slot, the one of its weapon line,
+// forward or rear-mounted as the list has it.
+inline const ItemLine &slotLine(const Work &w, const ItemLines &items, int loc, int j) {
+    const MechSlot &s = w.v->slot[loc][j];
+    int e = s.Class == ClassWeapon ? w.weaponOfSlot[loc][j] : -1;
+    return e >= 0 ? lineOf(items, ItemKind::Weapon, s.Type, w.weapon[e].rear) : itemOf(items, s);
+}
+
 // The lines of each location and of no location (w.block), then all of them
 // in sheet order: their number.
 void blocks(Work &w);
 int criticalLines(Work &w, Line *out, int capacity);
+
+// Every line a sheet would need, however many: what the blocks hold.
+constexpr int MaxAllLines = (NumLocations + 1) * MaxBlockLines;
+
+// The lines the converter drops, from all `n` critical lines in sheet order:
+// those beyond the sheet's 78, which the sheet leaves out, and those beyond
+// the 77 that a kind registers. Each slot and weapon list entry they would
+// give is reported, and their slots are no longer kept (w.keep). Gives the
+// number of lines the sheet holds.
+int droppedLines(Work &w, const Line *crit, int n);
 
 }  // namespace reverse

@@ -35,8 +35,7 @@ int main(int argc, char **argv) {
     if (readMechFile(input, &file) != 0) return finishProgram(1);
     static MechSheet result;
     int status = sheetFromMechFile(file.view, &result) == 0 ? 0 : nearest ? 2 : 1;
-    for (int i = 0; i < result.problems; ++i)
-        reportOffset(input, result.problem[i].offset, result.problem[i].why);
+    for (const SheetProblem &p : result.problem) reportOffset(input, p.offset, p.why);
     if (status == 1) return finishProgram(1);
     // The sheet never takes the place of the mech file it was read from.
     if (output != nullptr && sameFile(input, output)) {

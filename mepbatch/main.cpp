@@ -14,6 +14,7 @@
 #include "base/replace.h"
 #include "record/mech.h"
 #include "driver/batch.h"
+#include "driver/mtf.h"
 #include "driver/run.h"
 #include "output/writer.h"
 
@@ -24,6 +25,17 @@ bool endsWith(const std::string &s, const char *tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+// Whether `s` ends in `tail` (lower case) in any letter case.
+bool endsWithNoCase(const std::string &s, const char *tail) {
+    size_t n = strlen(tail);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = s[s.size() - n + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != tail[i]) return false;
+    }
+    return true;
+}
+
 // A sheet of the batch: named on the command line, or found in a folder.
 struct Named {
     std::string path;
@@ -31,20 +43,21 @@ struct Named {
 };
 
 // The sheets named by one argument: a folder gives every entry directly in
-// it whose name ends in ".mep" in any letter case, in name order; anything
-// else is a sheet itself. A folder that gives none is said to.
+// it whose name ends in ".mep" or ".mtf" (an MTF unit) in any letter case,
+// in name order; anything else is a sheet itself. A folder that gives none is said to.
 bool collect(const std::string &arg, std::vector<Named> &sheets) {
     if (!osIsFolder(arg.c_str())) {
         sheets.push_back({arg, false});
         return true;
     }
     std::vector<std::string> entries;
-    if (osListFolder(arg.c_str(), ".mep", &entries) != 0) {
+    if (osListFolder(arg.c_str(), "", &entries) != 0) {
         report("cannot read the folder '%s': %s", arg.c_str(), strerror(errno));
         return false;
     }
     std::vector<std::string> names;
-    for (const std::string &e : entries) names.push_back((endsWith(arg, "/") ? arg : arg + "/") + e);
+    for (const std::string &e : entries)
+        if (endsWithNoCase(e, ".mep") || isUnitFile(e.c_str())) names.push_back((endsWith(arg, "/") ? arg : arg + "/") + e);
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) sheets.push_back({name, true});
     if (names.empty()) report("the folder '%s' holds no .mep sheet", arg.c_str());
@@ -128,8 +141,9 @@ void settleFor(void *context, const char *code) {
 const ProgramHelp Help = {
     "Usage: mepbatch [-o OUTDIR] [--] SHEET|DIR ...",
     "Converts many design sheets in one process, writing each <Code>.mec byte\n"
-    "for byte as mep2mec would, into OUTDIR or the current directory. A folder\n"
-    "means every .mep (in any letter case) directly in it, in name order. A\n"
+    "for byte as mep2mec would, into OUTDIR or the current directory; an MTF\n"
+    "unit (.mtf) goes through its sheet, as mtf2mep prints it. A folder means\n"
+    "every .mep and .mtf (in any letter case) directly in it, in name order. A\n"
     "sheet whose code an earlier sheet of the batch gave is not written. Status\n"
     "1 when any failed.\n"};
 
@@ -168,7 +182,9 @@ int main(int argc, char **argv) {
             group.add(&sheet.path, SheetResult{}, nullptr);
             continue;
         }
-        int opened = openDesign(&run, path);
+        // An MTF unit goes through its design sheet, in memory.
+        static std::string unitSheet;
+        int opened = isUnitFile(path) ? openUnit(&run, path, &unitSheet) : openDesign(&run, path);
         group.last = nullptr;
         BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &group});
         group.add(&sheet.path, converted.result, converted.written ? group.last : nullptr);

@@ -78,8 +78,8 @@ int genWeaponTable() {
         }
         WeaponData &w = Mech.Weapon[n];
         w.Type = static_cast<int8_t>(r.row[i]);
-        // A rear flag of -1 adds 7: the rear armour entries of the torso.
-        w.Loc = static_cast<int16_t>(r.loc[i] - 7 * r.rear[i]);
+        // A rear flag of -1 adds RearOffset: the rear armour entries of the torso.
+        w.Loc = static_cast<int16_t>(r.loc[i] - RearOffset * r.rear[i]);
         consoleLine("%d : T %d  L %d \n", n, w.Type, w.Loc);
         ++n;
     }

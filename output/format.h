@@ -116,10 +116,10 @@ constexpr const char *techBaseText(int code) {
 
 // The header's numbers, in file order: the tech base stands at offset 1,
 // before the file mark; the others follow the two texts, one byte each.
-// Each row: the record's field and the reader's, where it stands, its names
-// in mecdump's text and JSON and in the picture, the label of its line in
-// mecdump's text (nullptr: shown on the line before, after " / "), and how
-// people read its code (nullptr for a plain number).
+// Each row: the record's field and the reader's, where it stands, its name
+// in messages, its JSON key, its label in the picture, the label of its line
+// in mecdump's text (nullptr: shown on the line before, after " / "), and
+// how people read its code (nullptr for a plain number).
 struct HeaderField {
     int16_t rMech::*field;
     uint8_t MechFileView::*view;
@@ -136,8 +136,8 @@ inline constexpr HeaderField HeaderFields[] = {
     {&rMech::Walk,      &MechFileView::walk,      true,  2, "walk",       "walk",       "Walk",       "walk / jump", nullptr},
     {&rMech::Jump,      &MechFileView::jump,      true,  3, "jump",       "jump",       "Jump",       nullptr,       nullptr},
     {&rMech::HeatSinks, &MechFileView::heatSinks, true,  4, "heat sinks", "heat_sinks", "Heat sinks", "heat sinks",  nullptr},
-    {&rMech::LeftArm,   &MechFileView::leftArm,   true,  5, "left arm",   "left_arm",   "Left arm",   "left arm",    armCodeText},
-    {&rMech::RightArm,  &MechFileView::rightArm,  true,  6, "right arm",  "right_arm",  "Right arm",  "right arm",   armCodeText},
+    {&rMech::LeftArm,   &MechFileView::leftArm,   true,  5, "left arm code",  "left_arm",  "Left arm",  "left arm",  armCodeText},
+    {&rMech::RightArm,  &MechFileView::rightArm,  true,  6, "right arm code", "right_arm", "Right arm", "right arm", armCodeText},
 };
 constexpr size_t NumHeaderFields = sizeof HeaderFields / sizeof HeaderFields[0];
 constexpr size_t HeaderNumbers = NumHeaderFields - 1;  // after the texts: type .. right arm

@@ -72,6 +72,66 @@ int tableSize(int cls) {
     return k != nullptr ? k->rows : 0;
 }
 
+// The header section and the type section, each with its marker.
+void readHeader(Cursor &c, MechFileView &v) {
+    c.expect(0, "expected %d, found %d");
+    for (const HeaderField &h : HeaderFields)
+        if (!h.afterTexts) c.byte(&(v.*h.view));
+    if (!c.failed && v.techBase > MaxTechBase)
+        c.fail(headerField(&rMech::TechBase).at, "tech base %d is not 0 to %d", v.techBase, MaxTechBase);
+    for (unsigned char m : FileMark) c.expect(m, "expected %d of the file mark, found %d");
+    v.name = c.text(&v.nameLen);
+    v.code = c.text(&v.codeLen);
+    for (const HeaderField &h : HeaderFields)
+        if (h.afterTexts) c.byte(&(v.*h.view));
+    for (uint8_t &a : v.armour) c.byte(&a);
+    for (uint8_t &s : v.structure) c.byte(&s);
+    c.marker();
+    for (uint8_t &t : v.types) c.byte(&t);
+    c.marker();
+}
+
+// The weapon list, with its marker.
+void readWeapons(Cursor &c, MechFileView &v) {
+    uint8_t n = 0;
+    size_t at = c.pos;
+    if (c.byte(&n) && n > MaxWeapons) c.fail(at, "weapon count %d is more than %d", n, MaxWeapons);
+    v.weapons = c.failed ? 0 : n;
+    for (int i = 0; i < v.weapons; ++i) {
+        at = c.pos;
+        if (c.byte(&v.weapon[i].type) && v.weapon[i].type >= Weaps)
+            c.fail(at, "weapon row %d is not in the catalogue (0 to %d)", v.weapon[i].type, Weaps - 1);
+        at = c.pos;
+        uint8_t loc = 0;
+        if (c.byte(&loc) && loc > MaxWeaponLocation && loc != NoWeaponLocation)
+            c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
+        v.weapon[i].loc = loc;
+    }
+    c.marker();
+}
+
+// The eight slot lists, with their marker.
+void readSlots(Cursor &c, MechFileView &v) {
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        uint8_t n = 0;
+        size_t at = c.pos;
+        if (c.byte(&n) && n > MaxSlots) c.fail(at, "slot count %d is more than %d", n, MaxSlots);
+        v.slots[loc] = c.failed ? 0 : n;
+        for (int j = 0; j < v.slots[loc]; ++j) {
+            MechSlot &s = v.slot[loc][j];
+            at = c.pos;
+            static const std::string notAClass = std::string("slot class %d is not ") + classNumbersText();
+            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, notAClass.c_str(), s.Class);
+            at = c.pos;
+            if (c.byte(&s.Type) && s.Type >= tableSize(s.Class))
+                c.fail(at, "slot row %d is outside its table of %d rows", s.Type, tableSize(s.Class));
+            c.byte(&s.Size);
+            c.byte(&s.Status);
+        }
+    }
+    c.marker();
+}
+
 }  // namespace
 
 bool hasMechFileMark(const unsigned char *bytes, size_t len) {
@@ -88,55 +148,9 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
     Cursor c = {bytes, len, 0, error, false};
     MechFileView &v = *view;
     v = MechFileView{};
-    c.expect(0, "expected %d, found %d");
-    for (const HeaderField &h : HeaderFields)
-        if (!h.afterTexts) c.byte(&(v.*h.view));
-    if (!c.failed && v.techBase > MaxTechBase)
-        c.fail(headerField(&rMech::TechBase).at, "tech base %d is not 0 to %d", v.techBase, MaxTechBase);
-    for (unsigned char m : FileMark) c.expect(m, "expected %d of the file mark, found %d");
-    v.name = c.text(&v.nameLen);
-    v.code = c.text(&v.codeLen);
-    for (const HeaderField &h : HeaderFields)
-        if (h.afterTexts) c.byte(&(v.*h.view));
-    for (uint8_t &a : v.armour) c.byte(&a);
-    for (uint8_t &s : v.structure) c.byte(&s);
-    c.marker();
-    for (uint8_t &t : v.types) c.byte(&t);
-    c.marker();
-
-    uint8_t n = 0;
-    size_t at = c.pos;
-    if (c.byte(&n) && n > MaxWeapons) c.fail(at, "weapon count %d is more than %d", n, MaxWeapons);
-    v.weapons = c.failed ? 0 : n;
-    for (int i = 0; i < v.weapons; ++i) {
-        at = c.pos;
-        if (c.byte(&v.weapon[i].type) && v.weapon[i].type >= Weaps)
-            c.fail(at, "weapon row %d is not in the catalogue (0 to %d)", v.weapon[i].type, Weaps - 1);
-        at = c.pos;
-        uint8_t loc = 0;
-        if (c.byte(&loc) && loc > MaxWeaponLocation && loc != NoWeaponLocation)
-            c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
-        v.weapon[i].loc = loc;
-    }
-    c.marker();
-
-    for (int loc = 0; loc < NumLocations; ++loc) {
-        at = c.pos;
-        if (c.byte(&n) && n > MaxSlots) c.fail(at, "slot count %d is more than %d", n, MaxSlots);
-        v.slots[loc] = c.failed ? 0 : n;
-        for (int j = 0; j < v.slots[loc]; ++j) {
-            MechSlot &s = v.slot[loc][j];
-            at = c.pos;
-            static const std::string notAClass = std::string("slot class %d is not ") + classNumbersText();
-            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, notAClass.c_str(), s.Class);
-            at = c.pos;
-            if (c.byte(&s.Type) && s.Type >= tableSize(s.Class))
-                c.fail(at, "slot row %d is outside its table of %d rows", s.Type, tableSize(s.Class));
-            c.byte(&s.Size);
-            c.byte(&s.Status);
-        }
-    }
-    c.marker();
+    readHeader(c, v);
+    readWeapons(c, v);
+    readSlots(c, v);
     if (!c.failed && c.pos != size) {
         c.fail(c.pos, "");
         snprintf(error->why, sizeof error->why, "%zu bytes after the last section marker", size - c.pos);

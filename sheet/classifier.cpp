@@ -8,6 +8,7 @@
 #include "catalogue/locations.h"
 #include "catalogue/lookup.h"
 #include "base/console.h"
+#include "base/formatter.h"
 #include "sheet/decoders.h"
 #include "sheet/layout.h"
 
@@ -34,21 +35,40 @@ bool enter(ItemKind kind, int row, int loc, bool rear, const char *text) {
 // the tests stop at the text's end.
 bool hasRearMark(const char *text) { return text[0] == '(' && text[1] == 'R' && text[2] == ')' && text[3] == ' '; }
 
-// True when `text` is the rear form of weapon row `row`: its RearWeap text or
-// "(R) " with its padded text.
-bool isRearText(int row, const char *text) { return sameText(text, RearWeap[row]) || sameText(text, RearText[row]); }
-
-// The rear search: every row examined prints a trace line first; a match
-// prints the confirmation line in the row number taken as an attribute.
-int rearSearch(int number, const char *text) {
-    for (int row = 0; row < Weaps; ++row) {
-        consolePrint(TraceAttribute, "%d >%s<>%s<\r\n", number, text, RearText[row]);
-        if (isRearText(row, text)) {
-            consolePrint(row, "%d >%s<\r\n", number, text);
-            return row;
-        }
+// The rear search: each row examined prints a trace line first, rows 0 to
+// `match` (the first row whose rear form the text is, from the index) or all
+// of them when there is none; a match prints the confirmation line in the
+// row number taken as an attribute. The lines differ only in the row's rear
+// text, so they are copied together from their pieces and printed at once.
+int rearSearch(int number, const char *text, int match) {
+    const int rows = match >= 0 ? match + 1 : Weaps;
+    constexpr size_t MaxText = 64;
+    const size_t textLen = strlen(text);
+    if (textLen > MaxText) {
+        for (int row = 0; row < rows; ++row) consolePrint(TraceAttribute, "%d >%s<>%s<\r\n", number, text, RearText[row]);
+        if (match >= 0) consolePrint(match, "%d >%s<\r\n", number, text);
+        return match;
     }
-    return -1;
+    // "<number> >" text "<", the start of both lines.
+    char lead[24 + MaxText];
+    char *end = putBytes(putBytes(putDecimal(lead, number), " >", 2), text, textLen);
+    *end++ = '<';
+    const size_t leadLen = static_cast<size_t>(end - lead);
+    constexpr size_t LineRoom = sizeof lead + 1 + RearTextLen + 3;
+    char lines[Weaps * LineRoom];
+    char *at = lines;
+    for (int row = 0; row < rows; ++row) {
+        at = putBytes(at, lead, leadLen);
+        *at++ = '>';
+        at = putBytes(at, RearText[row], RearTextLen);
+        at = putBytes(at, "<\r\n", 3);
+    }
+    consolePrintLines(TraceAttribute, lines, static_cast<size_t>(at - lines));
+    if (match >= 0) {
+        at = putBytes(putBytes(lines, lead, leadLen), "\r\n", 2);
+        consolePrintLines(match, lines, static_cast<size_t>(at - lines));
+    }
+    return match;
 }
 
 }  // namespace
@@ -60,9 +80,7 @@ bool isItemText(const char *text) {
         if (isRearStep(SearchSteps[step])) {
             // Every rear form without the "(R) " mark is a padded weapon
             // text, which the first step has looked for already.
-            if (!hasRearMark(text)) continue;
-            for (int row = 0; row < Weaps; ++row)
-                if (isRearText(row, text)) return true;
+            if (hasRearMark(text) && at.row[step] >= 0) return true;
         } else if (at.held & 1u << step) {
             return true;
         }
@@ -91,13 +109,13 @@ int16_t readCrit(char *line, Classified *what) {
     // The steps in their order, each taken only where it can match: its table
     // holds the text, or the text bears the rear mark; a line with item
     // number 0 only takes the steps that are not numbered.
-    unsigned steps = at.held | (hasRearMark(text) ? RearStep : 0u);
+    unsigned steps = (at.held & ~RearStep) | (hasRearMark(text) ? RearStep : 0u);
     if (number == 0) steps &= UnnumberedSteps;
     for (; steps != 0; steps &= steps - 1) {
         const int i = __builtin_ctz(steps);
         const SearchStep &step = SearchSteps[i];
         const bool rear = isRearStep(step);
-        const int row = rear ? rearSearch(number, text) : at.row[i];
+        const int row = rear ? rearSearch(number, text, at.row[i]) : at.row[i];
         if (row < 0) continue;
         c.kind = step.kind;
         c.row = static_cast<int16_t>(row);

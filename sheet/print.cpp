@@ -42,7 +42,7 @@ void locationLine(const SheetDescription &d, const LocationLine &row, char *line
     char armour[3] = {}, structure[3] = {};
     putPair(armour, d.armour[row.armour]);
     if (row.structure < 0) {
-        snprintf(line, size, "%s%s rear", locationCode(row.armour - (CTr - CT)), armour);
+        snprintf(line, size, "%s%s rear", locationCode(row.armour - RearOffset), armour);
     } else {
         putPair(structure, d.structure[row.structure]);
         snprintf(line, size, "%s%s armour %s internal", locationCode(row.armour), armour, structure);

@@ -2,15 +2,95 @@
 // text's bytes and the one escaper every tool shows texts with.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/console.h"
+#include "base/formatter.h"
 #include "base/names.h"
 #include "base/text.h"
 #include "support.h"
 
 namespace {
+
+// The formatter and the C library agree on `format` with `args`, for every
+// room from none to enough: the same length, and the same text where it fits.
+template <typename... Args>
+void expectAsSnprintf(const char *format, Args... args) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    for (size_t size : {0, 1, 2, 5, 9, 300}) {
+        char mine[300], theirs[300];
+        memset(mine, '#', sizeof mine), memset(theirs, '#', sizeof theirs);
+        int n = formatText(mine, size, format, args...);
+        int expected = snprintf(theirs, size, format, args...);
+        EXPECT_EQ(n, expected) << '"' << format << "\" room " << size;
+        EXPECT_EQ(std::string(mine, sizeof mine), std::string(theirs, sizeof theirs)) << '"' << format << "\" room " << size;
+    }
+#pragma GCC diagnostic pop
+}
+
+TEST(Formatter, NumbersAsTheCLibraryPrintsThem) {
+    const char *forms[] = {"%d", "%2d", "%-4d|", "%05d", "%-05d|", "%*d", "%i", "x%3dy%dz\n", "%d%%", "%0*d"};
+    const int values[] = {0, 7, -7, 42, 123456, INT_MAX, INT_MIN};
+    for (const char *form : forms) {
+        for (int v : values) {
+            if (strchr(form, '*') != nullptr) {
+                for (int width : {0, 3, 12, -6}) expectAsSnprintf(form, width, v, v);
+            } else {
+                expectAsSnprintf(form, v, v);
+            }
+        }
+    }
+    for (long v : {0L, -1L, LONG_MAX, LONG_MIN}) expectAsSnprintf("%ld %5ld|%-3ld", v, v, v);
+    for (long long v : {0LL, LLONG_MAX, LLONG_MIN}) expectAsSnprintf("%lld", v);
+    for (unsigned v : {0u, 9u, UINT_MAX}) expectAsSnprintf("%u %4u", v, v);
+    for (unsigned long v : {0UL, ULONG_MAX}) expectAsSnprintf("%lu", v);
+    for (size_t v : {size_t{0}, size_t{65536}, SIZE_MAX}) expectAsSnprintf("%zu bytes, %3zu", v, v);
+    expectAsSnprintf("%zd", static_cast<ptrdiff_t>(-5));
+}
+
+TEST(Formatter, TextsAndCharactersAsTheCLibraryPrintsThem) {
+    const char *forms[] = {"%s", "[%5s]", "[%-5s]", "%.3s", "%-8.2s|", "%s<>%s<\r\n", "%c", "%3c|%-3c|"};
+    const char *texts[] = {"", "a", "Medium Laser     ", "(R) Flamer           ", "h\xe9\x1b"};
+    for (const char *form : forms) {
+        for (const char *text : texts) {
+            if (strchr(form, 'c') != nullptr)
+                expectAsSnprintf(form, text[0], 'z');
+            else
+                expectAsSnprintf(form, text, text);
+        }
+    }
+    for (int precision : {0, 2, 40, -1}) expectAsSnprintf(".%.*s.%s.tmp", precision, "KTR-5S.mec", "x7Qa2bLm");
+    for (int width : {-9, 0, 9}) expectAsSnprintf("%*s|", width, "ab");
+    expectAsSnprintf("no conversion at all");
+    expectAsSnprintf("%%");
+}
+
+// The forms it leaves to the C library come out as the C library makes them,
+// wherever they stand in the line.
+TEST(Formatter, OtherFormsAsTheCLibraryPrintsThem) {
+    expectAsSnprintf("\\x%02x", 0x9b);
+    expectAsSnprintf("%d then %x then %s", 12, 255, "end");
+    expectAsSnprintf("%+d % d %.3d %#o", 5, 5, 5, 8);
+    expectAsSnprintf("%5.1f%%", 99.25);
+    expectAsSnprintf("%hd %hhu", 70000, 300);
+    expectAsSnprintf("%5%");
+}
+
+TEST(Formatter, DecimalDigits) {
+    for (long long v : {0LL, 5LL, -5LL, 1000000007LL, LLONG_MAX, LLONG_MIN}) {
+        char mine[24], theirs[24];
+        char *end = putDecimal(mine, v);
+        *end = 0;
+        snprintf(theirs, sizeof theirs, "%lld", v);
+        EXPECT_STREQ(mine, theirs);
+    }
+}
 
 TEST(DosText, UpperHalfOfTheCodePage) {
     struct Case {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,11 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
         {"typos: lines not recognised are not warned of", readFile(Fixtures + "/typos.mep"), "TYP-1.mec", "", 2},
         {"a code of two characters: the name begins with it", withName("Mech AB Alpha").text(), "AB.mec", "", 0,
          {"line 2: the code \"AB\" has fewer than four characters, so the name read begins with it: \"AB Alpha\"\n"}},
+        {"a code of three characters: the name begins with it", withName("Mech ABC Alpha").text(), "ABC.mec", "", 0,
+         {"line 2: the code \"ABC\" has fewer than four characters, so the name read begins with it: \"ABC Alpha\"\n"}},
         {"a code of four characters: the name as the line says", withName("Mech ABCD Alpha").text(), "ABCD.mec",
          "", 0},
+        {"a short code after leading characters without a blank", withName("Mech:AB Alpha").text(), "AB.mec", "", 0},
     };
     for (const Case &c : cases) {
         ScratchDir dir;
@@ -153,6 +157,10 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
         EXPECT_EQ(check.status, c.checkStatus) << c.what << "\n" << check.out;
         EXPECT_EQ(stderrProblem("mepcheck", said, check), "") << c.what;
         for (const char *line : c.checkSays) EXPECT_NE(check.out.find(line), std::string::npos) << c.what << "\n" << check.out;
+        // The name is said to begin with the code only where it does.
+        bool named = false;
+        for (const char *line : c.checkSays) named = named || strstr(line, "fewer than four") != nullptr;
+        EXPECT_EQ(check.out.find("fewer than four") != std::string::npos, named) << c.what << "\n" << check.out;
     }
 }
 

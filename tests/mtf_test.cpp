@@ -509,6 +509,11 @@ const std::string Mep2mec = MEP2MEC_BINARY, Mecdump = MECDUMP_BINARY, Mtf2mep = 
                   Mec2mtf = MEC2MTF_BINARY;
 const std::string Examples = EXAMPLES_DIR, MtfFixtures = std::string(FIXTURES_DIR) + "/mtf";
 
+std::string replaceAll(std::string s, const std::string &from, const std::string &to) {
+    for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+    return s;
+}
+
 RunResult run(const ScratchDir &dir, const std::string &binary, const std::string &args) {
     return runIn(dir.path, "'" + binary + "' " + args);
 }
@@ -730,6 +735,34 @@ TEST(MtfPrograms, OptionWords) {
         EXPECT_EQ(folder.status, 1);
         EXPECT_EQ(folder.err, name + ": cannot read '.': Is a directory\n");
     }
+}
+
+// mepbatch takes units beside sheets: each unit's file is what mtf2mep's
+// sheet gives through mep2mec, its reports on standard error, a file that is
+// no unit a failed entry of the batch.
+TEST(MtfBatch, UnitsBesideSheets) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file("in").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0777), 0);
+    for (const char *name : {"quad", "comma"})
+        writeFile(dir.file(std::string("in/") + name + ".mtf"), readFile(MtfFixtures + "/" + name + ".mtf"));
+    writeFile(dir.file("in/kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+    writeFile(dir.file("in/bad.MTF"), "chassis:X\n");
+    RunResult r = run(dir, MEPBATCH_BINARY, "-o out in");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "in/bad.MTF: failed\n"
+              "in/comma.mtf -> out/LRF-1C.mec: 1 weapons, 78 slots, 0 critical lines not recognised\n"
+              "in/kestrel.mep -> out/KTR-5S.mec: 7 weapons, 71 slots, 0 critical lines not recognised\n"
+              "in/quad.mtf -> out/PCR-2Q.mec: 2 weapons, 75 slots, 0 critical lines not recognised\n"
+              "Converted 3 of 4 sheets\n"
+              "Failed: in/bad.MTF\n");
+    std::string comma = readFile(MtfFixtures + "/comma.err");
+    EXPECT_EQ(r.err, "mepbatch: in/bad.MTF: line 1: the file ends without a 'model:' line\n" +
+                         replaceAll(comma, "mtf2mep: comma.mtf:", "mepbatch: in/comma.mtf:"));
+    EXPECT_EQ(readFile(dir.file("out/KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
+    EXPECT_EQ(readFile(dir.file("out/LRF-1C.mec")), mechFileOf(readFile(MtfFixtures + "/comma.mep")));
+    EXPECT_EQ(readFile(dir.file("out/PCR-2Q.mec")), mechFileOf(readFile(MtfFixtures + "/quad.mep")));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$1"
 layer='^base/(os_posix\.cpp|os_win\.cpp|replace\.cpp|replace_win\.cpp|replace\.h|attributes\.cpp|attributes\.h)$'
-headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dirent|termios|spawn|signal|csignal|windows|winbase|io|direct|shellapi|conio|sys/[a-z_]+)\.h?>'
+headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dirent|strings|termios|spawn|signal|csignal|windows|winbase|io|direct|shellapi|conio|sys/[a-z_]+)\.h?>'
 status=0
 while IFS= read -r file; do
   [[ $file =~ $layer ]] && continue

@@ -448,6 +448,8 @@ TEST(RecordSheet, SlotsNumberedAsTheSheetCountsThem) {
         for (size_t i = 0; i < box.rows.size(); ++i)
             if (box.rows[i][0] == '?') missing.push_back(loc + " " + box.numbers[i] + " " + box.rows[i]);
     }
+    // Its blank lines are empty slots, not further slots of the item above.
+    for (const std::string &row : p.boxes["HD"].rows) EXPECT_NE(row[0], '~') << row;
     EXPECT_EQ(missing, (std::vector<std::string>{"LA 1 ? medium laser", "LA 2 ? Lower Amr", "LT 1 ? Plasma Cannon",
                                                  "RA 1 ? Medium Laser"}));
 }

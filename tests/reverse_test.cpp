@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/program.h"
+#include "base/text.h"
+#include "fuzz/convert.h"
+#include "fuzz/nearest.h"
+#include "output/mecfile.h"
 #include "sheet/layout.h"
 #include "support.h"
 
@@ -262,7 +268,8 @@ const Refusal Refusals[] = {
      "offset 75: size 5 of the 'XL Engine' slot in RT cannot be expressed on a sheet (no tons whose low byte is 50 "
      "give it)"},
     {"weapon slot without a list entry", [](MecFile &f) { f.slots[RT] = {{1, 2, 1, 0}}; },
-     "offset 73: the 'Medium Laser' slot in RT cannot be expressed on a sheet (the weapon list holds no entry for it)"},
+     "offset 68: weapon count 0 cannot be expressed on a sheet (the 'Medium Laser' slot in RT has no entry in the "
+     "list, and its weapon line adds one)"},
     {"list entry without a weapon slot", [](MecFile &f) { f.weapons = {{2, RT}}; },
      "offset 70: weapon list entry 0 ('Medium Laser' at location 2) cannot be expressed on a sheet (RT holds no "
      "further weapon slot for it)"},
@@ -280,9 +287,30 @@ const Refusal Refusals[] = {
      "mec2mep: in.mec: offset 66: CASE locations 0 cannot be expressed on a sheet (the CASE slots give 4)"},
     {"CASE locations the slots do not sum to", [](MecFile &f) { f.types[14] = 1, f.types[15] = 5, f.slots[RT] = {{3, 2, 1, 0}}; },
      "offset 66: CASE locations 5 cannot be expressed on a sheet (the CASE slots give 4)"},
+    // Each slot whose line the sheet cannot hold is named: the 78th empty line
+    // is beyond what a kind registers, and the lines after it beyond the sheet.
     {"more slots than a sheet has lines", [](MecFile &f) { for (auto &loc : f.slots) loc.assign(12, {0, 0, 1, 0}); },
      "offset 70: slots and weapon list entries needing 96 critical lines cannot be expressed on a sheet (a sheet has "
-     "78)"},
+     "78)\n"
+     "mec2mep: in.mec: offset 385: the 'Empty' slot in RL cannot be expressed on a sheet (its line is beyond the 77 empty or structural lines a sheet registers)\n"
+     "mec2mep: in.mec: offset 389: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 79 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 393: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 80 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 397: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 81 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 401: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 82 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 405: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 83 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 409: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 84 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 414: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 85 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 418: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 86 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 422: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 87 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 426: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 88 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 430: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 89 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 434: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 90 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 438: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 91 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 442: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 92 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 446: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 93 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 450: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 94 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 454: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 95 of the sheet's 78)\n"
+     "mec2mep: in.mec: offset 458: the 'Empty' slot in LL cannot be expressed on a sheet (its line would be line 96 of the sheet's 78)"},
     {"a CASE slot among the slots beyond 78 lines",
      [](MecFile &f) {
          for (int loc = 0; loc < 7; ++loc) f.slots[loc].assign(12, {0, 0, 1, 0});
@@ -291,9 +319,27 @@ const Refusal Refusals[] = {
      "offset 65: CASE type 1 cannot be expressed on a sheet (the lines that fit give 0)\n"
      "mec2mep: in.mec: offset 66: CASE locations 128 cannot be expressed on a sheet (the lines that fit give 0)\n"
      "mec2mep: in.mec: offset 70: slots and weapon list entries needing 85 critical lines cannot be expressed on a "
-     "sheet (a sheet has 78)"},
+     "sheet (a sheet has 78)\n"
+     "mec2mep: in.mec: offset 385: the 'Empty' slot in RL cannot be expressed on a sheet (its line is beyond the 77 "
+     "empty or structural lines a sheet registers)\n"
+     "mec2mep: in.mec: offset 389: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 79 of "
+     "the sheet's 78)\n"
+     "mec2mep: in.mec: offset 393: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 80 of "
+     "the sheet's 78)\n"
+     "mec2mep: in.mec: offset 397: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 81 of "
+     "the sheet's 78)\n"
+     "mec2mep: in.mec: offset 401: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 82 of "
+     "the sheet's 78)\n"
+     "mec2mep: in.mec: offset 405: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 83 of "
+     "the sheet's 78)\n"
+     "mec2mep: in.mec: offset 409: the 'Empty' slot in RL cannot be expressed on a sheet (its line would be line 84 of "
+     "the sheet's 78)\n"
+     "mec2mep: in.mec: offset 414: the 'CASE' slot in LL cannot be expressed on a sheet (its line would be line 85 of "
+     "the sheet's 78)"},
     {"78 lines of one kind", [](MecFile &f) { for (int loc = 0; loc < 8; ++loc) f.slots[loc].assign(loc < 6 ? 12 : 3, {0, 0, 1, 0}); },
-     "offset 70: 78 empty or structural lines cannot be expressed on a sheet (a sheet registers at most 77 of one kind)"},
+     "offset 70: 78 empty or structural lines cannot be expressed on a sheet (a sheet registers at most 77 of one kind)\n"
+     "mec2mep: in.mec: offset 386: the 'Empty' slot in LL cannot be expressed on a sheet (its line is beyond the 77 "
+     "empty or structural lines a sheet registers)"},
     {"two blanks in the name", [](MecFile &f) { f.name = "Al  pha"; },
      "offset 15: two blanks in a row in the name cannot be expressed on a sheet (they end the name)"},
     {"carriage return in the name", [](MecFile &f) { f.name = "Al\rpha"; },
@@ -354,6 +400,129 @@ TEST(Reverse, NearestSheetDiffersOnlyInTheWarnedFields) {
         c.sheetGives(f);
         EXPECT_EQ(convert(dir, got.out), f.bytes()) << c.what;
     }
+}
+
+// The offsets of mec2mep's reasons on standard error.
+std::vector<SheetProblem> reasonsOf(const std::string &err) {
+    std::vector<SheetProblem> reasons;
+    const std::string mark = ": offset ";
+    for (size_t at = 0; (at = err.find(mark, at)) != std::string::npos; at += mark.size())
+        reasons.push_back(SheetProblem{std::strtoul(err.c_str() + at + mark.size(), nullptr, 10), {}});
+    return reasons;
+}
+
+MechFileView viewOf(const std::string &bytes) {
+    MechFileView v;
+    MechFileError e{};
+    EXPECT_EQ(parseMechFile(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &v, &e), 0) << e.why;
+    return v;
+}
+
+// Offset of slot j of `loc` in a parsed file.
+size_t slotAt(const MechFileView &v, int loc, int j) {
+    size_t marker[4];
+    sectionMarkers(v, marker);
+    size_t at = marker[2] + 1;
+    for (int l = 0; l < loc; ++l) at += 1 + SlotEntry * static_cast<size_t>(v.slots[l]);
+    return at + 1 + SlotEntry * static_cast<size_t>(j);
+}
+
+// The nearest sheet of a refused file converts to one that differs only
+// where a reason stands: changed bytes at their offset, a lost entry within
+// its bytes, a new one within its list. The list keeps its order, and the
+// reasons are all given, however many.
+TEST(Reverse, NearestSheetKeepsItsPromise) {
+    ScratchDir dir;
+    const std::string example = readFile(Examples + "/KTR-5S.mec");
+    const MechFileView ex = viewOf(example);
+    // The example's first forward and first rear weapon slot.
+    size_t forward = 0, rear = 0;
+    for (int loc = NumLocations - 1; loc >= 0; --loc)
+        for (int j = ex.slots[loc] - 1; j >= 0; --j)
+            if (ex.slot[loc][j].Class == ClassWeapon) (ex.slot[loc][j].Status == 255 ? rear : forward) = slotAt(ex, loc, j);
+    ASSERT_TRUE(forward > 0 && rear > 0);
+    auto with = [](std::string bytes, size_t at, int value) { return bytes.replace(at, 1, 1, static_cast<char>(value)); };
+    auto build = [](const std::function<void(MecFile &)> &change) {
+        MecFile f;
+        change(f);
+        return f.bytes();
+    };
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::string gives;  // the file the nearest sheet converts to; "" to skip the comparison
+        std::vector<size_t> reasons;  // the offsets of the reasons given; empty to skip
+    } cases[] = {
+        {"a forward weapon slot's status neither 0 nor 255", with(example, forward + 3, 7),
+         with(example, forward + 3, 7).replace(forward + 3, 1, 1, '\0'), {forward + 3}},
+        {"a rear weapon slot's status neither 0 nor 255", with(example, rear + 3, 1),
+         with(example, rear + 3, 1).replace(rear + 3, 1, 1, '\xff'), {rear + 3}},
+        {"a weapon slot without its list entry", build([](MecFile &f) { f.slots[RT] = {{1, 2, 1, 0}}; }),
+         build([](MecFile &f) { f.weapons = {{2, RT}}, f.slots[RT] = {{1, 2, 1, 0}}; }), {68}},
+        {"two weapon slots without their entries",
+         build([](MecFile &f) { f.weapons = {{3, RA}}, f.slots[RT] = {{1, 2, 1, 0}}, f.slots[RA] = {{1, 3, 1, 0}, {1, 2, 1, 0}}; }),
+         "", {68, 68}},
+        {"a list entry without its slot", build([](MecFile &f) { f.weapons = {{2, RT}, {3, RA}}, f.slots[RA] = {{1, 3, 1, 0}}; }),
+         build([](MecFile &f) { f.weapons = {{3, RA}}, f.slots[RA] = {{1, 3, 1, 0}}; }), {70}},
+        {"more slots than a sheet has lines", build([](MecFile &f) { for (auto &loc : f.slots) loc.assign(12, {0, 0, 1, 0}); }),
+         "", {}},
+        // 39 name bytes, 96 slots of two reasons each, 18 slots beyond the
+        // lines and one beyond the registry, 40 entries with no slot, and the
+        // count of lines needed: 291 reasons.
+        {"more than 256 reasons",
+         build([](MecFile &f) {
+             f.name = std::string(39, '\r');
+             f.weapons.assign(40, {2, RT});
+             for (auto &loc : f.slots) loc.assign(12, {3, 0, 3, 5});
+         }),
+         "", {}},
+    };
+    for (const Case &c : cases) {
+        RunResult got = print(dir, c.bytes, "--nearest");
+        ASSERT_EQ(got.status, 2) << c.what << "\n" << got.err;
+        std::string back = convert(dir, got.out);
+        ASSERT_NE(back, "") << c.what;
+        std::vector<SheetProblem> reasons = reasonsOf(got.err);
+        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), static_cast<long>(reasons.size())) << c.what;
+        EXPECT_EQ(nearest::unreasoned(viewOf(c.bytes), viewOf(back), reasons), "") << c.what << "\n" << got.err;
+        if (!c.gives.empty()) {
+            EXPECT_EQ(hexBytes(back.data(), back.size()), hexBytes(c.gives.data(), c.gives.size())) << c.what;
+        }
+        if (!c.reasons.empty()) {
+            std::vector<size_t> offsets;
+            for (const SheetProblem &r : reasons) offsets.push_back(r.offset);
+            EXPECT_EQ(offsets, c.reasons) << c.what << "\n" << got.err;
+        }
+        if (std::string(c.what) == "more than 256 reasons") {
+            EXPECT_EQ(reasons.size(), 291u) << got.err;
+            EXPECT_NE(got.err.find("needing 96 critical lines"), std::string::npos);
+        }
+    }
+}
+
+// Every one-byte change of the example that the sheet cannot give keeps the
+// promise, in this process: the nearest sheet converted and compared.
+TEST(Reverse, NearestSheetOfEveryOneByteChange) {
+    const std::string example = readFile(Examples + "/KTR-5S.mec");
+    int nearestSheets = 0;
+    for (size_t i = 0; i < example.size(); ++i)
+        for (int value : {0, 1, 7, 255, static_cast<unsigned char>(example[i]) + 1}) {
+            std::string bytes = example;
+            bytes[i] = static_cast<char>(value);
+            MechFileView view;
+            MechFileError error{};
+            if (bytes == example ||
+                parseMechFile(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &view, &error) != 0)
+                continue;
+            static MechSheet sheet;
+            if (sheetFromMechFile(view, &sheet) == 0) continue;
+            ++nearestSheets;
+            std::string back;
+            ASSERT_EQ(fuzz::convertSheet(sheet.sheet, &back), 0) << i << "=" << value;
+            EXPECT_EQ(nearest::unreasoned(view, viewOf(back), sheet.problem), "") << "offset " << i << " = " << value;
+        }
+    consoleOpen(ConsoleMode::Plain);
+    EXPECT_GT(nearestSheets, 0);
 }
 
 TEST(Reverse, WeaponOrderAcrossLocations) {

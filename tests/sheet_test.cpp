@@ -306,14 +306,17 @@ namespace {
 
 // Every text that any table holds, and near misses of them, gives the same
 // row of each search step's table through the index as a walk of that table
-// from row 0 upward.
+// from row 0 upward; for the rear search, a walk over both rear forms of
+// each row.
 void expectIndexAgreesWithWalk(const std::vector<std::string> &texts) {
     for (int step = 0; step < NumSteps; ++step) {
         const SearchStep &s = SearchSteps[step];
         for (const std::string &text : texts) {
             int walked = -1;
-            for (int row = 0; !isRearStep(s) && row < s.rows && walked < 0; ++row)
-                if (text == s.texts[row]) walked = row;
+            for (int row = 0; row < s.rows && walked < 0; ++row) {
+                bool rearForm = text == RearWeap[row] || text == RearText[row];
+                if (isRearStep(s) ? rearForm : text == s.texts[row]) walked = row;
+            }
             EXPECT_EQ(lookUp(text.c_str()).row[step], walked) << s.name << " '" << text << "'";
         }
     }
@@ -333,7 +336,7 @@ TEST(Catalogue, IndexGivesTheFirstRowOfAWalk) {
     std::vector<std::string> texts = {"", " ", "(R) Medium Laser", std::string(40, 'x')};
     addTexts(texts, Weap), addTexts(texts, ShortWeap), addTexts(texts, Continue), addTexts(texts, Ammo);
     addTexts(texts, ShortAmmo), addTexts(texts, Equipment), addTexts(texts, ShortEquipment);
-    addTexts(texts, Actuator), addTexts(texts, Null);
+    addTexts(texts, Actuator), addTexts(texts, Null), addTexts(texts, RearWeap), addTexts(texts, RearText);
     expectIndexAgreesWithWalk(texts);
     const int continueStep = 2;
     ASSERT_STREQ(SearchSteps[continueStep].name, "Continue");

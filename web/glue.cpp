@@ -21,13 +21,16 @@
 #include "driver/batch.h"
 #include "driver/check.h"
 #include "driver/picture.h"
+#include "driver/mtf.h"
 #include "driver/reverse.h"
 #include "driver/run.h"
+#include "mtf/sheet.h"
 #include "render/dump.h"
 #include "render/svg.h"
 #include "output/mecfile.h"
 #include "output/writer.h"
 #include "record/mech.h"
+#include "sheet/layout.h"
 
 namespace {
 
@@ -248,11 +251,54 @@ EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned c
         return answer(j);
     }
     int status = sheetFromMechFile(view, &result) == 0 ? 0 : 1;
-    for (int i = 0; i < result.problems; ++i) reportOffset(fileName, result.problem[i].offset, result.problem[i].why);
+    for (const SheetProblem &p : result.problem) reportOffset(fileName, p.offset, p.why);
     captureEnd(&c);
     j = {{"status", status}, {"stderr", c.reports},
          {"sheet", hexOf(reinterpret_cast<const unsigned char *>(result.sheet.data()), result.sheet.size())}};
     return answer(j);
+}
+
+// The design sheet of the MTF unit `bytes` named `fileName`, as `mtf2mep`
+// prints it: status 0 (nothing lost) or 2 (`stderr` holds mtf2mep's line for
+// each thing that cannot reach the game) with the sheet's bytes, which
+// webConvert then converts; status 1 and the reason (with its line) for a
+// file that is no MTF unit, and no sheet.
+EMSCRIPTEN_KEEPALIVE const char *webUnit(const char *fileName, const unsigned char *bytes, int len) {
+    Captured c;
+    captureBegin(&c, "mtf2mep");
+    std::string sheet;
+    std::vector<std::string> reports;
+    MtfError error{};
+    int status = mtfSheet(reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &sheet, &reports, &error);
+    if (status != 0)
+        report("%s: line %ld: %s", fileName, error.line, error.why);
+    for (const std::string &line : reports) report("%s: %s", fileName, line.c_str());
+    captureEnd(&c);
+    json j = {{"status", status != 0 ? 1 : reports.empty() ? 0 : 2}, {"stderr", c.reports}};
+    if (status == 0) j["sheet"] = hexOf(reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size());
+    return answer(j);
+}
+
+// The MTF unit of the mech file `bytes` named `fileName`, as `mec2mtf`
+// writes it: status 0 when it converts back to the same file, 2 with
+// mec2mtf's line for each field that does not come back, both with the
+// unit's text (UTF-8); status 1 and the reason for a file that is not well
+// formed, and no unit.
+EMSCRIPTEN_KEEPALIVE const char *webMtf(const char *fileName, const unsigned char *bytes, int len) {
+    Captured c;
+    captureBegin(&c, "mec2mtf");
+    static MechFileView view;
+    size_t size = static_cast<size_t>(len);
+    if (parseMechFileNamed(fileName, bytes, size, size, &view) != 0) {
+        captureEnd(&c);
+        return answer(json{{"status", 1}, {"stderr", c.reports}});
+    }
+    std::string unit;
+    std::vector<std::string> differences;
+    int status = mtfUnitChecked(view, &unit, &differences) == 0 ? 0 : 2;
+    for (const std::string &d : differences) report("%s: %s", fileName, d.c_str());
+    captureEnd(&c);
+    return answer(json{{"status", status}, {"stderr", c.reports}, {"unit", unit}});
 }
 
 // 1 when `bytes` begin as a mech file does, whatever the file's name says.
@@ -270,8 +316,14 @@ EMSCRIPTEN_KEEPALIVE void webBatchBegin() { Current = Batch{}; }
 EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mepbatch");
-    openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
-    BatchSheet sheet = batchConvert(&Current, &Run, fileName, 0, {writeFile, nullptr, &File});
+    // An MTF unit goes through its design sheet, as mepbatch takes it.
+    static std::string unitSheet;
+    int opened = 0;
+    if (isUnitFile(fileName))
+        opened = openUnitBytes(&Run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &unitSheet);
+    else
+        openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
+    BatchSheet sheet = batchConvert(&Current, &Run, fileName, opened, {writeFile, nullptr, &File});
     PieceLine line = batchRecord(&Current, fileName, sheet.written, sheet.result);
     captureEnd(&c);
     bool written = sheet.written;

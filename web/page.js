@@ -606,11 +606,17 @@
   function rowOf(row, index) {
     const v = row.verdict;
     const short = v.short || v.text;
-    const said = (row.stderr || []).concat(v.kind === 'refused' || v.kind === 'unread' ? [v.text] : [])
-      .concat(row.item.sniffed ? [row.item.sniffed] : []);
+    // In the player's words where the page has them (what looks wrong, how
+    // the file was taken); else what the converter said (why it was not
+    // written, a warning).
+    const words = v.excluded ? [v.text] : v.kind === 'failed' ? [v.reason]
+      : v.kind === 'refused' || v.kind === 'unread' ? [v.text] : (row.stderr || []);
+    const said = words.concat(row.item.sniffed ? [row.item.sniffed] : []);
     const problems = el('td', { class: 'problems' });
     if (v.problems.length) problems.append(el('span', { class: 'missing', text: v.problems.join(', ') }));
     problems.append(...optional(warningsView(said)));
+    const whole = [v.problems.join(', ')].concat(said).filter((x) => x).join('; ');
+    if (whole) problems.title = whole;
     return el('tr', { class: 'row ' + v.kind + (v.kind === 'converted' || v.kind === 'mec' ? ' good' : ' problem'),
       'data-row': String(index) }, [
       el('td', {}, [el('button', { type: 'button', class: 'open', 'aria-expanded': 'false', text: row.item.name })]),
@@ -722,7 +728,13 @@
       return;
     }
     // Read together: one after another, the reads would wait on each other.
-    const read = await Promise.all(files.map((f) => f.file.arrayBuffer().then((buf) => new Uint8Array(buf), (e) => e)));
+    // Asked for a hundred at a time, so that asking for them all does not
+    // hold the page up.
+    const read = [];
+    for (let i = 0; i < files.length; i += 100) {
+      read.push(...await Promise.all(files.slice(i, i + 100).map((f) =>
+        f.file.arrayBuffer().then((buf) => new Uint8Array(buf), (e) => e))));
+    }
     const items = files.map((f, i) => {
       const bytes = read[i];
       if (!(bytes instanceof Uint8Array)) {
@@ -752,6 +764,8 @@
       progress.hidden = true;
       if (kinds === null) return;  // cleared while it ran
     }
+    // The help has done its part once there are results: folded away.
+    $('help').open = false;
     performance.mark('open-converted');
     statusLine.textContent = summaryText(kinds) + '.';
     performance.mark('open-end');
