@@ -63,6 +63,7 @@ fuzz: deps
 	@tail -n 1 build-fuzz/mtf.log
 	@echo "== fuzzing the round trip file -> MTF unit -> sheet -> file: $(FUZZ_ARGS)"
 	@build-fuzz/mtf_roundtrip_fuzz $(FUZZ_ARGS) -close_fd_mask=1 build-fuzz/mtf-roundtrip-corpus tests/fuzz/mec-corpus \
+	  tests/fuzz/mtf-mec-corpus \
 	  >build-fuzz/mtf_roundtrip.log 2>&1 || { tail -n 40 build-fuzz/mtf_roundtrip.log; exit 1; }
 	@tail -n 1 build-fuzz/mtf_roundtrip.log
 
