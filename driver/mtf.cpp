@@ -138,10 +138,10 @@ int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t l
     std::vector<std::string> reports;
     MtfError error{};
     if (mtfSheet(bytes, len, sheet, &reports, &error) != 0) {
-        report("%s: line %ld: %s", name, error.line, error.why);
+        reportOf(FileName{name}, ": line ", error.line, ": ", error.why);
         return 1;
     }
-    for (const std::string &line : reports) report("%s: %s", name, line.c_str());
+    for (const std::string &line : reports) reportOf(FileName{name}, ": ", line);
     openDesignBytes(run, name, reinterpret_cast<const unsigned char *>(sheet->data()), sheet->size());
     return 0;
 }
