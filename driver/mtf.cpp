@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "base/console.h"
 #include "base/load.h"
@@ -123,7 +122,13 @@ int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std:
 
 bool isUnitFile(const char *path) {
     size_t len = strlen(path);
-    return len >= 4 && strcasecmp(path + len - 4, ".mtf") == 0;
+    if (len < 4) return false;
+    // ".mtf" in any letter case.
+    for (size_t i = 0; i < 4; ++i) {
+        char c = path[len - 4 + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != ".mtf"[i]) return false;
+    }
+    return true;
 }
 
 int openUnit(Conversion *run, const char *path, std::string *sheet) {

@@ -1,9 +1,9 @@
 // mecdump [--json | --svg] FILE.mec: shows what a mech file holds.
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "base/program.h"
 #include "base/text.h"
 #include "output/mecfile.h"
@@ -22,7 +22,7 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mecdump");
+    startProgram("mecdump", argc, &argv);
     bool json = false, svg = false;
     const Option options[] = {{"--json", &json, nullptr}, {"--svg", &svg, nullptr}};
     const char *name = nullptr;
@@ -34,7 +34,7 @@ int main(int argc, char **argv) {
     if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
     DumpFormat format = json ? DumpFormat::Json : svg ? DumpFormat::Svg : DumpFormat::Text;
     // A terminal that does not read UTF-8 gets the texts' bytes from 128 on as \xNN.
-    quoteHighBytes(format == DumpFormat::Text && isatty(STDOUT_FILENO) == 1 && !shownAsUtf8());
+    quoteHighBytes(format == DumpFormat::Text && osStdoutIsTerminal() && !shownAsUtf8());
     static LoadedMechFile file;
     if (readMechFile(name, &file) != 0) return finishProgram(1);
     printMechFile(name, file.size, file.view, format, stdout);

@@ -7,11 +7,9 @@
 #if defined(__SSE2__) && !defined(MEP2MEC_WORD_READER)
 #include <emmintrin.h>
 #endif
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/console.h"
+#include "base/os.h"
 
 namespace {
 
@@ -48,9 +46,7 @@ void peekAfterCtrlZ(SheetStream *in, size_t at) {
         noteAfterCtrlZ(in, in->data + at + 1, in->len - at - 1);
         return;
     }
-    ssize_t got;
-    do got = read(in->fd, in->buf, sizeof in->buf);
-    while (got < 0 && errno == EINTR);
+    long got = osRead(in->fd, in->buf, sizeof in->buf);
     if (got > 0) noteAfterCtrlZ(in, in->buf, static_cast<size_t>(got));
 }
 
@@ -58,19 +54,16 @@ void peekAfterCtrlZ(SheetStream *in, size_t at) {
 bool refill(SheetStream *in) {
     if (in->ended || in->fd < 0) return false;
     in->data = in->buf;
-    for (;;) {
-        ssize_t got = read(in->fd, in->buf, sizeof in->buf);
-        if (got > 0) {
-            in->pos = 0;
-            in->len = static_cast<size_t>(got);
-            keepHead(in, in->buf, in->len);
-            return true;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) in->error = errno;
-        in->ended = true;
-        return false;
+    long got = osRead(in->fd, in->buf, sizeof in->buf);
+    if (got > 0) {
+        in->pos = 0;
+        in->len = static_cast<size_t>(got);
+        keepHead(in, in->buf, in->len);
+        return true;
     }
+    if (got < 0) in->error = errno;
+    in->ended = true;
+    return false;
 }
 
 
@@ -252,15 +245,9 @@ const unsigned char *takeText(SheetStream *in, const unsigned char *seg, const u
 }  // namespace
 
 int openSheet(SheetStream *in, const char *path) {
-    in->fd = open(path, O_RDONLY | O_CLOEXEC);
+    long long size = 0;
+    in->fd = osOpenRead(path, &size);
     if (in->fd < 0) return 1;
-    struct stat st;
-    if (fstat(in->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(in->fd);
-        in->fd = -1;
-        errno = EISDIR;
-        return 1;
-    }
     in->name = path;
     in->line = 1;
     in->error = 0;
@@ -285,7 +272,7 @@ void openSheetBytes(SheetStream *in, const char *name, const unsigned char *byte
 }
 
 void closeSheet(SheetStream *in) {
-    if (in->fd >= 0) close(in->fd);
+    if (in->fd >= 0) osClose(in->fd);
     in->fd = -1;
 }
 
