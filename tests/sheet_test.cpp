@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/kinds.h"
 #include "catalogue/lookup.h"
@@ -86,6 +87,8 @@ RuleRead ruleRead(const std::string &bytes, size_t *at, size_t room) {
     return r;
 }
 
+void keepReport(void *context, const PieceLine &line) { *static_cast<std::string *>(context) += joinPieces(line); }
+
 // Every special byte and a control byte that is text, at every column of a
 // line around the reader's blocks and the room of the text, in a line that
 // ends with a line feed, with a DOS line end, or with the input: the text
@@ -108,9 +111,11 @@ TEST(Reader, EverySpecialByteAtEveryColumn) {
                     for (int n = 0; n < 4; ++n) {
                         RuleRead expected = ruleRead(bytes, &at, static_cast<size_t>(size - 1));
                         ended = ended || expected.ended;
-                        testing::internal::CaptureStderr();
+                        std::string err;
+                        const ConsoleSink sink = {nullptr, keepReport, &err};
+                        consoleCapture(&sink);
                         int r = readString(buf.data(), size, &in);
-                        std::string err = testing::internal::GetCapturedStderr();
+                        consoleCapture(nullptr);
                         const std::string where = "byte " + std::to_string(b[0]) + " at " + std::to_string(col) +
                                                   ", size " + std::to_string(size) + ", read " + std::to_string(n);
                         ASSERT_EQ(std::string(buf.data()), expected.text) << where;
