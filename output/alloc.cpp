@@ -72,14 +72,8 @@ int allocCrits(Placement *placement) {
 int genWeaponTable() {
     const RegistryList &r = listOf(Registry, ItemKind::Weapon);
     int16_t n = 0;
-    // The list's lines "n : T row  L loc ", printed together once the list
-    // is made, or before a warning that stands among them.
-    char lines[MaxWeapons * 48];
-    char *at = lines;
     for (int i = 1; i <= r.count; ++i) {
         if (n == MaxWeapons) {
-            if (at != lines) consoleWrite(lines, static_cast<size_t>(at - lines));
-            at = lines;
             report("more than %d weapons; '%s' not listed", MaxWeapons, ShortWeap[r.row[i]]);
             continue;
         }
@@ -87,12 +81,14 @@ int genWeaponTable() {
         w.Type = static_cast<int8_t>(r.row[i]);
         // A rear flag of -1 adds RearOffset: the rear armour entries of the torso.
         w.Loc = static_cast<int16_t>(r.loc[i] - RearOffset * r.rear[i]);
-        at = putBytes(putDecimal(at, n), " : T ", 5);
+        // "n : T row  L loc ", a line at a time as the list is made.
+        char line[48];
+        char *at = putBytes(putDecimal(line, n), " : T ", 5);
         at = putBytes(putDecimal(at, w.Type), "  L ", 4);
         at = putBytes(putDecimal(at, w.Loc), " \n", 2);
+        consoleWrite(line, static_cast<size_t>(at - line));
         ++n;
     }
-    if (at != lines) consoleWrite(lines, static_cast<size_t>(at - lines));
     Mech.Weapons = n;
     return 0;
 }
