@@ -2,7 +2,7 @@
 # every test (normal build, sanitizer build, bounded fuzzing).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-web build demo test fuzz bench clean web test-web npm
+.PHONY: all deps deps-web deps-windows build demo test fuzz bench clean web test-web npm windows test-windows
 
 all: build
 
@@ -11,6 +11,9 @@ deps:
 
 deps-web:
 	@bash scripts/deps.sh web
+
+deps-windows:
+	@bash scripts/deps.sh windows
 
 build: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -31,6 +34,7 @@ test: build
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_ARGS="-seed=1 -runs=$(FUZZ_RUNS)"
 	@$(MAKE) --no-print-directory test-web
+	@$(MAKE) --no-print-directory test-windows
 
 # Fuzzing, bounded by FUZZ_ARGS; new inputs go to build-fuzz/corpus, seeds
 # stay in tests/fuzz/corpus.
@@ -59,6 +63,7 @@ fuzz: deps
 	@tail -n 1 build-fuzz/mtf.log
 	@echo "== fuzzing the round trip file -> MTF unit -> sheet -> file: $(FUZZ_ARGS)"
 	@build-fuzz/mtf_roundtrip_fuzz $(FUZZ_ARGS) -close_fd_mask=1 build-fuzz/mtf-roundtrip-corpus tests/fuzz/mec-corpus \
+	  tests/fuzz/mtf-mec-corpus \
 	  >build-fuzz/mtf_roundtrip.log 2>&1 || { tail -n 40 build-fuzz/mtf_roundtrip.log; exit 1; }
 	@tail -n 1 build-fuzz/mtf_roundtrip.log
 
@@ -67,6 +72,19 @@ bench: build web
 
 clean:
 	rm -rf build build-*
+
+# The Windows programs, cross-compiled by Debian's mingw-w64 and linked
+# statically: build-win/mep2mec.exe and the others.
+windows: deps-windows
+	@cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=scripts/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DMEP2MEC_LINUX_BUILD=$(CURDIR)/build >/dev/null
+	@cmake --build build-win -j $(JOBS)
+
+# Their tests under Wine: the suites without system calls, then whole runs
+# of the programs beside the Linux build's.
+test-windows: build windows
+	@echo "== the Windows programs under Wine"
+	@cd build-win && ctest --output-on-failure -j $(JOBS)
 
 # The page: the core compiled to WebAssembly by Debian's em++, put together
 # into one file, build-web/index.html, that opens from the file system.

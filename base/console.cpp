@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/os.h"
 #include "base/text.h"
 
 const char *ProgramName = "mep2mec";
@@ -17,10 +18,6 @@ namespace {
 ConsoleMode Mode = ConsoleMode::Plain;
 bool EscapeC1 = true;
 const ConsoleSink *Sink = nullptr;
-
-// The 16 console colours are black, blue, green, cyan, red, magenta, brown and
-// light grey, then their bright forms; ANSI numbers the first eight otherwise.
-constexpr int AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool isControl(unsigned char c) { return c < 32 || c == 127; }
 
@@ -70,7 +67,7 @@ void putShown(const char *text, size_t len) {
             s += static_cast<char>(c);
         }
     }
-    fwrite(s.data(), 1, s.size(), stdout);
+    osTerminalWrite(s.data(), s.size());
 }
 
 }  // namespace
@@ -90,7 +87,7 @@ void toSink(int attribute, const char *text, size_t len) {
 }  // namespace
 
 void consoleClear() {
-    if (Mode == ConsoleMode::Terminal) fputs("\033[H\033[2J", stdout);
+    if (Mode == ConsoleMode::Terminal) osTerminalClear();
 }
 
 void consoleLine(const char *fmt, ...) {
@@ -132,11 +129,10 @@ void printShownLine(int attribute, const char *line, int len) {
     }
     int body = len;
     while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
-    int fg = attribute & 15, bg = (attribute >> 4) & 7;
-    printf("\033[0;%d;%d%sm", (fg < 8 ? 30 : 90) + AnsiOf[fg & 7], 40 + AnsiOf[bg], attribute & 128 ? ";5" : "");
+    osTerminalColour(attribute);
     putShown(line, static_cast<size_t>(body));
-    fputs("\033[0m", stdout);
-    fwrite(line + body, 1, static_cast<size_t>(len - body), stdout);
+    osTerminalColourEnd();
+    osTerminalWrite(line + body, static_cast<size_t>(len - body));
 }
 
 }  // namespace

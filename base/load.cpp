@@ -3,45 +3,37 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/console.h"
+#include "base/os.h"
 
 int loadFile(const char *path, size_t max, std::string *bytes) {
     bytes->clear();
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    long long size = -1;
+    int fd = osOpenRead(path, &size);
     if (fd < 0) {
-        report("cannot open '%s': %s", path, strerror(errno));
+        // A folder opens, but is no file to read.
+        report("cannot %s '%s': %s", errno == EISDIR ? "read" : "open", path, strerror(errno));
         return 1;
     }
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        report("cannot read '%s': %s", path, strerror(EISDIR));
-        return 1;
-    }
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes->reserve(static_cast<size_t>(st.st_size) < max ? static_cast<size_t>(st.st_size) : max);
+    if (size > 0) bytes->reserve(static_cast<size_t>(size) < max ? static_cast<size_t>(size) : max);
     char buffer[1 << 16];
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        long n = osRead(fd, buffer, sizeof buffer);
         if (n < 0) {
             int e = errno;
-            close(fd);
+            osClose(fd);
             report("cannot read '%s': %s", path, strerror(e));
             return 1;
         }
         if (n == 0) break;
         if (bytes->size() + static_cast<size_t>(n) > max) {
-            close(fd);
+            osClose(fd);
             report("cannot read '%s': longer than %zu bytes", path, max);
             return 1;
         }
         bytes->append(buffer, static_cast<size_t>(n));
     }
-    close(fd);
+    osClose(fd);
     return 0;
 }

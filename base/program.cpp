@@ -2,27 +2,22 @@
 #include "base/program.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "base/replace.h"
 
 void startProgram(const char *name) {
     ProgramName = name;
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor is this one.
-        int null = open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
-        if (null != fd) _exit(1);  // nothing can be said without a descriptor
-    }
-    signal(SIGPIPE, SIG_IGN);
-    // A file size limit makes the write fail, which every writer handles.
-    signal(SIGXFSZ, SIG_IGN);
+    osStartProcess();
     removeTemporaryOnSignals();
+}
+
+void startProgram(const char *name, int argc, char ***argv) {
+    startProgram(name);
+    *argv = osArguments(argc, *argv);
 }
 
 bool standardOption(const char *arg, const ProgramHelp &help) {

@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-constexpr const char *ProgramVersion = "1.1";
+// The project's version, from project() in CMakeLists.txt.
+constexpr const char *ProgramVersion = MEP2MEC_VERSION;
 
 // Names the program in diagnostics, then makes the process safe to run in any
 // surroundings: descriptors 0, 1 and 2 are made open (a closed one is opened
@@ -15,6 +16,10 @@ constexpr const char *ProgramVersion = "1.1";
 // SIGINT, SIGHUP and SIGQUIT first remove the temporary files being written,
 // then end the program by the same signal.
 void startProgram(const char *name);
+// The same, and the command line as the system gives it: on Windows the
+// arguments are taken as Unicode and given as UTF-8, so any file name
+// reaches the program.
+void startProgram(const char *name, int argc, char ***argv);
 
 // The program's help text: its usage line and a short description.
 struct ProgramHelp {

@@ -388,33 +388,3 @@ bool abandonReplace(Replacement *r) {
     return left;
 }
 
-int replaceOutput(const char *path, const unsigned char *bytes, size_t len, const char *what) {
-    const char *slash = strrchr(path, '/');
-    std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
-    const char *name = slash == nullptr ? path : slash + 1;
-    if (*name == 0 || strlen(name) >= sizeof Replacement{}.target) {
-        report("cannot write '%s': %s", path, strerror(*name == 0 ? EISDIR : ENAMETOOLONG));
-        return 1;
-    }
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        report("cannot open '%s': %s", folder.c_str(), strerror(errno));
-        return 1;
-    }
-    struct stat st;
-    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
-        report("cannot write '%s': not a regular file (leave out -o to print the %s)", path, what);
-        close(dir);
-        return 1;
-    }
-    Replacement r;
-    int status = beginReplace(&r, dir, name);
-    if (status == 0) status = finishReplace(&r, bytes, len);
-    close(dir);
-    return status;
-}
-
-bool sameFile(const char *input, const char *output) {
-    struct stat in, out;
-    return stat(input, &in) == 0 && stat(output, &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-}

@@ -9,11 +9,17 @@
 #include <cstdio>
 #include <sys/types.h>
 
+// The longest file name; Windows' C library leaves it unnamed (its names hold
+// up to 255 characters too).
+#ifndef NAME_MAX
+#define NAME_MAX 255
+#endif
+
 // One replacement in progress. A signal that ends the program removes the
 // temporary files of all replacements begun and not yet finished (at most
 // MaxPending at a time); the record must stay where it is until then.
 struct Replacement {
-    int dir;              // the folder's descriptor, or AT_FDCWD
+    int dir;              // the folder (base/os.h): a descriptor, or CurrentFolder
     char target[NAME_MAX + 1];     // the file's name in that folder
     char temporary[NAME_MAX + 1];  // ".<target>.<random>.tmp", the target cut to fit
     FILE *out;            // the temporary file, open for writing

@@ -66,6 +66,12 @@ std::string hexBytes(const char *bytes, size_t len) {
     return s;
 }
 
+namespace {
+bool HighBytesAsHex = false;
+}  // namespace
+
+void quoteHighBytes(bool on) { HighBytesAsHex = on; }
+
 std::string quotedText(const char *bytes, size_t len, bool blanksAsDots) {
     constexpr unsigned char MiddleDot = 0xFA;  // code page 437's U+00B7
     std::string s = "\"";
@@ -74,7 +80,7 @@ std::string quotedText(const char *bytes, size_t len, bool blanksAsDots) {
         char utf8[8];
         if (c == ' ' && blanksAsDots) {
             s += "\xc2\xb7";
-        } else if (c < 32 || c == 127 || (c == MiddleDot && blanksAsDots)) {
+        } else if (c < 32 || c == 127 || (c == MiddleDot && blanksAsDots) || (c >= 128 && HighBytesAsHex)) {
             snprintf(utf8, sizeof utf8, "\\x%02x", c);
             s += utf8;
         } else if (c == '\\' || c == '"') {

@@ -37,6 +37,12 @@ bool shownAsUtf8();
 // code point beyond U+10FFFF).
 size_t utf8Sequence(const char *s, size_t len, unsigned *cp);
 
+// Whether quotedText shows bytes from 128 on as \xNN rather than as their
+// characters (off unless a front end turns it on): for a terminal that does
+// not read UTF-8 (see shownAsUtf8), where the characters' UTF-8 bytes would
+// be read as characters of their own, 0x80 to 0x9F as C1 controls.
+void quoteHighBytes(bool on);
+
 // The number of characters of the UTF-8 text `s`: the columns it takes on a
 // screen, for the characters quotedText gives.
 size_t utf8Length(const std::string &s);

@@ -1,8 +1,8 @@
 // mep2mec NAME: converts the design sheet NAME.mep into the mech file <Code>.mec.
 #include <cstdio>
-#include <unistd.h>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "base/program.h"
 #include "driver/run.h"
 
@@ -17,13 +17,13 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mep2mec");
+    startProgram("mep2mec", argc, &argv);
     if (argc == 2 && standardOption(argv[1], Help)) return finishProgram(0);
     if (argc != 2) {
         printf("Usage: MechName\n");
         report("expected one argument, the design name");
         return finishProgram(1);
     }
-    consoleOpen(isatty(STDOUT_FILENO) == 1 ? ConsoleMode::Terminal : ConsoleMode::Plain);
+    consoleOpen(osStdoutIsTerminal() ? ConsoleMode::Terminal : ConsoleMode::Plain);
     return finishProgram(convertDesign(argv[1]));
 }

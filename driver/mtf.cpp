@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "base/console.h"
 #include "base/load.h"
@@ -123,7 +122,13 @@ int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std:
 
 bool isUnitFile(const char *path) {
     size_t len = strlen(path);
-    return len >= 4 && strcasecmp(path + len - 4, ".mtf") == 0;
+    if (len < 4) return false;
+    // ".mtf" in any letter case.
+    for (size_t i = 0; i < 4; ++i) {
+        char c = path[len - 4 + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != ".mtf"[i]) return false;
+    }
+    return true;
 }
 
 int openUnit(Conversion *run, const char *path, std::string *sheet) {
@@ -138,10 +143,10 @@ int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t l
     std::vector<std::string> reports;
     MtfError error{};
     if (mtfSheet(bytes, len, sheet, &reports, &error) != 0) {
-        report("%s: line %ld: %s", name, error.line, error.why);
+        reportOf(FileName{name}, ": line ", error.line, ": ", error.why);
         return 1;
     }
-    for (const std::string &line : reports) report("%s: %s", name, line.c_str());
+    for (const std::string &line : reports) reportOf(FileName{name}, ": ", line);
     openDesignBytes(run, name, reinterpret_cast<const unsigned char *>(sheet->data()), sheet->size());
     return 0;
 }

@@ -260,7 +260,7 @@ int slotFlags(const Work &w, bool *caseSlot, bool *xlSlot, bool full[NumLocation
             if (!w.keep[loc][j]) continue;
             const MechSlot &s = v.slot[loc][j];
             ++kept;
-            later |= s.Class == ClassNull || s.Class == ClassContinue;
+            later |= placeOf(s.Class) > kindRow(ItemKind::Gear)->place;  // placed after the equipment
             if (s.Class == ClassEquipment && s.Type == EquipCASE) *caseSlot = true, sum += 1 << loc;
             if (s.Class == ClassActuator && s.Type == ActXLEngine) *xlSlot = true;
         }

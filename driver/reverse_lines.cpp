@@ -211,18 +211,43 @@ int criticalLines(Work &w, Line *out, int capacity) {
     return count;
 }
 
-int droppedLines(Work &w, const Line *crit, int n) {
+namespace {
+
+// The kind a line registers: its slot's, a weapon's, or that of the CASE
+// and XL Engine lines that take no slot; nullptr for a line that registers
+// nothing.
+const KindRow *lineKind(const Work &w, const ItemLines &items, const Line &c) {
+    if (c.number == 0 || c.text[0] == 0) return nullptr;
+    if (c.slot >= 0) return classRow(w.v->slot[c.loc][c.slot].Class);
+    if (c.weapon >= 0) return kindRow(ItemKind::Weapon);
+    if (strcmp(c.text, lineOf(items, ItemKind::Gear, EquipCASE).text) == 0) return kindRow(ItemKind::Gear);
+    if (strcmp(c.text, lineOf(items, ItemKind::Fixed, ActXLEngine).text) == 0) return kindRow(ItemKind::Fixed);
+    return nullptr;
+}
+
+// Reports the slot and the weapon list entry of a line dropped for `why`;
+// its slot is no longer kept.
+void reportDropped(Work &w, const Line &c, const char *why) {
     const MechFileView &v = *w.v;
+    if (c.slot >= 0) w.keep[c.loc][c.slot] = false;
+    if (c.slot >= 0)
+        problem(w, slotOffset(w, c.loc, c.slot), "the '%s' slot in %s cannot be expressed on a sheet (%s)",
+                slotText(v.slot[c.loc][c.slot]), locationCode(c.loc), why);
+    int e = c.weapon >= 0 ? w.weapon[c.weapon].entry : -1;
+    if (e >= 0)
+        problem(w, w.layout.weapons + 1 + WeaponEntry * static_cast<size_t>(e),
+                "weapon list entry %d ('%s') cannot be expressed on a sheet (%s)", e, ShortWeap[v.weapon[e].type], why);
+}
+
+}  // namespace
+
+int droppedLines(Work &w, const Line *crit, int n) {
     const ItemLines &items = itemLines();
     int registered[NumKinds] = {};
     for (int i = 0; i < n; ++i) {
         const Line &c = crit[i];
-        if (c.number == 0 || c.text[0] == 0) continue;  // registers nothing
-        int cls = c.slot >= 0 ? v.slot[c.loc][c.slot].Class : c.weapon >= 0 ? ClassWeapon : -1;
-        if (cls < 0 && strcmp(c.text, lineOf(items, ItemKind::Gear, EquipCASE).text) == 0) cls = ClassEquipment;
-        if (cls < 0 && strcmp(c.text, lineOf(items, ItemKind::Fixed, ActXLEngine).text) == 0) cls = ClassActuator;
-        if (cls < 0) continue;
-        const KindRow *kind = classRow(cls);
+        const KindRow *kind = lineKind(w, items, c);
+        if (kind == nullptr) continue;
         char why[96];
         if (i >= CritLines)
             snprintf(why, sizeof why, "its line would be line %d of the sheet's %d", i + 1, CritLines);
@@ -231,15 +256,7 @@ int droppedLines(Work &w, const Line *crit, int n) {
                      kind->name);
         else
             continue;
-        if (c.slot >= 0) w.keep[c.loc][c.slot] = false;
-        if (c.slot >= 0)
-            problem(w, slotOffset(w, c.loc, c.slot), "the '%s' slot in %s cannot be expressed on a sheet (%s)",
-                    slotText(v.slot[c.loc][c.slot]), locationCode(c.loc), why);
-        int e = c.weapon >= 0 ? w.weapon[c.weapon].entry : -1;
-        if (e >= 0)
-            problem(w, w.layout.weapons + 1 + WeaponEntry * static_cast<size_t>(e),
-                    "weapon list entry %d ('%s') cannot be expressed on a sheet (%s)", e, ShortWeap[v.weapon[e].type],
-                    why);
+        reportDropped(w, c, why);
     }
     return n < CritLines ? n : CritLines;
 }

@@ -91,9 +91,17 @@ void addWeaponLine(Work &w, int row, int loc, bool rear, int slot, int entry) {
     ++w.nWeapons;
 }
 
-// The kept weapon slots of every location, in slot order. A status other
-// than 0 and 255 says neither forward nor rear: the list entry decides,
-// where both lines exist.
+// How a weapon slot reads: 1 rear, 0 forward. A status other than 0 and
+// 255 says neither: the list entry decides (Either) where both lines exist.
+int rearReading(const ItemLines &items, const MechSlot &s) {
+    if (s.Status == RearStatus) return 1;
+    if (s.Status == 0) return 0;
+    const bool forward = lineOf(items, ItemKind::Weapon, s.Type).text != nullptr,
+               rear = lineOf(items, ItemKind::Weapon, s.Type, true).text != nullptr;
+    return forward && rear ? Either : rear ? 1 : 0;
+}
+
+// The kept weapon slots of every location, in slot order.
 void weaponSlots(Work &w, WeaponMatch &m) {
     const MechFileView &v = *w.v;
     const ItemLines &items = itemLines();
@@ -108,9 +116,7 @@ void weaponSlots(Work &w, WeaponMatch &m) {
             if (s.Class != ClassWeapon) continue;
             int k = m.n[loc]++;
             m.row[loc][k] = s.Type;
-            const bool forward = lineOf(items, ItemKind::Weapon, s.Type).text != nullptr,
-                       rear = lineOf(items, ItemKind::Weapon, s.Type, true).text != nullptr;
-            m.rear[loc][k] = s.Status == RearStatus ? 1 : s.Status == 0 ? 0 : forward && rear ? Either : rear ? 1 : 0;
+            m.rear[loc][k] = rearReading(items, s);
             m.slot[loc][k] = j;
         }
         m.roomless[loc] = actuators + m.n[loc] >= MaxSlots;

@@ -1,12 +1,11 @@
 // mec2mep [--nearest] [-o NAME.mep] FILE.mec: the design sheet of a mech
 // file, which mep2mec converts back into the same file.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "base/program.h"
 #include "base/replace.h"
 #include "driver/reverse.h"
@@ -25,7 +24,7 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mec2mep");
+    startProgram("mec2mep", argc, &argv);
     bool nearest = false;
     const char *output = nullptr, *input = nullptr;
     const Option options[] = {{"--nearest", &nearest, nullptr}, {"-o", nullptr, &output}};
@@ -49,7 +48,7 @@ int main(int argc, char **argv) {
     }
     // On a terminal the sheet is shown as DOS text, its control bytes visibly,
     // so a received file cannot steer the terminal; redirected, it passes as it is.
-    consoleOpen(isatty(STDOUT_FILENO) == 1 ? ConsoleMode::Terminal : ConsoleMode::Plain);
+    consoleOpen(osStdoutIsTerminal() ? ConsoleMode::Terminal : ConsoleMode::Plain);
     consoleWrite(result.sheet.data(), result.sheet.size());
     return finishProgram(status);
 }

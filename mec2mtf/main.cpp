@@ -23,7 +23,7 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mec2mtf");
+    startProgram("mec2mtf", argc, &argv);
     const char *output = nullptr, *input = nullptr;
     const Option options[] = {{"-o", nullptr, &output}};
     Parsed parsed = parseArguments(argc, argv, Help, options, 1, 1, 1, &input);

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "base/program.h"
+#include "base/text.h"
 #include "output/mecfile.h"
 #include "render/dump.h"
 #include "output/writer.h"
@@ -20,7 +22,7 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mecdump");
+    startProgram("mecdump", argc, &argv);
     bool json = false, svg = false;
     const Option options[] = {{"--json", &json, nullptr}, {"--svg", &svg, nullptr}};
     const char *name = nullptr;
@@ -31,6 +33,8 @@ int main(int argc, char **argv) {
     }
     if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
     DumpFormat format = json ? DumpFormat::Json : svg ? DumpFormat::Svg : DumpFormat::Text;
+    // A terminal that does not read UTF-8 gets the texts' bytes from 128 on as \xNN.
+    quoteHighBytes(format == DumpFormat::Text && osStdoutIsTerminal() && !shownAsUtf8());
     static LoadedMechFile file;
     if (readMechFile(name, &file) != 0) return finishProgram(1);
     printMechFile(name, file.size, file.view, format, stdout);

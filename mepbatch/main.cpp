@@ -1,12 +1,6 @@
 // mepbatch [-o OUTDIR] [--] SHEET|DIR ...: converts many design sheets in one
 // process, each from the zero state and with the converter's own code, so
 // every <Code>.mec is byte for byte what mep2mec writes for that sheet.
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +9,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "base/program.h"
 #include "base/replace.h"
 #include "record/mech.h"
@@ -30,6 +25,17 @@ bool endsWith(const std::string &s, const char *tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+// Whether `s` ends in `tail` (lower case) in any letter case.
+bool endsWithNoCase(const std::string &s, const char *tail) {
+    size_t n = strlen(tail);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = s[s.size() - n + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != tail[i]) return false;
+    }
+    return true;
+}
+
 // A sheet of the batch: named on the command line, or found in a folder.
 struct Named {
     std::string path;
@@ -40,23 +46,18 @@ struct Named {
 // it whose name ends in ".mep" or ".mtf" (an MTF unit) in any letter case,
 // in name order; anything else is a sheet itself. A folder that gives none is said to.
 bool collect(const std::string &arg, std::vector<Named> &sheets) {
-    struct stat st;
-    if (stat(arg.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!osIsFolder(arg.c_str())) {
         sheets.push_back({arg, false});
         return true;
     }
-    DIR *dir = opendir(arg.c_str());
-    if (dir == nullptr) {
+    std::vector<std::string> entries;
+    if (osListFolder(arg.c_str(), "", &entries) != 0) {
         report("cannot read the folder '%s': %s", arg.c_str(), strerror(errno));
         return false;
     }
     std::vector<std::string> names;
-    while (dirent *e = readdir(dir)) {
-        size_t len = strlen(e->d_name);
-        if (len >= 4 && (strcasecmp(e->d_name + len - 4, ".mep") == 0 || isUnitFile(e->d_name)))
-            names.push_back((endsWith(arg, "/") ? arg : arg + "/") + e->d_name);
-    }
-    closedir(dir);
+    for (const std::string &e : entries)
+        if (endsWithNoCase(e, ".mep") || isUnitFile(e.c_str())) names.push_back((endsWith(arg, "/") ? arg : arg + "/") + e);
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) sheets.push_back({name, true});
     if (names.empty()) report("the folder '%s' holds no .mep sheet", arg.c_str());
@@ -67,13 +68,13 @@ bool collect(const std::string &arg, std::vector<Named> &sheets) {
 // link that leads nowhere, a FIFO, a device or a folder is never opened).
 bool readable(const Named &sheet) {
     if (!sheet.inFolder) return true;
-    struct stat st;
-    if (stat(sheet.path.c_str(), &st) != 0) {
+    const char *kind = nullptr;
+    if (osFileKind(sheet.path.c_str(), &kind) != 0) {
         report("cannot open '%s': %s", sheet.path.c_str(), strerror(errno));
         return false;
     }
-    if (S_ISREG(st.st_mode)) return true;
-    report("cannot read '%s': not a regular file (%s)", sheet.path.c_str(), nodeKind(st.st_mode));
+    if (kind == nullptr) return true;
+    report("cannot read '%s': not a regular file (%s)", sheet.path.c_str(), kind);
     return false;
 }
 
@@ -149,7 +150,7 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mepbatch");
+    startProgram("mepbatch", argc, &argv);
     consoleOpen(ConsoleMode::Silent);
     const char *outValue = nullptr;
     const Option options[] = {{"-o", nullptr, &outValue}};
@@ -159,8 +160,8 @@ int main(int argc, char **argv) {
     args.erase(std::find(args.begin(), args.end(), nullptr), args.end());
     const std::string outDir = outValue != nullptr ? outValue : "";
 
-    int out = AT_FDCWD;
-    if (outValue != nullptr && (out = open(outValue, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
+    int out = CurrentFolder;
+    if (outValue != nullptr && (out = osOpenFolder(outValue)) < 0) {
         report("cannot open the output folder '%s': %s", outDir.c_str(), strerror(errno));
         return 1;
     }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "base/program.h"
+#include "base/text.h"
 #include "driver/check.h"
 #include "driver/run.h"
 
@@ -24,11 +26,13 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mepcheck");
+    startProgram("mepcheck", argc, &argv);
     const char *name = nullptr;
     Parsed parsed = parseArguments(argc, argv, Help, nullptr, 0, 1, 1, &name);
     if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
     consoleOpen(ConsoleMode::Silent);
+    // A terminal that does not read UTF-8 gets the texts' bytes from 128 on as \xNN.
+    quoteHighBytes(osStdoutIsTerminal() && !shownAsUtf8());
     std::string path = std::string(name) + ".mep";
     static Conversion run;
     if (openDesign(&run, path.c_str()) != 0 || readDesign(&run) != 0) return finishProgram(1);

@@ -82,6 +82,7 @@ struct Work {
     bool xl;
     int weaponsOnSlots[Weaps][NumSections];
     int weaponItems;
+    int splitLeft[NumMtfItems];  // slot lines a split item placed earlier still has to come
 };
 
 void reportLine(Work &w, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -194,6 +195,9 @@ int techBase(Work &w) {
         w.clanTech = true;
         w.clanUnit = startsWith(tech, "Clan") || holds(tech, "Clan Chassis");
         d.techBase = 0;
+        // The sheet keeps the unit's own origin and year.
+        d.origin = dosName(w, u.techBase, "tech base").substr(0, LineSize - 1);
+        d.year = dosName(w, u.era, "era").substr(0, LineSize - 1);
         reportLine(w, "line %ld: a %s unit: the game's tech bases know only the Inner Sphere, so it gets tech base 0 and "
                    "its Clan items take the catalogue rows of the same items", u.techBase.line,
                    startsWith(tech, "Clan") ? "Clan" : "Mixed");
@@ -424,6 +428,20 @@ void location(Work &w, int loc) {
         const int size = m.slots;
         for (int k = 0; k < run; k += size) {
             int lines = run - k < size ? run - k : size;
+            // The rest of a split item placed in an earlier location: further
+            // slots, which register nothing.
+            int &left = w.splitLeft[&item - MtfItems];
+            if ((m.suffixes & SuffixSplit) != 0 && lines < size && left >= lines) {
+                for (int c = 0; c < lines; ++c) addCrit(d, loc, 0, text);
+                left -= lines;
+                continue;
+            }
+            if ((m.suffixes & SuffixSplit) != 0 && lines < size) {
+                left = size - lines;
+                slotRange(range, sizeof range, i + k + 1, i + k + lines);
+                reportLine(w, "%s %s: %s is split over two locations; the game places it whole here", where, range,
+                           name.c_str());
+            }
             if (lines < size && (m.suffixes & SuffixSplit) == 0) {
                 slotRange(range, sizeof range, i + k + 1, i + k + lines);
                 reportLine(w, "%s %s: %s fills %d of the %d slots it takes; it is placed as a whole one", where, range,

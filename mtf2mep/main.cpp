@@ -1,13 +1,12 @@
 // mtf2mep [--strict] [-o NAME.mep] FILE.mtf: the design sheet of an MTF
 // unit, which mep2mec converts into the unit's mech file.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/load.h"
+#include "base/os.h"
 #include "base/program.h"
 #include "base/replace.h"
 #include "mtf/sheet.h"
@@ -25,7 +24,7 @@ const ProgramHelp Help = {
 }  // namespace
 
 int main(int argc, char **argv) {
-    startProgram("mtf2mep");
+    startProgram("mtf2mep", argc, &argv);
     bool strict = false;
     const char *output = nullptr, *input = nullptr;
     const Option options[] = {{"--strict", &strict, nullptr}, {"-o", nullptr, &output}};
@@ -56,7 +55,7 @@ int main(int argc, char **argv) {
     if (output != nullptr) return finishProgram(replaceOutput(output, data, sheet.size(), "sheet") != 0 ? 1 : status);
     // On a terminal the sheet is shown as DOS text, its control bytes visibly;
     // redirected, it passes as it is.
-    consoleOpen(isatty(STDOUT_FILENO) == 1 ? ConsoleMode::Terminal : ConsoleMode::Plain);
+    consoleOpen(osStdoutIsTerminal() ? ConsoleMode::Terminal : ConsoleMode::Plain);
     consoleWrite(sheet.data(), sheet.size());
     return finishProgram(status);
 }

@@ -1,10 +1,6 @@
 // Mech file reader.
 #include "output/mecfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +8,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/os.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
@@ -216,12 +213,11 @@ int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t
     // The step that failed and its errno; the file is closed on one path.
     const char *failed = nullptr;
     int err = 0;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        failed = "open", err = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-        failed = "read", err = EISDIR;
+    long long fileSize = -1;
+    int fd = osOpenRead(path, &fileSize);
+    if (fd < 0) {
+        // A folder opens, but is no file to read.
+        failed = errno == EISDIR ? "read" : "open", err = errno;
     } else {
         // The first bytes decide whether the file is a mech file; the rest is
         // only counted, to say how many bytes follow its last section marker.
@@ -229,13 +225,12 @@ int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t
         // then; a stream is read on only while what came so far refuses
         // nothing.
         static unsigned char rest[1 << 16];
-        const bool sized = S_ISREG(st.st_mode);
+        const bool sized = fileSize >= 0;
         bool settled = false;
-        for (ssize_t got; failed == nullptr && !settled && (!sized || *len < capacity);) {
+        for (long got; failed == nullptr && !settled && (!sized || *len < capacity);) {
             unsigned char *to = *len < capacity ? bytes + *len : rest;
             size_t room = *len < capacity ? capacity - *len : sizeof rest;
-            if ((got = read(fd, to, room)) == 0) break;
-            if (got < 0 && errno == EINTR) continue;
+            if ((got = osRead(fd, to, room)) == 0) break;
             if (got < 0) {
                 failed = "read", err = errno;
                 continue;
@@ -249,9 +244,9 @@ int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t
                 settled = parseMechFile(bytes, *len, &view, &error) != 0 && error.settled;
             }
         }
-        if (sized && static_cast<size_t>(st.st_size) > *size) *size = static_cast<size_t>(st.st_size);
+        if (sized && static_cast<size_t>(fileSize) > *size) *size = static_cast<size_t>(fileSize);
     }
-    if (fd >= 0) close(fd);
+    if (fd >= 0) osClose(fd);
     if (failed == nullptr) return 0;
     reportOf("cannot ", failed, " '", FileName{path}, "': ", strerror(err));
     return 1;

@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <string>
 
 #include "catalogue/catalogue.h"
 #include "base/console.h"
+#include "base/os.h"
 #include "base/replace.h"
 #include "record/mech.h"
 #include "output/alloc.h"
@@ -87,8 +87,9 @@ void prepareRecord() {
 }
 
 bool refusedCode(const char *code) {
-    if (strchr(code, '/') == nullptr) return false;
-    report("design code '%s' holds '/'; no file written outside the output directory", code);
+    const char *why = osRefusedCode(code);
+    if (why == nullptr) return false;
+    report("design code '%s' %s", code, why);
     return true;
 }
 
@@ -97,9 +98,7 @@ namespace {
 // Begins the replace of <Code>.mec and lays the file out into `file`.
 int beginMech(Replacement *r, int dir, MechFile *file) {
     if (refusedCode(Mech.Code)) return 1;
-    char target[TextLen + 8];
-    snprintf(target, sizeof target, "%s.mec", Mech.Code);
-    if (beginReplace(r, dir, target) != 0) return 1;
+    if (beginReplace(r, dir, osCodeFileName(Mech.Code, ".mec").c_str()) != 0) return 1;
     // The weapon list's lines come once the file is begun, as they always have.
     prepareRecord();
     layOut(file);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <fcntl.h>
 
+#include "base/os.h"
 #include "output/format.h"
 
 // The bytes of a mech file as they are put together.
@@ -32,16 +32,16 @@ void layOut(MechFile *fout);
 void prepareRecord();
 
 // True, after one line on standard error, when a design code cannot name a
-// file of the output directory: it holds '/'.
+// file of the output directory: it holds '/' (on Windows, see osRefusedCode).
 bool refusedCode(const char *code);
 
-// Writes <Code>.mec from Mech into the directory `dir` (a descriptor, or
-// AT_FDCWD for the current directory): begins the safe replace of the file,
+// Writes <Code>.mec from Mech into the directory `dir` (a folder of
+// base/os.h, CurrentFolder by default): begins the safe replace of the file,
 // completes the record with prepareRecord and puts every section. The file
 // is written under a temporary name, synced and renamed over <Code>.mec when
 // complete, so a failure or a crash leaves any earlier file as it was. A code
 // holding '/' is refused. Returns 0, or 1 after one line on standard error.
-int16_t SaveMech(int dir = AT_FDCWD);
+int16_t SaveMech(int dir = CurrentFolder);
 
 // SaveMech's first half, for a batch that makes many files durable at once:
 // the file is written under its temporary name in `r`, for finishGroup (in

@@ -114,6 +114,17 @@ bool sheetUnprintable(const SheetDescription &d, char *why, size_t size) {
     if (!sheetNameLine(d.code, d.name, &line))
         return say(why, size, "no name line of %d characters gives the code and the name", NameLineLen);
     if (!inRange(d.techBase, 0, 3)) return say(why, size, "tech base %d (0 to 3)", d.techBase);
+    if (!d.origin.empty() || !d.year.empty()) {
+        for (const std::string *text : {&d.origin, &d.year}) {
+            if (int c = unreadableByte(*text); c >= 0)
+                return say(why, size, "the origin or year holds the byte %d, which ends or leaves a sheet line", c);
+            if (text->size() > static_cast<size_t>(LineSize - 1))
+                return say(why, size, "an origin or year of %zu characters (the line keeps %d)", text->size(), LineSize - 1);
+        }
+        if (d.techBase != 0 || getTechBase(d.origin.c_str(), d.year.c_str()) != 0)
+            return say(why, size, "the origin '%s' and year '%s' give a tech base other than 0", d.origin.c_str(),
+                       d.year.c_str());
+    }
     const struct {
         const char *field;
         int value;
@@ -149,10 +160,15 @@ int printSheet(const SheetDescription &d, std::string *out) {
     addLine(s, name.c_str());
     for (const char *text : AfterName) addLine(s, text);
     // Tech base 0 is any pair but the three known years of the Inner Sphere.
-    addLine(s, InnerSphere);
-    snprintf(line, sizeof line, "Year: %d", d.techBase == 0 ? 3025 : TechBaseYears[d.techBase]);
-    assert(getTechBase(InnerSphere, line) == d.techBase);
-    addLine(s, line);
+    if (!d.origin.empty() || !d.year.empty()) {
+        addLine(s, d.origin.c_str());
+        addLine(s, d.year.c_str());
+    } else {
+        addLine(s, InnerSphere);
+        snprintf(line, sizeof line, "Year: %d", d.techBase == 0 ? 3025 : TechBaseYears[d.techBase]);
+        assert(getTechBase(InnerSphere, line) == d.techBase);
+        addLine(s, line);
+    }
     addLine(s, d.quad ? QuadWord : "Biped");
     snprintf(line, sizeof line, "Tons: %d", d.tons);
     addLine(s, line);

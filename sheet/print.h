@@ -24,6 +24,8 @@ struct SheetDescription {
     std::string title;           // line 1, which the converter never reads
     std::string code, name;      // the design code (no blank) and name (no two blanks in a row)
     int techBase = 0;            // 0..3: 1..3 print "Inner Sphere" and the year that gives it
+    std::string origin, year;    // for tech base 0, lines 9 and 10 when given (a Clan unit's own), which
+                                 // must give 0; otherwise "Inner Sphere" and "Year: 3025"
     bool quad = false;
     int tons = 0;                // 0..65535
     bool xlEngine = false, doubleHeatSinks = false, endoSteel = false, ferroFibre = false;

@@ -4,11 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/console.h"
+#include "base/os.h"
 
 namespace {
 
@@ -45,9 +43,7 @@ void peekAfterCtrlZ(SheetStream *in, size_t at) {
         noteAfterCtrlZ(in, in->data + at + 1, in->len - at - 1);
         return;
     }
-    ssize_t got;
-    do got = read(in->fd, in->buf, sizeof in->buf);
-    while (got < 0 && errno == EINTR);
+    long got = osRead(in->fd, in->buf, sizeof in->buf);
     if (got > 0) noteAfterCtrlZ(in, in->buf, static_cast<size_t>(got));
 }
 
@@ -55,19 +51,16 @@ void peekAfterCtrlZ(SheetStream *in, size_t at) {
 bool refill(SheetStream *in) {
     if (in->ended || in->fd < 0) return false;
     in->data = in->buf;
-    for (;;) {
-        ssize_t got = read(in->fd, in->buf, sizeof in->buf);
-        if (got > 0) {
-            in->pos = 0;
-            in->len = static_cast<size_t>(got);
-            keepHead(in, in->buf, in->len);
-            return true;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) in->error = errno;
-        in->ended = true;
-        return false;
+    long got = osRead(in->fd, in->buf, sizeof in->buf);
+    if (got > 0) {
+        in->pos = 0;
+        in->len = static_cast<size_t>(got);
+        keepHead(in, in->buf, in->len);
+        return true;
     }
+    if (got < 0) in->error = errno;
+    in->ended = true;
+    return false;
 }
 
 
@@ -129,15 +122,9 @@ int appendText(char *text, int n, int room, const unsigned char *seg, size_t len
 }  // namespace
 
 int openSheet(SheetStream *in, const char *path) {
-    in->fd = open(path, O_RDONLY | O_CLOEXEC);
+    long long size = 0;
+    in->fd = osOpenRead(path, &size);
     if (in->fd < 0) return 1;
-    struct stat st;
-    if (fstat(in->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(in->fd);
-        in->fd = -1;
-        errno = EISDIR;
-        return 1;
-    }
     in->name = path;
     in->line = 1;
     in->error = 0;
@@ -162,7 +149,7 @@ void openSheetBytes(SheetStream *in, const char *name, const unsigned char *byte
 }
 
 void closeSheet(SheetStream *in) {
-    if (in->fd >= 0) close(in->fd);
+    if (in->fd >= 0) osClose(in->fd);
     in->fd = -1;
 }
 

@@ -10,6 +10,16 @@ for name in mep2mec mecdump mepcheck mepbatch mec2mep mtf2mep mec2mtf; do
   test -x "$prefix/bin/$name" || { echo "missing bin/$name"; exit 1; }
   test -s "$prefix/share/man/man1/$name.1" || { echo "missing share/man/man1/$name.1"; exit 1; }
 done
+# One version everywhere: each program's --version and each manual page's
+# title line name the version mep2mec gives.
+version=$("$prefix/bin/mep2mec" --version | sed -n 's/^mep2mec \([0-9][0-9.]*\)$/\1/p')
+test -n "$version" || { echo "mep2mec --version names no version"; exit 1; }
+for name in mep2mec mecdump mepcheck mepbatch mec2mep; do
+  got=$("$prefix/bin/$name" --version)
+  test "$got" = "$name $version" || { echo "$name --version: '$got', expected '$name $version'"; exit 1; }
+  grep -q "^\.TH [^ ]* 1 \"[^\"]*\" \"mep2mec $version\" " "$prefix/share/man/man1/$name.1" ||
+    { echo "share/man/man1/$name.1 does not name mep2mec $version in its title line"; exit 1; }
+done
 cd "$prefix"
 cp "$examples/kestrel.mep" .
 "$prefix/bin/mep2mec" kestrel >/dev/null

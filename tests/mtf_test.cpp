@@ -548,6 +548,7 @@ TEST(Mtf2mep, FixtureUnits) {
         {"patchwork", 2, 0},   // patchwork armour, a description run on to a second line
         {"tripod", 2, 0},      // the centre leg left out
         {"comma", 2, 0},       // a weapon name holding a comma, a block that disagrees
+        {"split", 2, 2},       // an item split over two locations, whole in the first; back it overfills it
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,6 +62,9 @@ std::vector<Printable> printables() {
     });
     add("tech base 1", [](SheetDescription &d) { d.techBase = 1; });
     add("tech base 2", [](SheetDescription &d) { d.techBase = 2; });
+    add("tech base 0 with its own origin and year", [](SheetDescription &d) { d.origin = "Clan", d.year = "3051"; });
+    add("tech base 0 with an Inner Sphere year no code has",
+        [](SheetDescription &d) { d.origin = "Inner Sphere", d.year = "3051"; });
     add("values of 100 and more in the two-character columns", [](SheetDescription &d) {
         d.armour[HD] = 255, d.armour[CTr] = 100, d.armour[LTr] = 199, d.structure[CT] = 255, d.structure[LL] = 120;
     });
@@ -151,6 +154,11 @@ TEST(Printer, RefusesWhatNoSheetCarries) {
         {"a line feed in the title", [](SheetDescription &d) { d.title = "a\nb"; }, "byte 10"},
         {"a title of 160 characters", [](SheetDescription &d) { d.title = std::string(160, 't'); }, "title"},
         {"tech base 4", [](SheetDescription &d) { d.techBase = 4; }, "tech base"},
+        {"an origin and year that give tech base 3",
+         [](SheetDescription &d) { d.origin = "Inner Sphere", d.year = "3055"; }, "tech base other than 0"},
+        {"an origin with tech base 1", [](SheetDescription &d) { d.techBase = 1, d.origin = "Clan"; }, "tech base other than 0"},
+        {"an origin of 40 characters", [](SheetDescription &d) { d.origin = std::string(40, 'o'); }, "origin or year of 40"},
+        {"a line feed in the year", [](SheetDescription &d) { d.year = "30\n51"; }, "byte 10"},
         {"negative tons", [](SheetDescription &d) { d.tons = -1; }, "tons"},
         {"tons over 16 bits", [](SheetDescription &d) { d.tons = 65536; }, "tons"},
         {"walk over 16 bits", [](SheetDescription &d) { d.walk = 70000; }, "walk"},

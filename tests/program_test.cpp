@@ -755,6 +755,38 @@ TEST(Terminal, SheetTextsAsTheirCharacters) {
     EXPECT_NE(piped.out.find("AB-1 Evil\x9b" "2J\x82\n"), std::string::npos) << piped.out;
 }
 
+// mecdump's text form and mepcheck's lines show DOS texts as their code page
+// 437 characters in UTF-8; on a terminal that does not read UTF-8 those
+// characters' bytes would be C1 controls there (0xBE is ╛, E2 95 9B), so
+// such a terminal gets the texts' bytes from 128 on as \xNN. Redirected, the
+// output is UTF-8 whatever the locale.
+TEST(Terminal, DosTextsOfTheCompanions) {
+    ScratchDir dir;
+    Sheet sheet;
+    sheet.name = "Mech AB-1 Evil\xbe" "2J";
+    sheet.crits = {" 1 RA  Medium Laser\xbe"};
+    writeFile(dir.file("s.mep"), sheet.text());
+    ASSERT_EQ(runQuiet(dir.path, Converter, "s"), 0);
+    struct Case {
+        const char *program, *args, *shown[2];  // in UTF-8, in an 8-bit character set
+    } cases[] = {
+        {MECDUMP_BINARY, "AB-1.mec", {"name            \"Evil\xe2\x95\x9b" "2J\"", "name            \"Evil\\xbe2J\""}},
+        {MEPCHECK_BINARY, "s", {"\"Medium\xc2\xb7Laser\xe2\x95\x9b\"", "\"Medium\xc2\xb7Laser\\xbe\""}},
+    };
+    for (const Case &c : cases) {
+        for (int set = 0; set < 2; ++set) {
+            const std::string command = std::string(Charsets[set]) + " " + quoted(c.program) + " " + c.args;
+            RunResult tty = runIn(dir.path, "script -qefc \"" + command + "\" /dev/null");
+            EXPECT_NE(tty.out.find(c.shown[set]), std::string::npos) << command << "\n" << tty.out;
+            if (set == 1) {
+                EXPECT_FALSE(holdsC1Byte(tty.out)) << command;
+            }
+            RunResult piped = runIn(dir.path, command);
+            EXPECT_NE(piped.out.find(c.shown[0]), std::string::npos) << command << "\n" << piped.out;
+        }
+    }
+}
+
 TEST(Messages, AlwaysOneLineWithTheReasonAtTheEnd) {
     ScratchDir dir;
     RunResult newline = runIn(dir.path, quoted(Converter) + " 'a\nb'");

@@ -1,4 +1,5 @@
-// Test helpers.
+// Test helpers of the POSIX build: scratch folders, captured output and runs
+// of the binaries.
 #include "support.h"
 
 #include <cstdio>
@@ -11,10 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-
-#include "sheet/layout.h"
 
 ScratchDir::ScratchDir() {
     char tmpl[] = "/tmp/mep2mec-test-XXXXXX";
@@ -25,19 +22,6 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
     std::string cmd = "rm -rf '" + path + "'";
     if (system(cmd.c_str()) != 0) perror("rm");
-}
-
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<missing>";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 bool exists(const std::string &path) {
@@ -96,52 +80,7 @@ std::string unprivileged(const std::string &cmd) {
     return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " + cmd : cmd;
 }
 
-std::string Sheet::text() const {
-    // The header: every line the layout names, the others empty but the title.
-    std::vector<std::string> lines(FirstLocationLine - 1);
-    lines[TitleLine - 1] = "Design sheet";
-    const struct {
-        int line;
-        const std::string &value;
-    } header[] = {{NameLine, name},          {OriginLine, origin},        {YearLine, year},
-                  {BodyLine, type},          {TonsLine, tons},            {EngineLine, engine},
-                  {HeatSinkTypeLine, heatSinkType}, {StructureLine, structure}, {ArmourTypeLine, armour},
-                  {WalkLine, walk},          {JumpLine, jump},            {HeatSinksLine, heatSinks}};
-    for (const auto &h : header) lines[h.line - 1] = h.value;
-    std::vector<std::string> locs = locations;
-    if (locs.empty())
-        locs = {"HD09        03", "LA10        08", "LT15        12", "LT05", "CT20        16", "CT06",
-                "RT15        12", "RT05", "RA10        08", "LL12        12", "RL12        12"};
-    lines.insert(lines.end(), locs.begin(), locs.end());
-    lines.push_back(count);
-    lines.insert(lines.end(), counted.begin(), counted.end());
-    lines.insert(lines.end(), {"====", "Critical hits", "----"});
-    for (size_t i = 0; i < CritLines; ++i) lines.push_back(i < crits.size() ? crits[i] : "");
-    std::string s;
-    for (const std::string &l : lines) s += l + "\n";
-    return s;
-}
-
 #include <spawn.h>
-
-#include "output/mecfile.h"
-
-std::string mechFileProblem(const std::string &bytes) {
-    MechFileView view;
-    MechFileError error{};
-    auto data = reinterpret_cast<const unsigned char *>(bytes.data());
-    if (parseMechFile(data, bytes.size(), &view, &error) != 0)
-        return "offset " + std::to_string(error.offset) + ": " + error.why;
-    size_t slots = 0;
-    for (int n : view.slots) slots += static_cast<size_t>(n);
-    if (bytes.size() != layoutOf(view.nameLen, view.codeLen, static_cast<size_t>(view.weapons), slots).size)
-        return "length " + std::to_string(bytes.size()) + " does not follow the counts";
-    size_t marker[4];
-    sectionMarkers(view, marker);
-    for (size_t m : marker)
-        if (data[m] != 127) return "no section marker at " + std::to_string(m);
-    return "";
-}
 
 extern char **environ;
 
@@ -158,25 +97,4 @@ int runQuiet(const std::string &dir, const std::string &binary, const std::strin
     if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ) == 0) waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-#include <gtest/gtest.h>
-
-#include "driver/run.h"
-
-InProcessRun convertInside(const std::string &dir, const char *name, const std::function<void()> &start) {
-    char cwd[4096];
-    EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    EXPECT_EQ(chdir(dir.c_str()), 0);
-    InProcessRun r;
-    testing::internal::CaptureStderr();
-    {
-        CapturedStdout captured;
-        if (start) start();
-        r.status = convertDesign(name);
-        r.out = captured.text();
-    }
-    r.err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(chdir(cwd), 0);
-    return r;
 }

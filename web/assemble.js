@@ -21,7 +21,7 @@ const core = read(corePath);
 const page = read(path.join(here, 'page.js'));
 const style = read(path.join(here, 'page.css'));
 // The version the programs print, and the example sheet the help offers.
-const version = /ProgramVersion = "([^"]+)"/.exec(read(path.join(here, '..', 'base', 'program.h')))[1];
+const version = /project\(mep2mec VERSION ([0-9.]+)/.exec(read(path.join(here, '..', 'CMakeLists.txt')))[1];
 const exampleSheet = fs.readFileSync(path.join(here, '..', 'examples', 'kestrel.mep')).toString('base64');
 const example = 'var mep2mecExample = ' + JSON.stringify({ name: 'kestrel.mep', base64: exampleSheet }) + ';';
 

@@ -271,8 +271,8 @@ EMSCRIPTEN_KEEPALIVE const char *webUnit(const char *fileName, const unsigned ch
     MtfError error{};
     int status = mtfSheet(reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &sheet, &reports, &error);
     if (status != 0)
-        report("%s: line %ld: %s", fileName, error.line, error.why);
-    for (const std::string &line : reports) report("%s: %s", fileName, line.c_str());
+        reportOf(FileName{fileName}, ": line ", error.line, ": ", error.why);
+    for (const std::string &line : reports) reportOf(FileName{fileName}, ": ", line);
     captureEnd(&c);
     json j = {{"status", status != 0 ? 1 : reports.empty() ? 0 : 2}, {"stderr", c.reports}};
     if (status == 0) j["sheet"] = hexOf(reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size());
@@ -296,7 +296,7 @@ EMSCRIPTEN_KEEPALIVE const char *webMtf(const char *fileName, const unsigned cha
     std::string unit;
     std::vector<std::string> differences;
     int status = mtfUnitChecked(view, &unit, &differences) == 0 ? 0 : 2;
-    for (const std::string &d : differences) report("%s: %s", fileName, d.c_str());
+    for (const std::string &d : differences) reportOf(FileName{fileName}, ": ", d);
     captureEnd(&c);
     return answer(json{{"status", status}, {"stderr", c.reports}, {"unit", unit}});
 }

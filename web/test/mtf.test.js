@@ -69,3 +69,22 @@ test('a mech file: its MTF unit as mec2mtf writes it', async (t) => {
   assert.equal(cut.unit, undefined);
   assert.match(cut.stderr[0], /^mec2mtf: cut\.mec: offset \d+: /);
 });
+
+// The page's file names are its own UTF-8 text: every line naming one shows
+// it as given, while the rest of the line is read as DOS text.
+test('MTF and mech file names from 128 on stay as given in every line', async (t) => {
+  const page = await b.openPage(browser, t);
+  const bad = await callCore(page, 'webUnit', 'Straße.mtf', Buffer.from('not a unit\n'));
+  assert.equal(bad.stderr[0], "mtf2mep: Straße.mtf: line 1: expected 'chassis:' or 'Version:' (the first line of an MTF unit)");
+  const clan = fs.readFileSync(path.join(fixtures, 'clan.mtf'));  // a unit with lines of what is lost
+  const reports = b.native('mtf2mep', ['clan.mtf'], fixtures).stderr.split('\n').filter((l) => l !== '');
+  assert.ok(reports.length > 0);
+  const unit = await callCore(page, 'webUnit', 'Ünï.mtf', clan);
+  assert.deepEqual(unit.stderr, reports.map((l) => l.replace('clan.mtf', 'Ünï.mtf')));
+  const batch = await callCore(page, 'webBatchAdd', 'Ünï.mtf', clan);
+  assert.ok(batch.line.startsWith('Ünï.mtf -> '), batch.line);
+  const mec = fs.readFileSync(path.join(b.example, 'KTR-5S.mec'));
+  const cut = await callCore(page, 'webMtf', 'naïve.mec', mec.subarray(0, 30));
+  assert.match(cut.stderr[0], /^mec2mtf: naïve\.mec: offset \d+: /);
+  assert.deepEqual(page.problems, []);
+});

@@ -190,7 +190,8 @@ test('a dark colour scheme, the record sheet black on white; version and help', 
   const paper = await page.locator('#results .record svg > rect').first().getAttribute('fill');
   assert.equal(paper, '#ffffff');
   assert.equal(await page.locator('#results .record svg').evaluate((s) => getComputedStyle(s).backgroundColor), 'rgb(255, 255, 255)');
-  const version = fs.readFileSync(path.join(b.root, 'base', 'program.h'), 'utf8').match(/ProgramVersion = "([^"]+)"/)[1];
+  // The version the programs print.
+  const version = b.native('mep2mec', ['--version'], b.root).stdout.replace(/^mep2mec (\S+)\n$/, '$1');
   assert.equal(await page.locator('#version').textContent(), version);
   assert.match(await page.locator('#help').textContent(), /Try the example|critical line/);
   await page.screenshot({ path: path.join(b.root, 'build-web', 'dark.png'), fullPage: false });

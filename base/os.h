@@ -1,0 +1,89 @@
+// What differs between operating systems, in one place: start-up, the
+// console, reading files, folders and their listing, file identity and the
+// names a design code may give. base/os_posix.cpp holds the POSIX form,
+// base/os_win.cpp the Windows one; the durable replace has its two forms in
+// base/replace.cpp and base/replace_win.cpp. No other file of the project
+// includes a system header of either.
+//
+// Paths are char strings: on POSIX the bytes the system takes, on Windows
+// UTF-8 (arguments and folder listings come as UTF-16 and are turned into
+// UTF-8; every path goes back to UTF-16 for the system).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Makes the process safe to run in any surroundings (see startProgram in
+// base/program.h): on POSIX descriptors 0, 1 and 2 made open and SIGPIPE and
+// SIGXFSZ ignored; on Windows standard input and output in binary mode, so
+// redirected output holds exactly the bytes written, and a console shown
+// UTF-8 while the program runs.
+void osStartProcess();
+
+// The command line as UTF-8 words on Windows (taken as UTF-16, so any name
+// reaches the program); on POSIX `argv` as it is.
+char **osArguments(int argc, char **argv);
+
+// Whether standard output is a terminal or console, where the run's lines
+// are shown cleared and in colour.
+bool osStdoutIsTerminal();
+
+// The terminal or console of standard output: clear it, show text (UTF-8
+// when the terminal reads it, see shownAsUtf8 in base/text.h; a Windows
+// console is given it as UTF-16), set and end a text attribute (low four
+// bits foreground, bits 4-6 background, bit 7 blink).
+void osTerminalClear();
+void osTerminalWrite(const char *text, size_t len);
+void osTerminalColour(int attribute);
+void osTerminalColourEnd();
+
+// Opens a file for reading: a descriptor, or -1 with errno set; a folder is
+// refused with EISDIR. `size` gets the size of a regular file, or -1 for a
+// stream or a device, which tell none.
+int osOpenRead(const char *path, long long *size);
+// Reads up to `len` bytes: the count, 0 at the end, -1 with errno set.
+long osRead(int fd, void *buf, size_t len);
+void osClose(int fd);
+
+// A folder to write in: CurrentFolder, or a handle from osOpenFolder.
+constexpr int CurrentFolder = -100;
+// Opens the folder `path`: a handle, or -1 with errno set (ENOTDIR for a
+// file that is no folder).
+int osOpenFolder(const char *path);
+void osCloseFolder(int folder);
+
+// What stands under `name` in `folder`, a link not followed.
+enum class EntryKind { Missing, Regular, Other };
+EntryKind osEntryKind(int folder, const char *name);
+
+// Whether `path` names a folder (a link to one counts).
+bool osIsFolder(const char *path);
+
+// The names of the entries directly in the folder `path` that end in
+// `suffix` in any letter case (every name for ""), in no particular order. Returns 0, or -1 with
+// errno set.
+int osListFolder(const char *path, const char *suffix, std::vector<std::string> *names);
+
+// What `path` is, a link followed: 0 with `kind` null for a regular file, or
+// what it is for a message that refuses it ("a FIFO", "a folder"); -1 with
+// errno set when it cannot be told.
+int osFileKind(const char *path, const char **kind);
+
+// The folder of `path` (".", or "/" for a name in the root) into `folder`,
+// and gives the file name that follows it: after the last '/', on Windows
+// also '\' or a drive's ':'.
+const char *osSplitPath(const char *path, std::string *folder);
+
+// Whether the two paths name the same existing file.
+bool osSameFile(const char *a, const char *b);
+
+// Why the design code `code` can name no file here, as the end of a message
+// after "design code '<code>' ", or nullptr when it can: on POSIX a code
+// holding '/'; on Windows also '\', ':', '*', '?', '"', '<', '>', '|' or a
+// control byte, a code ending in a dot or a blank, and device names.
+const char *osRefusedCode(const char *code);
+
+// The file name of `code` followed by `suffix`: the code's bytes on POSIX;
+// on Windows the code page 437 characters they are, as UTF-8.
+std::string osCodeFileName(const char *code, const char *suffix);

@@ -1,0 +1,128 @@
+// The POSIX form of the platform layer.
+#include "base/os.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/replace.h"
+
+static_assert(CurrentFolder == AT_FDCWD, "the current folder is the one the *at calls know");
+
+void osStartProcess() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is this one.
+        int null = open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
+        if (null != fd) _exit(1);  // nothing can be said without a descriptor
+    }
+    signal(SIGPIPE, SIG_IGN);
+    // A file size limit makes the write fail, which every writer handles.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+char **osArguments(int, char **argv) { return argv; }
+
+bool osStdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+// The terminal takes ANSI sequences; the 16 console colours are black, blue,
+// green, cyan, red, magenta, brown and light grey, then their bright forms,
+// and ANSI numbers the first eight otherwise.
+void osTerminalClear() { fputs("\033[H\033[2J", stdout); }
+
+void osTerminalWrite(const char *text, size_t len) { fwrite(text, 1, len, stdout); }
+
+void osTerminalColour(int attribute) {
+    static constexpr int AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    int fg = attribute & 15, bg = (attribute >> 4) & 7;
+    printf("\033[0;%d;%d%sm", (fg < 8 ? 30 : 90) + AnsiOf[fg & 7], 40 + AnsiOf[bg], attribute & 128 ? ";5" : "");
+}
+
+void osTerminalColourEnd() { fputs("\033[0m", stdout); }
+
+int osOpenRead(const char *path, long long *size) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    *size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+    return fd;
+}
+
+long osRead(int fd, void *buf, size_t len) {
+    for (;;) {
+        ssize_t got = read(fd, buf, len);
+        if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+    }
+}
+
+void osClose(int fd) { close(fd); }
+
+int osOpenFolder(const char *path) { return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+void osCloseFolder(int folder) {
+    if (folder >= 0) close(folder);
+}
+
+EntryKind osEntryKind(int folder, const char *name) {
+    struct stat st;
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Missing;
+    return S_ISREG(st.st_mode) ? EntryKind::Regular : EntryKind::Other;
+}
+
+bool osIsFolder(const char *path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int osListFolder(const char *path, const char *suffix, std::vector<std::string> *names) {
+    DIR *dir = opendir(path);
+    if (dir == nullptr) return -1;
+    const size_t n = strlen(suffix);
+    while (dirent *e = readdir(dir)) {
+        size_t len = strlen(e->d_name);
+        if (len >= n && strcasecmp(e->d_name + len - n, suffix) == 0) names->push_back(e->d_name);
+    }
+    closedir(dir);
+    return 0;
+}
+
+int osFileKind(const char *path, const char **kind) {
+    struct stat st;
+    if (stat(path, &st) != 0) return -1;
+    *kind = S_ISREG(st.st_mode) ? nullptr : nodeKind(st.st_mode);
+    return 0;
+}
+
+const char *osSplitPath(const char *path, std::string *folder) {
+    const char *slash = strrchr(path, '/');
+    *folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+    return slash == nullptr ? path : slash + 1;
+}
+
+bool osSameFile(const char *a, const char *b) {
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+const char *osRefusedCode(const char *code) {
+    return strchr(code, '/') != nullptr ? "holds '/'; no file written outside the output directory" : nullptr;
+}
+
+std::string osCodeFileName(const char *code, const char *suffix) { return std::string(code) + suffix; }

@@ -1,0 +1,14 @@
+// What the two Windows files of the platform layer share: UTF-8 and UTF-16,
+// the paths of folder handles, and the errno of a system error.
+#pragma once
+
+#include <string>
+
+std::wstring widePath(const char *utf8);
+std::string utf8Path(const wchar_t *wide);
+
+// The path of `name` in the folder handle `folder` of base/os.h.
+std::wstring pathInFolder(int folder, const char *name);
+
+// The errno that stands for the system error `error` (of GetLastError).
+int errnoOf(unsigned long error);

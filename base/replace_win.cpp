@@ -1,0 +1,210 @@
+// The Windows form of the safe replace: the temporary file is created new
+// beside the target, flushed to the disk with FlushFileBuffers and moved over
+// the target with MoveFileExW (MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_WRITE_THROUGH); the C runtime's rename would fail on an existing
+// target. Ctrl-C, Ctrl-Break and closing the console remove the temporary
+// files being written before the program ends.
+#include "base/replace.h"
+
+// rand_s, the system's random source, is declared only on request.
+#define _CRT_RAND_S
+#include <cstdlib>
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/console.h"
+#include "base/os.h"
+#include "base/os_win.h"
+
+namespace {
+
+// The temporary files a console event must remove; the lock keeps the
+// handler's thread from seeing a list being changed or a file being moved.
+const Replacement *Pending[MaxPending];
+int PendingCount = 0;
+SRWLOCK Lock = SRWLOCK_INIT;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT &&
+        event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT)
+        return FALSE;
+    AcquireSRWLockExclusive(&Lock);
+    for (int i = 0; i < PendingCount; ++i) DeleteFileW(pathInFolder(Pending[i]->dir, Pending[i]->temporary).c_str());
+    // Ends with the status the console's own handling of the event gives,
+    // the lock still held, so no file takes its name after its temporary
+    // file was removed. Not by ExitProcess: that flushes standard output,
+    // which the main thread may hold, blocked on a full pipe.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
+// Eight letters and digits from the system's random source.
+void randomSuffix(char out[9]) {
+    static const char Alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned counter;
+    for (int i = 0; i < 8; ++i) {
+        unsigned noise = 0;
+        if (rand_s(&noise) != 0) noise = GetCurrentProcessId() * 2654435761u ^ ++counter * 40503u ^ i;
+        out[i] = Alphabet[noise % (sizeof Alphabet - 1)];
+    }
+    out[8] = 0;
+}
+
+// Creates the temporary file, open for writing, shared for deletion only so a
+// console event can remove it while it is open. Gives the handle or
+// INVALID_HANDLE_VALUE with the error in `error`.
+HANDLE createTemporary(Replacement *r, DWORD *error) {
+    // "." + "." + eight random characters + ".tmp" around the target's name,
+    // which is cut to fit a name's limit.
+    constexpr size_t Around = 14;
+    size_t len = strlen(r->target), keep = len < NAME_MAX - Around ? len : NAME_MAX - Around;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[9];
+        randomSuffix(suffix);
+        snprintf(r->temporary, sizeof r->temporary, ".%.*s.%s.tmp", static_cast<int>(keep), r->target, suffix);
+        HANDLE h = CreateFileW(pathInFolder(r->dir, r->temporary).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        *error = GetLastError();
+        if (h != INVALID_HANDLE_VALUE || (*error != ERROR_FILE_EXISTS && *error != ERROR_ALREADY_EXISTS)) return h;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+void reportFailure(const Replacement *r, const char *failed, int err, bool left) {
+    if (left)
+        report("cannot %s '%s': %s; its temporary file '%s' is left behind", failed, r->target, strerror(err),
+               r->temporary);
+    else
+        report("cannot %s '%s': %s", failed, r->target, strerror(err));
+}
+
+// Both with the lock held.
+void holdPending(const Replacement *r) { Pending[PendingCount++] = r; }
+
+bool releasePending(const Replacement *r) {
+    for (int i = 0; i < PendingCount; ++i) {
+        if (Pending[i] != r) continue;
+        Pending[i] = Pending[PendingCount - 1];
+        --PendingCount;
+        return true;
+    }
+    return false;
+}
+
+// Writes, flushes to the disk and closes the temporary file; on failure says
+// which step failed and why.
+bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, const char **failed, int *err) {
+    *failed = nullptr;
+    if (fwrite(bytes, 1, len, r->out) != len || fflush(r->out) != 0) {
+        *failed = "write";
+        *err = errno;
+    } else if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(r->out))))) {
+        *failed = "write";
+        *err = errnoOf(GetLastError());
+    }
+    if (fclose(r->out) != 0 && *failed == nullptr) {
+        *failed = "write";
+        *err = errno;
+    }
+    r->out = nullptr;
+    return *failed == nullptr;
+}
+
+// Moves the temporary file over the target, taking it off the pending list.
+bool renameTemporary(Replacement *r, int *err) {
+    AcquireSRWLockExclusive(&Lock);
+    bool moved = MoveFileExW(pathInFolder(r->dir, r->temporary).c_str(), pathInFolder(r->dir, r->target).c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    *err = moved ? 0 : errnoOf(GetLastError());
+    if (moved) releasePending(r);
+    ReleaseSRWLockExclusive(&Lock);
+    return moved;
+}
+
+}  // namespace
+
+void removeTemporaryOnSignals() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+
+int beginReplace(Replacement *r, int dir, const char *target) {
+    r->dir = dir;
+    r->out = nullptr;
+    snprintf(r->target, sizeof r->target, "%s", target);
+    r->temporary[0] = 0;
+
+    // A file with the read-only attribute is refused, as an open for writing
+    // would refuse it.
+    DWORD attributes = GetFileAttributesW(pathInFolder(dir, target).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        report("cannot write '%s': %s", target, strerror(EACCES));
+        return 1;
+    }
+
+    AcquireSRWLockExclusive(&Lock);
+    DWORD error = ERROR_TOO_MANY_OPEN_FILES;
+    HANDLE h = PendingCount < MaxPending ? createTemporary(r, &error) : INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE) holdPending(r);
+    ReleaseSRWLockExclusive(&Lock);
+    if (h == INVALID_HANDLE_VALUE) {
+        report("cannot create '%s': %s", target, strerror(errnoOf(error)));
+        return 1;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd >= 0) r->out = _fdopen(fd, "wb");
+    if (r->out == nullptr) {
+        int err = errno;
+        if (fd >= 0)
+            _close(fd);
+        else
+            CloseHandle(h);
+        reportFailure(r, "create", err, abandonReplace(r));
+        return 1;
+    }
+    return 0;
+}
+
+int finishReplace(Replacement *r, const unsigned char *bytes, size_t len) {
+    const char *failed = nullptr;
+    int err = 0;
+    if (writeTemporary(r, bytes, len, &failed, &err) && !renameTemporary(r, &err)) failed = "replace";
+    if (failed == nullptr) return 0;
+    reportFailure(r, failed, err != 0 ? err : EIO, abandonReplace(r));
+    return 1;
+}
+
+int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
+    // Windows has no sync of a whole file system: each file of the group is
+    // flushed to the disk as it is written, before any of them is renamed.
+    const char *failed = nullptr;
+    int err = 0;
+    if (writeTemporary(r, bytes, len, &failed, &err)) return 0;
+    reportFailure(r, failed, err != 0 ? err : EIO, abandonReplace(r));
+    return 1;
+}
+
+int finishGroup(Replacement *const *group, size_t n, int, bool *done) {
+    int status = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int err = 0;
+        done[i] = renameTemporary(group[i], &err);
+        if (done[i]) continue;
+        reportFailure(group[i], "replace", err, abandonReplace(group[i]));
+        status = 1;
+    }
+    return status;
+}
+
+bool abandonReplace(Replacement *r) {
+    if (r->out != nullptr) fclose(r->out);
+    r->out = nullptr;
+    AcquireSRWLockExclusive(&Lock);
+    bool left = releasePending(r) && !DeleteFileW(pathInFolder(r->dir, r->temporary).c_str()) &&
+                GetLastError() != ERROR_FILE_NOT_FOUND;
+    ReleaseSRWLockExclusive(&Lock);
+    return left;
+}

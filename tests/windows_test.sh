@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# Whole runs of the Windows programs under Wine, beside the Linux build's.
+# Usage: windows_test.sh GROUP WIN_BUILD LINUX_BUILD SOURCE_DIR
+#   prefix        makes Wine's prefix (the first run takes about 10 s)
+#   example       the example, the fixtures and the seed sheets: the same
+#                 files and standard output as the Linux programs give
+#   differential  generated sheets, each under Wine and on Linux: the same
+#                 status, standard output and mech file; then all in one batch
+#   names         codes no Windows file may be named after are refused
+#   replace       a replace over an existing file, over a read-only one and
+#                 over a folder; no temporary file left after a failure
+#   unicode       a sheet named in Unicode, a code's DOS letters in the file
+#                 name, a folder listed by mepbatch
+#   interrupt     Ctrl-C while a run holds its temporary file open
+set -uo pipefail
+group=$1 win=$2 linux=$3 src=$4
+export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$win/wine}
+wine=/usr/lib/wine/wine64
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() {
+  echo "FAIL: $*"
+  status=1
+}
+
+# run DIR PROGRAM ARG...: the Windows program in DIR, standard input from
+# /dev/null; sets rc, and out and err to its standard output and error (the
+# error's CR LF line ends as LF).
+run() {
+  local dir=$1 prog=$2
+  shift 2
+  (cd "$dir" && "$wine" "$win/$prog.exe" "$@" </dev/null >"$work/.out" 2>"$work/.err")
+  rc=$?
+  out=$(cat "$work/.out"; echo .)
+  out=${out%.}
+  err=$(tr -d '\r' <"$work/.err")
+}
+# The same with the Linux program: lrc, lout, lerr.
+lrun() {
+  local dir=$1 prog=$2
+  shift 2
+  (cd "$dir" && "$linux/$prog" "$@" </dev/null >"$work/.lout" 2>"$work/.lerr")
+  lrc=$?
+  lout=$(cat "$work/.lout"; echo .)
+  lout=${lout%.}
+  lerr=$(cat "$work/.lerr")
+}
+# The only files of DIR, sorted, one a line.
+files() { (cd "$1" && LC_ALL=C ls -A | LC_ALL=C sort); }
+
+case $group in
+prefix)
+  "$wine" "$win/mep2mec.exe" --version </dev/null >"$work/v" 2>/dev/null
+  grep -q '^mep2mec [0-9]' "$work/v" || fail "mep2mec.exe --version under Wine: $(cat "$work/v")"
+  ;;
+
+example)
+  mkdir "$work/w"
+  cp "$src/examples/kestrel.mep" "$work/w/"
+  run "$work/w" mep2mec kestrel
+  [ $rc -eq 0 ] || fail "mep2mec.exe kestrel: status $rc: $err"
+  cmp -s "$work/w/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "KTR-5S.mec differs from examples/KTR-5S.mec"
+  # Binary standard output: the rear search's CR LF stays CR LF, LF stays LF.
+  printf %s "$out" | cmp -s - "$src/examples/kestrel.out" ||
+    fail "standard output is not examples/kestrel.out byte for byte: $(printf %s "$out" | od -c | head -5)"
+  # Each seed sheet and fixture sheet: mep2mec and mepcheck as on Linux.
+  for sheet in "$src"/tests/fuzz/corpus/*.mep "$src"/tests/fixtures/*.mep; do
+    name=$(basename "$sheet" .mep)
+    rm -rf "$work/w" "$work/l" && mkdir "$work/w" "$work/l"
+    cp "$sheet" "$work/w/" && cp "$sheet" "$work/l/"
+    for prog in mep2mec mepcheck; do
+      run "$work/w" $prog "$name"
+      lrun "$work/l" $prog "$name"
+      [ $rc -eq $lrc ] || fail "$prog $name: status $rc under Wine, $lrc on Linux"
+      [ "$out" = "$lout" ] || fail "$prog $name: standard output differs"
+      [ "$err" = "$lerr" ] || fail "$prog $name: standard error differs: '$err' against '$lerr'"
+    done
+    [ "$(files "$work/w")" = "$(files "$work/l")" ] || fail "$name: files $(files "$work/w") against $(files "$work/l")"
+    for f in "$work"/l/*.mec; do
+      cmp -s "$f" "$work/w/$(basename "$f")" || fail "$name: $(basename "$f") differs"
+    done
+  done
+  # Each mech file of the fixtures and seeds: mecdump (all three forms) and mec2mep.
+  for mec in "$src"/tests/fixtures/*.mec "$src"/tests/fuzz/mec-corpus/*; do
+    rm -rf "$work/w" && mkdir "$work/w" && cp "$mec" "$work/w/m.mec"
+    for args in "m.mec" "--json m.mec" "--svg m.mec"; do
+      run "$work/w" mecdump $args
+      lrun "$work/w" mecdump $args
+      [ $rc -eq $lrc ] && [ "$out" = "$lout" ] && [ "$err" = "$lerr" ] ||
+        fail "mecdump $args ($(basename "$mec")): status $rc/$lrc, output or errors differ"
+    done
+    run "$work/w" mec2mep --nearest m.mec
+    lrun "$work/w" mec2mep --nearest m.mec
+    [ $rc -eq $lrc ] && [ "$out" = "$lout" ] && [ "$err" = "$lerr" ] ||
+      fail "mec2mep --nearest $(basename "$mec"): status $rc/$lrc, output or errors differ"
+  done
+  # Each mech file to MTF and each MTF unit of the fixtures to a sheet.
+  for mec in "$src"/tests/fixtures/*.mec "$src"/tests/fuzz/mec-corpus/*; do
+    rm -rf "$work/w" && mkdir "$work/w" && cp "$mec" "$work/w/m.mec"
+    run "$work/w" mec2mtf m.mec
+    lrun "$work/w" mec2mtf m.mec
+    [ $rc -eq $lrc ] && [ "$out" = "$lout" ] && [ "$err" = "$lerr" ] ||
+      fail "mec2mtf $(basename "$mec"): status $rc/$lrc, output or errors differ"
+  done
+  for mtf in "$src"/tests/fixtures/mtf/*.mtf; do
+    [ -e "$mtf" ] || continue
+    rm -rf "$work/w" && mkdir "$work/w" && cp "$mtf" "$work/w/u.mtf"
+    run "$work/w" mtf2mep u.mtf
+    lrun "$work/w" mtf2mep u.mtf
+    [ $rc -eq $lrc ] && [ "$out" = "$lout" ] && [ "$err" = "$lerr" ] ||
+      fail "mtf2mep $(basename "$mtf"): status $rc/$lrc, output or errors differ"
+  done
+  # mec2mep -o replaces the sheet through the same safe replace.
+  rm -rf "$work/w" && mkdir "$work/w" && cp "$src/examples/KTR-5S.mec" "$work/w/"
+  echo old >"$work/w/back.mep"
+  run "$work/w" mec2mep -o back.mep KTR-5S.mec
+  lrun "$work/w" mec2mep KTR-5S.mec
+  [ $rc -eq 0 ] && [ "$(cat "$work/w/back.mep"; echo .)" = "$lout." ] || fail "mec2mep.exe -o back.mep: status $rc, sheet differs"
+  run "$work/w" mec2mep -o KTR-5S.mec KTR-5S.mec
+  [ $rc -eq 1 ] && cmp -s "$work/w/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "mec2mep.exe -o over its own input: status $rc"
+  ;;
+
+differential)
+  count=${SHEETS:-300}
+  mkdir "$work/sheets"
+  "$linux/tests/sheet_gen" "$work/sheets" "$count" 1723 "$src/examples/kestrel.mep" "$src"/tests/fuzz/corpus/*.mep \
+    "$src/tests/fixtures/typos.mep" || { echo "sheet_gen failed"; exit 1; }
+  # Each sheet alone in its folder, converted by both; four Wine runs at once.
+  for sheet in "$work"/sheets/*.mep; do
+    g=$(basename "$sheet" .mep)
+    mkdir -p "$work/l/$g" "$work/w/$g"
+    cp "$sheet" "$work/l/$g/" && cp "$sheet" "$work/w/$g/"
+    (cd "$work/l/$g" && "$linux/mep2mec" "$g" >../$g.out 2>/dev/null; echo $? >../$g.rc)
+  done
+  export wine win work
+  ls "$work/sheets" | sed 's/\.mep$//' | xargs -P 4 -I{} sh -c \
+    'cd "$work/w/{}" && "$wine" "$win/mep2mec.exe" {} </dev/null >../{}.out 2>/dev/null; echo $? >../{}.rc'
+  compared=0
+  for sheet in "$work"/sheets/*.mep; do
+    g=$(basename "$sheet" .mep)
+    cmp -s "$work/l/$g.rc" "$work/w/$g.rc" || fail "$g: status $(cat "$work/w/$g.rc") under Wine, $(cat "$work/l/$g.rc") on Linux"
+    cmp -s "$work/l/$g.out" "$work/w/$g.out" || fail "$g: standard output differs"
+    # The Linux file is named by the code's bytes, the Windows one by their
+    # code page 437 characters (Wine keeps names as UTF-8).
+    nl=0
+    for f in "$work/l/$g"/*.mec; do
+      [ -e "$f" ] || continue
+      nl=$((nl + 1))
+      name=$(basename "$f" | iconv -f CP437 -t UTF-8)
+      cmp -s "$f" "$work/w/$g/$name" || fail "$g: $name differs or is missing under Wine"
+    done
+    nw=$(find "$work/w/$g" -name '*.mec' | wc -l)
+    [ "$nl" -eq "$nw" ] || fail "$g: $nw mech files under Wine, $nl on Linux"
+    compared=$((compared + 1))
+  done
+  [ "$compared" -eq "$count" ] || fail "compared $compared of $count sheets"
+  # All of them in one batch, the folder listed by each system.
+  mkdir -p "$work/bl/out" "$work/bw/out"
+  cp -r "$work/sheets" "$work/bl/" && cp -r "$work/sheets" "$work/bw/"
+  run "$work/bw" mepbatch -o out sheets
+  lrun "$work/bl" mepbatch -o out sheets
+  [ $rc -eq $lrc ] || fail "mepbatch: status $rc under Wine, $lrc on Linux"
+  [ "$out" = "$lout" ] || fail "mepbatch: standard output differs: $(diff <(printf %s "$lout") <(printf %s "$out") | head -5)"
+  for f in "$work"/bl/out/*; do
+    name=$(basename "$f" | iconv -f CP437 -t UTF-8)
+    cmp -s "$f" "$work/bw/out/$name" || fail "mepbatch: $name differs or is missing under Wine"
+  done
+  [ "$(ls "$work/bl/out" | wc -l)" -eq "$(ls "$work/bw/out" | wc -l)" ] || fail "mepbatch: another number of files"
+  echo "compared $compared sheets one by one and in one batch"
+  ;;
+
+names)
+  # A sheet whose code is CODE (its bytes), written into a fresh folder.
+  sheet_with_code() {
+    rm -rf "$work/n" && mkdir "$work/n"
+    { head -n 1 "$src/examples/kestrel.mep"; printf 'Mech %s Name Of It\r\n' "$1"; tail -n +3 "$src/examples/kestrel.mep"; } >"$work/n/s.mep"
+  }
+  refused=('A\B' 'A/B' 'A:B' 'C:X' 'A*B' 'A?B' 'A"B' 'A<B' 'A>B' 'A|B' $'A\x01B' $'A\x1fB' 'AB.' 'AB..'
+           CON con Con.x NUL nul.txt PRN AUX aux.a.b COM1 com9 LPT1 lpt9.x $'COM\xfd' CONIN\$ conout\$)
+  for code in "${refused[@]}"; do
+    sheet_with_code "$code"
+    run "$work/n" mep2mec s
+    shown=$(printf %s "$code" | od -An -c | tr -s ' ')
+    [ $rc -eq 1 ] || fail "code [$shown]: status $rc, expected 1"
+    [ "$(files "$work/n")" = "s.mep" ] || fail "code [$shown]: files $(files "$work/n" | tr '\n' ' ')"
+    case $err in
+    "mep2mec: design code '"*"; no file written"*) [ "$(printf %s "$err" | wc -l)" -eq 0 ] || fail "code [$shown]: more than one line: $err" ;;
+    *) fail "code [$shown]: message '$err'" ;;
+    esac
+    # mepbatch refuses it the same way, and goes on.
+    run "$work/n" mepbatch s.mep
+    [ $rc -eq 1 ] && [ "$(files "$work/n")" = "s.mep" ] || fail "mepbatch, code [$shown]: status $rc, files $(files "$work/n")"
+  done
+  # Near misses name ordinary files.
+  for code in COM0 LPT0 COM10 CONSOLE NULL AUXX CO.N PRNX A.B .AB A-B $'\x82A'; do
+    sheet_with_code "$code"
+    run "$work/n" mep2mec s
+    [ $rc -eq 0 ] || fail "code $code: status $rc: $err"
+    [ "$(files "$work/n" | wc -l)" -eq 2 ] || fail "code $code: files $(files "$work/n" | tr '\n' ' ')"
+  done
+  ;;
+
+replace)
+  mkdir "$work/r"
+  cp "$src/examples/kestrel.mep" "$work/r/"
+  # Over an existing file of other bytes.
+  echo "earlier bytes" >"$work/r/KTR-5S.mec"
+  run "$work/r" mep2mec kestrel
+  [ $rc -eq 0 ] && cmp -s "$work/r/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "replace over an existing file: status $rc: $err"
+  [ "$(files "$work/r")" = "$(printf 'KTR-5S.mec\nkestrel.mep')" ] || fail "left behind: $(files "$work/r")"
+  # Over a file with the read-only attribute (Wine shows a file without
+  # write permission as read-only): refused, untouched.
+  echo "read-only bytes" >"$work/r/KTR-5S.mec"
+  chmod a-w "$work/r/KTR-5S.mec"
+  run "$work/r" mep2mec kestrel
+  [ $rc -eq 1 ] || fail "read-only: status $rc"
+  [ "$err" = "mep2mec: cannot write 'KTR-5S.mec': Permission denied" ] || fail "read-only: message '$err'"
+  [ "$(cat "$work/r/KTR-5S.mec")" = "read-only bytes" ] || fail "read-only file changed"
+  [ "$(files "$work/r")" = "$(printf 'KTR-5S.mec\nkestrel.mep')" ] || fail "read-only: left behind: $(files "$work/r")"
+  run "$work/r" mepbatch kestrel.mep
+  [ $rc -eq 1 ] && [ "$(cat "$work/r/KTR-5S.mec")" = "read-only bytes" ] || fail "mepbatch over read-only: status $rc"
+  rm -f "$work/r/KTR-5S.mec"
+  # A folder in the way: the move fails after the file was written; the
+  # temporary file goes, the folder stays.
+  mkdir "$work/r/KTR-5S.mec"
+  for prog in mep2mec mepbatch; do
+    arg=kestrel
+    [ $prog = mepbatch ] && arg=kestrel.mep
+    run "$work/r" $prog $arg
+    [ $rc -eq 1 ] || fail "$prog, folder in the way: status $rc"
+    [ "$(files "$work/r")" = "$(printf 'KTR-5S.mec\nkestrel.mep')" ] || fail "$prog, folder in the way: left behind: $(files "$work/r")"
+    [ -d "$work/r/KTR-5S.mec" ] || fail "$prog: the folder in the way is gone"
+  done
+  printf %s "$err" | grep -q "^mepbatch: cannot replace 'KTR-5S.mec': " || fail "mepbatch, folder in the way: message '$err'"
+  rmdir "$work/r/KTR-5S.mec"
+  # mepbatch writes many in groups, each flushed before its moves: 70 sheets
+  # make two groups.
+  mkdir "$work/r/many" "$work/r/out"
+  for i in $(seq 1 70); do sed "2s/KTR-5S/K$i/" "$src/examples/kestrel.mep" >"$work/r/many/k$i.mep"; done
+  run "$work/r" mepbatch -o out many
+  [ $rc -eq 0 ] && [ "$(ls "$work/r/out" | wc -l)" -eq 70 ] || fail "mepbatch of 70 sheets: status $rc, $(ls "$work/r/out" | wc -l) files"
+  [ -z "$(find "$work/r" -name '*.tmp')" ] || fail "temporary files left: $(find "$work/r" -name '*.tmp')"
+  ;;
+
+unicode)
+  mkdir "$work/u"
+  cp "$src/examples/kestrel.mep" "$work/u/Götterdämmerung.mep"
+  run "$work/u" mep2mec Götterdämmerung
+  [ $rc -eq 0 ] && cmp -s "$work/u/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "mep2mec.exe Götterdämmerung: status $rc: $err"
+  run "$work/u" mep2mec Götterdämmerung-not-there
+  [ "$err" = "mep2mec: cannot open 'Götterdämmerung-not-there.mep': No such file or directory" ] || fail "message: '$err'"
+  # The code's DOS bytes 0x82 0x81 0xE1 are é, ü and ß in the file name.
+  sed $'2s/.*/Mech D\x82\x81\xe1-1 Name/' "$src/examples/kestrel.mep" >"$work/u/dos.mep"
+  run "$work/u" mep2mec dos
+  [ $rc -eq 0 ] && [ -f "$work/u/Déüß-1.mec" ] || fail "code D\\x82\\x81\\xe1-1: status $rc, files $(files "$work/u" | tr '\n' ' ')"
+  # A folder of Unicode names listed by mepbatch, in the order of their bytes.
+  mkdir "$work/u/Ordner ä" "$work/u/Ordner ä/sub.mep"
+  cp "$work/u/dos.mep" "$work/u/Ordner ä/ñ.mep"
+  cp "$src/examples/kestrel.mep" "$work/u/Ordner ä/Ärger.mep"
+  cp "$src/examples/kestrel.mep" "$work/u/Ordner ä/a.mepx"
+  cp "$src/examples/kestrel.mep" "$work/u/Ordner ä/b.mep"
+  mkdir "$work/u/out"
+  run "$work/u" mepbatch -o out "Ordner ä"
+  lrun "$work/u" mepbatch -o out "Ordner ä"
+  # Ärger.mep gives the code b.mep gave: both fail it alike.
+  [ $rc -eq $lrc ] && [ "$out" = "$lout" ] || fail "mepbatch of a Unicode folder: status $rc: '$out' against '$lout'"
+  [ -f "$work/u/out/Déüß-1.mec" ] || fail "mepbatch of a Unicode folder: no Déüß-1.mec"
+  ;;
+
+interrupt)
+  # Ctrl-C while the run is held at a write of its weapon lines with its
+  # temporary file open (tests/interrupt_win.cpp); Wine gives the run a
+  # console on a terminal. (mepbatch prints nothing while its files are
+  # open, so nothing holds it there; its files are on the same list.)
+  mkdir "$work/i"
+  cp "$src/examples/kestrel.mep" "$work/i/"
+  echo "an earlier file" >"$work/i/KTR-5S.mec"
+  (cd "$work/i" && script -qec "'$wine' '$win/tests/interrupt_win.exe' '$win/mep2mec.exe' kestrel 2>'$work/verdict'" /dev/null \
+    </dev/null >/dev/null)
+  rc=$?
+  [ $rc -eq 0 ] || fail "Ctrl-C: $(cat "$work/verdict")"
+  [ "$(files "$work/i")" = "$(printf 'KTR-5S.mec\nkestrel.mep')" ] || fail "Ctrl-C: left behind: $(files "$work/i")"
+  [ "$(cat "$work/i/KTR-5S.mec")" = "an earlier file" ] || fail "Ctrl-C: the earlier file changed"
+  ;;
+
+*)
+  echo "unknown group $group"
+  exit 2
+  ;;
+esac
+exit $status
