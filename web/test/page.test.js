@@ -40,6 +40,10 @@ test('five files keep the order chosen, a mech file among them; "problems only" 
   for (const h of await rows.evaluateAll((all) => all.map((r) => r.getBoundingClientRect().height))) {
     assert.ok(h < 40, h + ' px');
   }
+  // The mech file's row offers its design sheet, as mec2mep makes it.
+  const sheet = await b.downloaded(page, () => rows.nth(1).getByRole('button', { name: 'Design sheet KTR-5S.mep' }).click());
+  assert.equal(sheet.name, 'KTR-5S.mep');
+  assert.deepEqual(sheet.bytes, Buffer.from(b.native('mec2mep', [mec], b.root).stdout, 'latin1'));
   await page.getByLabel('Show only files with problems').check();
   assert.deepEqual(await cells(), [['typos.mep', 'TYP-1', '4 lines not recognised']]);
   // A row opens to the whole result, its record sheet first.
@@ -260,6 +264,13 @@ test('a sheet back from a mech file: mec2mep\'s sheet, its refusals and the near
       assert.deepEqual(sheet.bytes, Buffer.from(nearest.stdout, 'latin1'), name);
       assert.deepEqual(await result.locator('.refusals li').allTextContents(),
         exact.stderr.split('\n').filter((l) => l), name);
+      // In a batch, the row's button unfolds it to the same refusals.
+      await b.openFiles(page, [path.join(own, name), mec]);
+      const row = page.locator('#results > article').last().locator('tr.row').first();
+      await row.getByRole('button', { name: 'Design sheet ' + sheet.name }).click();
+      assert.equal(await row.locator('button.open').getAttribute('aria-expanded'), 'true');
+      assert.deepEqual(await page.locator('#results > article').last().locator('tr.detail .sheet-back .refusals li')
+        .allTextContents(), exact.stderr.split('\n').filter((l) => l), name);
     }
   }
   assert.deepEqual(page.problems, []);
