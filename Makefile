@@ -2,7 +2,7 @@
 # every test (normal build, sanitizer build, bounded fuzzing).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-web deps-windows build demo test fuzz bench clean web test-web npm windows test-windows
+.PHONY: all deps deps-web deps-windows build demo test fuzz bench clean web test-web npm windows test-windows dist test-dist
 
 all: build
 
@@ -35,6 +35,7 @@ test: build
 	@$(MAKE) --no-print-directory fuzz FUZZ_ARGS="-seed=1 -runs=$(FUZZ_RUNS)"
 	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) --no-print-directory test-dist
 
 # Fuzzing, bounded by FUZZ_ARGS; new inputs go to build-fuzz/corpus, seeds
 # stay in tests/fuzz/corpus.
@@ -106,3 +107,14 @@ web: deps-web npm
 test-web: build web
 	@echo "== the page in a real browser"
 	@node --test web/test/
+
+# Every release file, reproducibly, into dist/: the Debian package, the
+# Linux and Windows archives, the page and SHA256SUMS (scripts/dist.sh).
+dist: deps-windows web
+	@bash scripts/dist.sh $(JOBS)
+
+# The release files as a user receives them, and a second build of them in
+# another folder that must give the same bytes.
+test-dist: dist
+	@echo "== the release files"
+	@JOBS=$(JOBS) bash tests/dist_test.sh .
