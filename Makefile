@@ -2,7 +2,7 @@
 # every test (normal build, sanitizer build, bounded fuzzing).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-web deps-windows build demo test fuzz bench clean web test-web npm windows test-windows dist test-dist
+.PHONY: all deps deps-web deps-windows deps-dist build demo test fuzz bench clean web test-web npm windows test-windows dist test-dist
 
 all: build
 
@@ -14,6 +14,9 @@ deps-web:
 
 deps-windows:
 	@bash scripts/deps.sh windows
+
+deps-dist:
+	@bash scripts/deps.sh dist
 
 build: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -110,7 +113,7 @@ test-web: build web
 
 # Every release file, reproducibly, into dist/: the Debian package, the
 # Linux and Windows archives, the page and SHA256SUMS (scripts/dist.sh).
-dist: deps-windows web
+dist: deps-windows deps-dist web
 	@bash scripts/dist.sh $(JOBS)
 
 # The release files as a user receives them, and a second build of them in

@@ -64,10 +64,10 @@ for p in $programs; do expected+=" ./usr/bin/$p ./usr/share/man/man1/$p.1.gz"; d
 for f in $expected; do
   awk '{ print $6 }' "$work/deb-list" | grep -qxF "$f" || fail "the package lacks $f"
 done
-if lintian --version >/dev/null 2>&1; then
-  lintian "$dist/$deb" >"$work/lintian" 2>&1
-  grep '^E:' "$work/lintian" && fail "lintian reports errors"
-fi
+lintian "$dist/$deb" >"$work/lintian" 2>&1
+grep '^E:' "$work/lintian" && fail "lintian reports errors"
+grep -q 'mep2mec' "$work/lintian" || [ ! -s "$work/lintian" ] || grep -q 'root privileges' "$work/lintian" ||
+  fail "lintian did not run: $(head -3 "$work/lintian")"
 mkdir "$work/root" "$work/d"
 dpkg-deb -x "$dist/$deb" "$work/root"
 for p in $programs; do
