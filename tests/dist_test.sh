@@ -65,9 +65,9 @@ for f in $expected; do
   awk '{ print $6 }' "$work/deb-list" | grep -qxF "$f" || fail "the package lacks $f"
 done
 lintian "$dist/$deb" >"$work/lintian" 2>&1
+lintianStatus=$?
 grep '^E:' "$work/lintian" && fail "lintian reports errors"
-grep -q 'mep2mec' "$work/lintian" || [ ! -s "$work/lintian" ] || grep -q 'root privileges' "$work/lintian" ||
-  fail "lintian did not run: $(head -3 "$work/lintian")"
+[ $lintianStatus -eq 0 ] || fail "lintian: status $lintianStatus: $(grep -v 'root privileges' "$work/lintian" | head -3)"
 mkdir "$work/root" "$work/d"
 dpkg-deb -x "$dist/$deb" "$work/root"
 for p in $programs; do
