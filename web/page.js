@@ -405,6 +405,10 @@
     const conv = call('webConvert', name, bytes);
     return conv.status === 0 && conv.record.status === 0 ? conv.record.svg : null;
   };
+  const unitPicture = (name, bytes) => () => {
+    const unit = call('webUnit', name, bytes);
+    return unit.status === 1 ? null : sheetPicture(name, fromHex(unit.sheet))();
+  };
   const mechPicture = (name, bytes) => () => {
     const record = call('webDump', name, bytes);
     return record.status === 0 ? record.svg : null;
@@ -425,9 +429,60 @@
     }
   }
 
+  // What an MTF unit becomes, put into `box`: mtf2mep's lines of what cannot
+  // reach the game, the design sheet to download, then what mep2mec makes of
+  // that sheet. A file that is no unit: the reason, with its line.
+  function fillUnit(box, name, bytes, own, entry) {
+    const unit = call('webUnit', name, bytes);
+    if (unit.status === 1) {
+      const verdict = { kind: 'failed', reason: unit.stderr.join(' ') };
+      if (own) box.append(outcomeLine(verdict, null));
+      return { verdict };
+    }
+    const sheet = fromHex(unit.sheet);
+    const sheetName = name.split('/').pop().replace(/\.mtf$/i, '') + '.mep';
+    const part = el('div', { class: 'unit-sheet' }, [el('p', {}, [
+      downloadButton('Download the design sheet ' + sheetName, sheetName, sheet, 'text/plain'),
+      el('span', { class: 'note', text: 'made from the MTF unit, as mtf2mep makes it.' })])]);
+    if (unit.stderr.length) {
+      part.append(el('p', { class: 'error', text: plural(unit.stderr.length, 'thing', 'things') +
+        ' of the unit cannot reach the game:' }));
+      part.append(el('ul', { class: 'unit-report' }, unit.stderr.map((w) => el('li', { text: w }))));
+    }
+    const result = fillSheet(box, name, sheet, own, entry);
+    box.insertBefore(part, box.querySelector('.parts'));
+    return result;
+  }
+
+  function showUnit(item) {
+    const a = article(item.name);
+    const entry = { picture: unitPicture(item.name, item.bytes) };
+    try {
+      const { verdict } = fillUnit(a, item.name, item.bytes, true, entry);
+      a.classList.add(verdict.kind);
+      if (verdict.kind !== 'failed') shown.push(entry);
+      return { a, kinds: [verdict.kind] };
+    } catch (e) {
+      failure(a, e);
+      return { a, kinds: ['failed'] };
+    }
+  }
+
+  // The MTF unit of a mech file, as mec2mtf writes it, to download.
+  function unitBack(name, bytes) {
+    const back = call('webMtf', name, bytes);
+    const unitName = name.split('/').pop().replace(/\.mec$/i, '') + '.mtf';
+    const part = el('div', { class: 'unit-back' }, [el('p', {}, [
+      downloadButton('Download the MTF unit ' + unitName, unitName, new TextEncoder().encode(back.unit), 'text/plain'),
+      el('span', { class: 'note', text: back.status === 0 ? 'mtf2mep and mep2mec convert it back into this file.'
+        : 'Converted back, it gives a file that differs in the fields below.' })])]);
+    if (back.status !== 0) part.append(el('ul', { class: 'refusals' }, back.stderr.map((w) => el('li', { text: w }))));
+    return part;
+  }
+
   function fillMechFile(box, name, bytes, entry) {
     const record = call('webDump', name, bytes);
-    if (record.status === 0) box.append(sheetBack(name, bytes));
+    if (record.status === 0) box.append(sheetBack(name, bytes), unitBack(name, bytes));
     box.append(recordView(record, name, entry));
     return record;
   }
@@ -539,7 +594,8 @@
           row.file = one.file;
           row.mec = one.mec;
           files.push(row);
-          row.entry = { picture: sheetPicture(item.name, item.bytes) };
+          row.entry = { picture: item.kind === 'unit' ? unitPicture(item.name, item.bytes)
+            : sheetPicture(item.name, item.bytes) };
           shown.push(row.entry);
         }
       }
@@ -641,6 +697,8 @@
         // Nothing more to show than the first line.
       } else if (row.item.kind === 'mec') {
         fillMechFile(box, row.item.name, row.item.bytes, row.entry);
+      } else if (row.item.kind === 'unit') {
+        fillUnit(box, row.item.name, row.item.bytes, false, row.entry);
       } else {
         fillSheet(box, row.item.name, row.item.bytes, false, row.entry);
       }
@@ -704,13 +762,14 @@
     }
   }
   function sniffed(name, bytes) {
-    const named = /\.mec$/i.test(name) ? 'mec' : 'sheet';
+    const named = /\.mec$/i.test(name) ? 'mec' : /\.mtf$/i.test(name) ? 'unit' : 'sheet';
     let kind = named;
     if (isMechFile(bytes)) kind = 'mec';
     else if (named === 'mec' && bytes.length && !bytes.subarray(0, 4096).includes(0)) kind = 'sheet';
     const item = { name, bytes, kind };
     if (kind !== named) {
-      item.sniffed = kind === 'mec' ? 'A mech file under a design sheet\'s name: shown as the mech file it is.'
+      item.sniffed = kind === 'mec' ? 'A mech file under ' + (named === 'unit' ? 'an MTF unit' : 'a design sheet') +
+        '\'s name: shown as the mech file it is.'
         : 'A design sheet under a mech file\'s name: converted as the sheet it is.';
     }
     return item;
@@ -746,7 +805,8 @@
     performance.mark('open-read');
     let kinds, first;
     if (items.length === 1 && !items[0].error) {
-      const one = items[0].kind === 'mec' ? showMechFile(items[0]) : showSheet(items[0]);
+      const one = items[0].kind === 'mec' ? showMechFile(items[0])
+        : items[0].kind === 'unit' ? showUnit(items[0]) : showSheet(items[0]);
       results.append(one.a);
       first = one.a;
       kinds = one.kinds;
@@ -774,7 +834,7 @@
     requestAnimationFrame(() => setTimeout(() => performance.mark('open-shown'), 0));
   }
 
-  // A drop: its files, and the .mep and .mec files of its folders (and of
+  // A drop: its files, and the .mep, .mec and .mtf files of its folders (and of
   // their folders), each folder's in name order. The entries are taken while
   // the drop lasts; they are read after.
   function dropped(dt) {
@@ -796,7 +856,7 @@
       if (entry.isDirectory) {
         const list = (await listOf(entry)).sort((x, y) => (x.name < y.name ? -1 : x.name > y.name ? 1 : 0));
         for (const e of list) {
-          if (e.isDirectory || /\.(mep|mec)$/i.test(e.name)) await walk(e);
+          if (e.isDirectory || /\.(mep|mec|mtf)$/i.test(e.name)) await walk(e);
         }
       } else {
         out.push({ file: await fileOf(entry), name: entry.fullPath.replace(/^\//, '') });

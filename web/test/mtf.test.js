@@ -88,3 +88,48 @@ test('MTF and mech file names from 128 on stay as given in every line', async (t
   assert.match(cut.stderr[0], /^mec2mtf: naïve\.mec: offset \d+: /);
   assert.deepEqual(page.problems, []);
 });
+
+test('the page takes MTF units: the sheet, the report and the mech file; a mech file offers its unit', async (t) => {
+  const page = await b.openPage(browser, t);
+  // The bundled unit: its sheet to download, and the example's mech file.
+  await b.openFiles(page, path.join(b.example, 'kestrel.mtf'));
+  let result = page.locator('#results > article').last();
+  assert.equal(await result.locator('h3').textContent(), 'kestrel.mtf');
+  assert.equal(await result.locator('.unit-report').count(), 0);
+  const sheet = await b.downloaded(page, () => result.getByRole('button', { name: 'Download the design sheet kestrel.mep' }).click());
+  assert.deepEqual(sheet.bytes, Buffer.from(b.native('mtf2mep', ['kestrel.mtf'], b.example).stdout, 'latin1'));
+  const mec = await b.downloaded(page, () => result.getByRole('button', { name: 'Download KTR-5S.mec' }).click());
+  assert.deepEqual(mec.bytes, fs.readFileSync(path.join(b.example, 'KTR-5S.mec')));
+  assert.equal(await result.locator('.record svg').count(), 1);
+
+  // A Clan unit: mtf2mep's lines of what cannot reach the game, one an item.
+  await b.openFiles(page, path.join(fixtures, 'clan.mtf'));
+  result = page.locator('#results > article').last();
+  const native = b.native('mtf2mep', ['clan.mtf'], fixtures);
+  assert.deepEqual(await result.locator('.unit-report li').allTextContents(),
+    native.stderr.split('\n').filter((l) => l !== ''));
+
+  // A file that is no unit: the reason with its line, nothing to download.
+  await b.openFiles(page, { name: 'junk.mtf', mimeType: 'text/plain', buffer: Buffer.from('<b>junk</b>\n') });
+  result = page.locator('#results > article').last();
+  assert.match(await result.locator('.outcome').textContent(), /line 1: expected 'chassis:' or 'Version:'/);
+  assert.equal(await result.locator('button.download').count(), 0);
+  assert.equal(await result.locator('b').count(), 0);
+
+  // A mech file: its MTF unit, as mec2mtf writes it.
+  await b.openFiles(page, path.join(b.example, 'KTR-5S.mec'));
+  result = page.locator('#results > article').last();
+  const unit = await b.downloaded(page, () => result.getByRole('button', { name: 'Download the MTF unit KTR-5S.mtf' }).click());
+  assert.equal(unit.bytes.toString('utf8'), b.native('mec2mtf', ['KTR-5S.mec'], b.example).stdout);
+
+  // Units beside a sheet in one batch, as mepbatch converts them.
+  await b.openFiles(page, [path.join(fixtures, 'quad.mtf'), path.join(b.example, 'kestrel.mep'), path.join(fixtures, 'comma.mtf')]);
+  result = page.locator('#results > article').last();
+  const rows = result.locator('tbody tr');
+  assert.equal(await rows.count(), 3);
+  assert.deepEqual(await result.locator('tbody td.code').allTextContents(), ['PCR-2Q', 'KTR-5S', 'LRF-1C']);
+  // A unit's row unfolds to its whole result, report included.
+  await rows.nth(2).getByRole('button').first().click();
+  assert.equal(await result.locator('.unit-report li').count(), 4);
+  assert.deepEqual(page.problems, []);
+});
