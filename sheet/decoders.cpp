@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "sheet/layout.h"
+
 namespace {
 
 // Signed code of a character, as the decoders' arithmetic sees it.
@@ -64,8 +66,8 @@ char *getName(char *String, int len) {
     return String;
 }
 
-int16_t getArmour(const char *String) { return twoDigits(String, 2); }
-int16_t getStruct(const char *String) { return twoDigits(String, 12); }
+int16_t getArmour(const char *String) { return twoDigits(String, ArmourColumn); }
+int16_t getStruct(const char *String) { return twoDigits(String, StructureColumn); }
 
 int16_t getType(const char *String) { return isExactly(String, QuadWord); }
 int16_t getEngine(const char *String) { return isExactly(String, XLWord); }
