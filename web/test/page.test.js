@@ -338,3 +338,38 @@ test('no broken result looks like a success: empty, binary, cut, typos, a namele
   }
   assert.deepEqual(page.problems, []);
 });
+
+// Tab goes through a result in the order it reads: top to bottom, and left
+// to right within a line, on a wide screen as on a phone.
+test('Tab follows the visual order of a result, wide and narrow', async (t) => {
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, path.join(b.example, 'kestrel.mep'));
+  for (const width of [1600, 1024, 375]) {
+    await page.setViewportSize({ width, height: 900 });
+    // Tabbing from the result's heading: each element that takes the focus, where it stands.
+    await page.evaluate(() => {
+      const h = document.querySelector('#results article h3');
+      h.tabIndex = -1;
+      h.focus();
+    });
+    const order = [];
+    for (let i = 0; i < 12; ++i) {
+      await page.keyboard.press('Tab');
+      const at = await page.evaluate(() => {
+        const e = document.activeElement;
+        if (!e.closest('#results article')) return null;
+        const r = e.getBoundingClientRect();
+        return { what: e.tagName + (e.className ? '.' + e.className : ''), x: r.left, y: r.top + window.scrollY };
+      });
+      if (!at) break;
+      order.push(at);
+    }
+    assert.ok(order.length >= 5, width + ': ' + order.length);
+    for (let i = 1; i < order.length; ++i) {
+      const [a, c] = [order[i - 1], order[i]];
+      const sameLine = Math.abs(c.y - a.y) < 8;
+      assert.ok(sameLine ? c.x > a.x : c.y > a.y, width + ': ' + a.what + ' then ' + c.what);
+    }
+  }
+  assert.deepEqual(page.problems, []);
+});
