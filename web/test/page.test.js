@@ -384,3 +384,38 @@ test('Tab follows the visual order of a result, wide and narrow', async (t) => {
   }
   assert.deepEqual(page.problems, []);
 });
+
+// A large batch runs in slices: its progress shows while it runs, the page
+// takes input, and clearing the results stops it.
+test('a large batch shows its progress and stops when the results are cleared', async (t) => {
+  const dir = b.tempDir(t, 'large');
+  const files = [];
+  for (let i = 0; i < 600; ++i) {
+    const f = path.join(dir, 'l' + String(i).padStart(3, '0') + '.mep');
+    fs.writeFileSync(f, b.sheetWith('LRG-' + i, 'Large ' + i));
+    files.push(f);
+  }
+  const page = await b.openPage(browser, t);
+  await page.setInputFiles('#files', files);
+  // Seen in a frame while it runs, the progress; and at once, the clearing.
+  const seen = await page.waitForFunction(() => {
+    if (!/^Converting \d+ of 600 files/.test(document.getElementById('status').textContent)) return false;
+    const progress = document.getElementById('progress');
+    const at = [progress.hidden, progress.value, progress.max];
+    document.getElementById('clear').click();
+    return at;
+  }, null, { polling: 'raf' });
+  const [hidden, value, max] = await seen.jsonValue();
+  assert.equal(hidden, false);
+  assert.ok(value > 0 && value < 600 && max === 600, value + ' of ' + max);
+  assert.equal(await page.locator('#status').textContent(), 'Results cleared.');
+  // Given time to finish, the batch put nothing back.
+  await page.waitForTimeout(1500);
+  assert.equal(await page.locator('#results > article').count(), 0);
+  assert.equal(await page.locator('#status').textContent(), 'Results cleared.');
+  assert.equal(await page.locator('#progress').isVisible(), false);
+  // The next opening runs as usual.
+  await b.openFiles(page, files.slice(0, 3));
+  assert.equal(await page.locator('#status').textContent(), '3 files: 3 converted.');
+  assert.deepEqual(page.problems, []);
+});
