@@ -2,7 +2,7 @@
 # every test (normal build, sanitizer build, bounded fuzzing).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-web deps-windows build demo test fuzz bench clean web test-web npm windows test-windows
+.PHONY: all deps deps-web deps-windows deps-dist build demo test fuzz bench clean web test-web npm windows test-windows dist test-dist
 
 all: build
 
@@ -14,6 +14,9 @@ deps-web:
 
 deps-windows:
 	@bash scripts/deps.sh windows
+
+deps-dist:
+	@bash scripts/deps.sh dist
 
 build: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -35,6 +38,7 @@ test: build
 	@$(MAKE) --no-print-directory fuzz FUZZ_ARGS="-seed=1 -runs=$(FUZZ_RUNS)"
 	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) --no-print-directory test-dist
 
 # Fuzzing, bounded by FUZZ_ARGS; new inputs go to build-fuzz/corpus, seeds
 # stay in tests/fuzz/corpus.
@@ -106,3 +110,14 @@ web: deps-web npm
 test-web: build web
 	@echo "== the page in a real browser"
 	@node --test web/test/
+
+# Every release file, reproducibly, into dist/: the Debian package, the
+# Linux and Windows archives, the page and SHA256SUMS (scripts/dist.sh).
+dist: deps-windows deps-dist web
+	@bash scripts/dist.sh $(JOBS)
+
+# The release files as a user receives them, and a second build of them in
+# another folder that must give the same bytes.
+test-dist: dist
+	@echo "== the release files"
+	@JOBS=$(JOBS) bash tests/dist_test.sh .

@@ -24,13 +24,17 @@ struct Cursor {
     MechFileError *error;
     bool failed;
 
+    // Records the first breach, at `at`; true when this is it (the caller
+    // then says why).
+    bool breach(size_t at) {
+        if (failed) return false;
+        failed = true;
+        error->offset = at;
+        error->settled = at < len;
+        return true;
+    }
     bool fail(size_t at, const char *format, int a = 0, int b = 0) {
-        if (!failed) {
-            failed = true;
-            error->offset = at;
-            error->settled = at < len;
-            snprintf(error->why, sizeof error->why, format, a, b);
-        }
+        if (breach(at)) snprintf(error->why, sizeof error->why, format, a, b);
         return false;
     }
     bool byte(uint8_t *out) {
@@ -151,8 +155,7 @@ int parseMechFilePrefix(const unsigned char *bytes, size_t len, size_t size, Mec
     readHeader(c, v);
     readWeapons(c, v);
     readSlots(c, v);
-    if (!c.failed && c.pos != size) {
-        c.fail(c.pos, "");
+    if (c.pos != size && c.breach(c.pos)) {
         snprintf(error->why, sizeof error->why, "%zu bytes after the last section marker", size - c.pos);
         error->settled = false;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when missing;
 # with the argument "web", also those of the page and its browser tests;
-# with "windows", the cross compiler, the GoogleTest sources and Wine.
+# with "windows", the cross compiler, the GoogleTest sources and Wine; with
+# "dist", what the release files are made and checked with.
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
@@ -19,6 +20,12 @@ if [ "${1:-}" = web ]; then
 fi
 if [ "${1:-}" = windows ]; then
   for pkg in g++-mingw-w64-x86-64-posix googletest wine64; do
+    have "$pkg" || lean+=("$pkg")
+  done
+fi
+# make dist: its archives and the package check.
+if [ "${1:-}" = dist ]; then
+  for pkg in zip unzip lintian; do
     have "$pkg" || lean+=("$pkg")
   done
 fi
