@@ -99,7 +99,7 @@ void consoleLine(const char *fmt, ...) {
     char *line = format(small, sizeof small, &len, fmt, args);
     va_end(args);
     if (Mode == ConsoleMode::Plain)
-        fwrite(line, 1, static_cast<size_t>(len), stdout);
+        osConsoleWrite(line, static_cast<size_t>(len));
     else if (Mode == ConsoleMode::Captured)
         toSink(-1, line, static_cast<size_t>(len));
     else
@@ -109,7 +109,7 @@ void consoleLine(const char *fmt, ...) {
 
 void consoleWrite(const char *text, size_t len) {
     if (Mode == ConsoleMode::Silent) return;
-    if (Mode == ConsoleMode::Plain) fwrite(text, 1, len, stdout);
+    if (Mode == ConsoleMode::Plain) osConsoleWrite(text, len);
     if (Mode == ConsoleMode::Captured) toSink(-1, text, len);
     if (Mode == ConsoleMode::Terminal) putShown(text, len);
 }
@@ -142,7 +142,7 @@ void consolePrint(int attribute, const char *fmt, ...) {
     if (len < 0) return;
     if (len >= static_cast<int>(sizeof line)) len = sizeof line - 1;
     if (Mode == ConsoleMode::Plain) {
-        fwrite(line, 1, static_cast<size_t>(len), stdout);
+        osConsoleWrite(line, static_cast<size_t>(len));
         return;
     }
     printShownLine(attribute, line, len);
@@ -151,7 +151,7 @@ void consolePrint(int attribute, const char *fmt, ...) {
 void consolePrintLines(int attribute, const char *text, size_t len) {
     if (Mode == ConsoleMode::Silent) return;
     if (Mode == ConsoleMode::Plain) {
-        fwrite(text, 1, len, stdout);
+        osConsoleWrite(text, len);
         return;
     }
     while (len > 0) {

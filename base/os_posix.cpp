@@ -65,6 +65,8 @@ bool osStdoutIsTerminal() { return StdoutTerminal >= 0 ? StdoutTerminal == 1 : i
 // and ANSI numbers the first eight otherwise.
 void osTerminalClear() { fputs("\033[H\033[2J", stdout); }
 
+void osConsoleWrite(const char *text, size_t len) { fwrite(text, 1, len, stdout); }
+
 void osTerminalWrite(const char *text, size_t len) { fwrite(text, 1, len, stdout); }
 
 void osTerminalColour(int attribute) {
