@@ -35,6 +35,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
         return FALSE;
     AcquireSRWLockExclusive(&Lock);
     for (int i = 0; i < PendingCount; ++i) DeleteFileW(pathInFolder(Pending[i]->dir, Pending[i]->temporary).c_str());
+    restoreConsole();
     // Ends with the status the console's own handling of the event gives,
     // the lock still held, so no file takes its name after its temporary
     // file was removed. Not by ExitProcess: that flushes standard output,
