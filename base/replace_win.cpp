@@ -187,7 +187,7 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
     return 1;
 }
 
-int finishGroup(Replacement *const *group, size_t n, int, bool *done) {
+int finishGroup(Replacement *const *group, size_t n, int, bool *done, void (*renamed)(void *), void *context) {
     int status = 0;
     for (size_t i = 0; i < n; ++i) {
         int err = 0;
@@ -196,6 +196,7 @@ int finishGroup(Replacement *const *group, size_t n, int, bool *done) {
         reportFailure(group[i], "replace", err, abandonReplace(group[i]));
         status = 1;
     }
+    if (renamed != nullptr) renamed(context);
     return status;
 }
 
