@@ -73,7 +73,6 @@ std::wstring Folders[256];
 int FolderCount = 0;
 
 UINT StartCodePage = 0;
-void restoreCodePage() { SetConsoleOutputCP(StartCodePage); }
 
 HANDLE consoleOut() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
@@ -84,6 +83,11 @@ bool HaveStartAttribute = false;
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
+
+void restoreConsole() {
+    if (StartCodePage != 0) SetConsoleOutputCP(StartCodePage);
+    if (HaveStartAttribute) SetConsoleTextAttribute(consoleOut(), StartAttribute);
+}
 
 std::wstring pathInFolder(int folder, const char *name) {
     std::wstring w = widePath(name);
@@ -102,7 +106,7 @@ void osStartProcess() {
     // The tools print UTF-8; a console shows it as such while they run.
     if (osStdoutIsTerminal() && (StartCodePage = GetConsoleOutputCP()) != CP_UTF8) {
         SetConsoleOutputCP(CP_UTF8);
-        atexit(restoreCodePage);
+        atexit(restoreConsole);
     }
 }
 

@@ -871,4 +871,53 @@ TEST(MtfSheet, HeaderValues) {
     }
 }
 
+// The bundled unit with slot lines changed: the critical lines they give
+// (by their index in the sheet's 78) and the lines of what is lost.
+TEST(MtfSheet, SlotLines) {
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    // Sheet lines: HD 0-5, CT 6-17, RT 18-29, LT 30-41, RA 42-53, LA 54-65, RL 66-71, LL 72-77.
+    const struct {
+        const char *from, *to;
+        std::vector<std::pair<int, std::string>> crits;  // index, "number text"
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"Medium Laser\nISERMediumLaser\n", "Medium Laser (R)\nISERMediumLaser\n",
+         {{58, "5 (R) Medium Laser     "}, {59, "6 ER Medium Laser  "}}, {}},
+        {"Medium Laser\nISERMediumLaser\n", "Medium Laser\nCLERMediumLaser\n", {{59, "6 ER Medium Laser  "}},
+         {"Left Arm slot 6: CLERMediumLaser is a Clan item on an Inner Sphere unit; it takes the catalogue row of the "
+          "same item"}},
+        {"ISLargeLaser\nISLargeLaser\n", "ISLargeLaser (armored)\nISLargeLaser (armored)\n",
+         {{44, "3 Large Laser      "}, {45, "0 Large Laser      "}},
+         {"Right Arm slots 3-4: ISLargeLaser (armored): the game has no armored items; it is placed as a plain one"}},
+        {"ISLargeLaser\nISLargeLaser\n", "ISLargeLaser (T)\nISLargeLaser (T)\n", {{44, "3 Large Laser      "}},
+         {"Right Arm slots 3-4: ISLargeLaser (T): the game has no turret-mounted items; it is placed as a plain one"}},
+        {"LRM 10\nLRM 10\n", "LRM 10\n-Empty-\n", {{21, "4 LRM-10           "}, {22, "5 Empty"}},
+         {"Right Torso slot 4: LRM 10 fills 1 of the 2 slots it takes; it is placed as a whole one"}},
+        {"LRM 10\nLRM 10\nIS Ammo LRM-10\nIS Ammo LRM-10\n", "LRM 10\nLRM 10\nLRM 10\nLRM 10\n",  // two launchers
+         {{21, "4 LRM-10           "}, {22, "0 LRM-10           "}, {23, "6 LRM-10           "}, {24, "0 LRM-10           "}},
+         {"the weapons block lists 1 LRM-10 in Right Torso, and the slot lines place 2"}},
+        {"Sensors\nLife Support\n-Empty-\n", "Sensors\nLife Support\nISCASE\n", {{5, "6 Life Support"}},
+         {"Head slot 7: ISCASE stands past the 6 slots of the location; it is left out"}},
+        {"Hip\nUpper Leg Actuator\nLower Leg Actuator\nFoot Actuator\nFerro-Fibrous\n",
+         "Hip\nUpper Leg Actuator\nLower Leg Actuator\nFoot Actuator\nISAngelECMSuite\n",
+         {{76, "5 Empty"}}, {"Left Leg slot 5: ISAngelECMSuite is not in the game's catalogue; the slot is left free"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string file = kestrel;
+        ASSERT_NE(file.find(c.from), std::string::npos);
+        file.replace(file.find(c.from), strlen(c.from), c.to);
+        MtfUnit unit;
+        MtfError error;
+        ASSERT_EQ(readMtfUnit(file.data(), file.size(), &unit, &error), 0) << error.why;
+        UnitSheet out;
+        ASSERT_EQ(unitSheet(unit, &out, &error), 0) << error.why;
+        for (const auto &[at, text] : c.crits) {
+            const SheetCrit &crit = out.sheet.crit[at];
+            EXPECT_EQ(std::to_string(crit.number) + " " + crit.text, text) << at;
+        }
+        EXPECT_EQ(out.reports, c.reports);
+    }
+}
+
 }  // namespace
