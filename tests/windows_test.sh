@@ -16,13 +16,17 @@
 set -uo pipefail
 group=$1 win=$2 linux=$3 src=$4
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$win/wine}
-wine=/usr/lib/wine/wine64
+# Wine, run once more when it could not start the program (tests/wine_run.sh),
+# which the test's output then says.
+wine=$src/tests/wine_run.sh
 work=$(mktemp -d)
+export WINE_RUN_LOG=$work/wine-retries
 trap 'rm -rf "$work"' EXIT
-status=0
+status=0 failures=0
 fail() {
   echo "FAIL: $*"
   status=1
+  failures=$((failures + 1))
 }
 
 # run DIR PROGRAM ARG...: the Windows program in DIR, standard input from
@@ -149,14 +153,14 @@ differential)
     g=$(basename "$sheet" .mep)
     mkdir -p "$work/l/$g" "$work/w/$g"
     cp "$sheet" "$work/l/$g/" && cp "$sheet" "$work/w/$g/"
-    (cd "$work/l/$g" && "$linux/mep2mec" "$g" >../$g.out 2>/dev/null; echo $? >../$g.rc)
+    (cd "$work/l/$g" && "$linux/mep2mec" "$g" >../$g.out 2>../$g.err; echo $? >../$g.rc)
   done
   export wine win work
   ls "$work/sheets" | sed 's/\.mep$//' | xargs -P 4 -I{} sh -c \
-    'cd "$work/w/{}" && "$wine" "$win/mep2mec.exe" {} </dev/null >../{}.out 2>/dev/null; echo $? >../{}.rc'
+    'cd "$work/w/{}" && "$wine" "$win/mep2mec.exe" {} </dev/null >../{}.out 2>../{}.err; echo $? >../{}.rc'
   compared=0
   for sheet in "$work"/sheets/*.mep; do
-    g=$(basename "$sheet" .mep)
+    g=$(basename "$sheet" .mep) before=$failures
     cmp -s "$work/l/$g.rc" "$work/w/$g.rc" || fail "$g: status $(cat "$work/w/$g.rc") under Wine, $(cat "$work/l/$g.rc") on Linux"
     cmp -s "$work/l/$g.out" "$work/w/$g.out" || fail "$g: standard output differs"
     # The Linux file is named by the code's bytes, the Windows one by their
@@ -170,6 +174,11 @@ differential)
     done
     nw=$(find "$work/w/$g" -name '*.mec' | wc -l)
     [ "$nl" -eq "$nw" ] || fail "$g: $nw mech files under Wine, $nl on Linux"
+    # What each said, to explain a difference.
+    if [ $failures -ne $before ]; then
+      echo "$g: standard error under Wine: $(tr -d '\r' <"$work/w/$g.err")"
+      echo "$g: standard error on Linux: $(cat "$work/l/$g.err")"
+    fi
     compared=$((compared + 1))
   done
   [ "$compared" -eq "$count" ] || fail "compared $compared of $count sheets"
@@ -338,4 +347,5 @@ console)
   exit 2
   ;;
 esac
+[ ! -s "$WINE_RUN_LOG" ] || cat "$WINE_RUN_LOG"
 exit $status
