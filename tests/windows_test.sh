@@ -58,6 +58,32 @@ case $group in
 prefix)
   "$wine" "$win/mep2mec.exe" --version </dev/null >"$work/v" 2>/dev/null
   grep -q '^mep2mec [0-9]' "$work/v" || fail "mep2mec.exe --version under Wine: $(cat "$work/v")"
+  # tests/wine_run.sh with a stand-in for Wine whose first attempt says SAY
+  # on standard error and ends with status RC, the next ones succeed: how
+  # many attempts, the status and the errors given. Only Wine's own failed
+  # start is tried again.
+  printf '%s\n' '#!/bin/sh' 'n=$(($(cat "$FAKE_COUNT") + 1)); echo $n >"$FAKE_COUNT"' \
+    '[ $n -eq 1 ] || exit 0' 'printf %b "$FAKE_SAY" >&2; exit $FAKE_RC' >"$work/fake"
+  chmod +x "$work/fake"
+  start='err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018'
+  while IFS='|' read -r say frc tries wrc werr; do
+    echo 0 >"$work/count"
+    got=$(FAKE_COUNT=$work/count FAKE_SAY=$say FAKE_RC=$frc WINE_RUN_WINE=$work/fake WINE_RUN_LOG=$work/log \
+      "$wine" x.exe 2>&1 >/dev/null)
+    grc=$?
+    [ "$(cat "$work/count")" = "$tries" ] && [ $grc -eq "$wrc" ] && [ "$got" = "$(printf %b "${werr//START/$start}")" ] ||
+      fail "wine_run.sh after '$say' status $frc: $(cat "$work/count") attempts, status $grc, errors '$got'"
+  done <<EOF
+$start\n|1|2|0|
+mep2mec: cannot create 'A.mec': c0000018\n|1|1|1|mep2mec: cannot create 'A.mec': c0000018
+$start\n|2|1|2|START
+$start\nmep2mec: out of memory\n|1|1|1|START\nmep2mec: out of memory
+err:virtual:something else\n|1|1|1|err:virtual:something else
+|1|1|1|
+EOF
+  grep -q "^Wine could not start 'x.exe' ($start); run again$" "$work/log" && [ "$(wc -l <"$work/log")" -eq 1 ] ||
+    fail "wine_run.sh's note: $(cat "$work/log")"
+  rm -f "$work/log"
   ;;
 
 example)

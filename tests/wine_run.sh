@@ -9,7 +9,7 @@
 # again. The run's standard error is kept in a file and given after it ends.
 # WINEDEBUG keeps the error class of Wine's memory channel, which says it.
 export WINEDEBUG=-all,err+virtual
-wine=/usr/lib/wine/wine64
+wine=${WINE_RUN_WINE:-/usr/lib/wine/wine64}
 err=$(mktemp) || exit 125
 trap 'rm -f "$err"' EXIT
 # Wine's own words at a start that failed: every line one of them.
