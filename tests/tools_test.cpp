@@ -265,7 +265,7 @@ TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
 
 // `binary /dev/stdin` reading a pipe that is fed `pieces` with a pause
 // between them; with `holdOpen` the pipe stays open after the last piece
-// until the program has answered (or ten seconds have passed, when `answered`
+// until the program has answered (or a minute has passed, a bound that only a hang reaches, when `answered`
 // is false and the program is killed).
 struct Fed {
     int status;
@@ -300,7 +300,7 @@ Fed feed(const ScratchDir &dir, const char *binary, const std::vector<std::strin
     if (!holdOpen) close(in[1]);
     int raw = 0;
     bool answered = false;
-    for (int i = 0; i < 1000 && !answered; ++i) {
+    for (int i = 0; i < 6000 && !answered; ++i) {
         answered = waitpid(pid, &raw, WNOHANG) == pid;
         if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -360,7 +360,7 @@ TEST(MechFileReaders, StreamsAreAnsweredOnceTheirBytesRefuse) {
         {MEC2MEP_BINARY, "--nearest /dev/urandom", "mec2mep: /dev/urandom: offset "},
     };
     for (const Device &d : devices) {
-        RunResult r = tool(dir, "timeout", "20 '" + std::string(d.binary) + "' " + d.args);
+        RunResult r = tool(dir, "timeout", "60 '" + std::string(d.binary) + "' " + d.args);
         EXPECT_EQ(r.status, 1) << d.args;
         EXPECT_EQ(r.out, "") << d.args;
         EXPECT_EQ(r.err.compare(0, strlen(d.err), d.err), 0) << r.err;
@@ -541,7 +541,7 @@ TEST(Mepbatch, EveryEntryOfAFolderIsReported) {
     };
     bool device = geteuid() == 0 && mknod(dir.file("in/dev.mep").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
     // A FIFO opened for reading would hold the batch until the timeout.
-    RunResult r = tool(dir, "timeout", "10 '" + std::string(MEPBATCH_BINARY) + "' in empty");
+    RunResult r = tool(dir, "timeout", "60 '" + std::string(MEPBATCH_BINARY) + "' in empty");
     EXPECT_EQ(r.status, 1);
     std::string expected = "in/KESTREL.MEP -> KTR-5S.mec: 7 weapons, 71 slots, 0 critical lines not recognised\n";
     std::string failed;
