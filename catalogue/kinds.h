@@ -125,6 +125,18 @@ constexpr const KindRow *classRow(int cls) {
     return nullptr;
 }
 
+// What the status of a slot of crit class `cls` means, by its kind's status
+// rule: the shots of the item, or its rear flag (-1, the byte 255, when
+// rear-mounted). False for both when the class is no class.
+constexpr bool statusIsShots(int cls) {
+    const KindRow *k = classRow(cls);
+    return k != nullptr && k->status == shots;
+}
+constexpr bool statusIsRearFlag(int cls) {
+    const KindRow *k = classRow(cls);
+    return k != nullptr && k->status == rearFlag;
+}
+
 // The kind's name in messages: "weapon", "ammunition", ... "unrecognised".
 constexpr const char *kindName(ItemKind kind) { return kind == ItemKind::None ? "unrecognised" : kindRow(kind)->name; }
 

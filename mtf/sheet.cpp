@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/lookup.h"
 #include "catalogue/mtfnames.h"
 
 namespace {
@@ -375,7 +376,7 @@ void location(Work &w, int loc) {
     char range[32];
     for (size_t i = static_cast<size_t>(real); i < slots.size(); ++i) {
         MtfName m = lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit);
-        if (m.item != nullptr && m.item->kind == ItemKind::NullSlot && m.item->row == 0) continue;
+        if (m.item != nullptr && m.item->kind == ItemKind::NullSlot && m.item->row == NullEmpty) continue;
         reportLine(w, "%s slot %zu: %s stands past the %d slots of the location; it is left out", where, i + 1,
                    slots[i].name.c_str(), real);
     }
@@ -390,7 +391,7 @@ void location(Work &w, int loc) {
             slotRange(range, sizeof range, i + 1, i + run);
             reportLine(w, "%s %s: %s is not in the game's catalogue; the slot%s left free", where, range, name.c_str(),
                        run == 1 ? " is" : "s are");
-            for (int k = 0; k < run; ++k) addCrit(d, loc, i + k + 1, sheetItemText(ItemKind::NullSlot, 0, false));
+            for (int k = 0; k < run; ++k) addCrit(d, loc, i + k + 1, sheetItemText(ItemKind::NullSlot, NullEmpty, false));
             i += run;
             continue;
         }
@@ -409,11 +410,11 @@ void location(Work &w, int loc) {
             // Fixed systems and structural slots: a line of its own for each slot.
             for (int k = 0; k < run; ++k, ++i) {
                 int row = item.row;
-                if (item.kind == ItemKind::Fixed && row == 8 && (loc == RT || loc == LT)) {
+                if (item.kind == ItemKind::Fixed && row == ActEngine && (loc == RT || loc == LT)) {
                     if (!w.xl) {
                         reportLine(w, "%s slot %d: an engine slot of a side torso is the game's only for an XL engine; "
                                    "the slot is left free", where, i + 1);
-                        addCrit(d, loc, i + 1, sheetItemText(ItemKind::NullSlot, 0, false));
+                        addCrit(d, loc, i + 1, sheetItemText(ItemKind::NullSlot, NullEmpty, false));
                         continue;
                     }
                     row = ActXLEngine;
@@ -456,7 +457,7 @@ void location(Work &w, int loc) {
         }
         i += run;
     }
-    for (int i = n; i < real; ++i) addCrit(d, loc, i + 1, sheetItemText(ItemKind::NullSlot, 0, false));
+    for (int i = n; i < real; ++i) addCrit(d, loc, i + 1, sheetItemText(ItemKind::NullSlot, NullEmpty, false));
 }
 
 // The weapons block against the weapons that the slot lines place.
@@ -489,15 +490,17 @@ void crossCheck(Work &w) {
 
 }  // namespace
 
+// The row in the first table the classifier searches for the kind, or, for
+// a rear-mounted item of a kind with rear forms, its "(R) " form.
 const char *sheetItemText(ItemKind kind, int row, bool rear) {
-    switch (kind) {
-        case ItemKind::Weapon: return rear ? RearText[row] : Weap[row];
-        case ItemKind::Ammunition: return Ammo[row];
-        case ItemKind::Gear: return Equipment[row];
-        case ItemKind::Fixed: return Actuator[row];
-        case ItemKind::NullSlot: return Null[row];
-        default: return "";
+    const char *text = "";
+    bool found = false;
+    for (const SearchStep &step : SearchSteps) {
+        if (step.kind != kind) continue;
+        if (isRearStep(step) && rear) return RearText[row];
+        if (!isRearStep(step) && !found) text = step.texts[row], found = true;
     }
+    return text;
 }
 
 int unitSheet(const MtfUnit &unit, UnitSheet *out, MtfError *error) {

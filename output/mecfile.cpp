@@ -33,8 +33,8 @@ struct Cursor {
         error->settled = at < len;
         return true;
     }
-    bool fail(size_t at, const char *format, int a = 0, int b = 0) {
-        if (breach(at)) snprintf(error->why, sizeof error->why, format, a, b);
+    bool fail(size_t at, const char *format, int a = 0, int b = 0, int c = 0) {
+        if (breach(at)) snprintf(error->why, sizeof error->why, format, a, b, c);
         return false;
     }
     bool byte(uint8_t *out) {
@@ -108,7 +108,7 @@ void readWeapons(Cursor &c, MechFileView &v) {
         at = c.pos;
         uint8_t loc = 0;
         if (c.byte(&loc) && loc > MaxWeaponLocation && loc != NoWeaponLocation)
-            c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
+            c.fail(at, "weapon location %d is not 0 to %d or %d", loc, MaxWeaponLocation, NoWeaponLocation);
         v.weapon[i].loc = loc;
     }
     c.marker();

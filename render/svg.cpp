@@ -277,12 +277,13 @@ void slotRow(Svg &svg, int x, int y, const Row &r, const std::string &continued)
     } else {
         marker(svg, x + MarkerX, y, kind != nullptr ? markerOf(kind->kind) : UnknownMarker, false);
         svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"", itemText(slotText(*s)));
-        if (s->Class == ClassWeapon && s->Status == RearStatus) badge(svg, x + SlotRightX, y - 1, 13, RearFill, "R", "rear");
-        if (s->Class == ClassAmmo)
+        const bool rear = statusIsRearFlag(s->Class) && s->Status == RearStatus;
+        if (rear) badge(svg, x + SlotRightX, y - 1, 13, RearFill, "R", "rear");
+        if (statusIsShots(s->Class))
             svg.text(x + SlotRightX, base, SmallSize, " text-anchor=\"end\" class=\"shots\"",
                      "\xc3\x97" + number(s->Status == NoShotsStatus ? -1 : s->Status));
         else if (r.number[0] == '#' && s->Size > 1)
-            svg.text(x + SlotRightX - (s->Class == ClassWeapon && s->Status == RearStatus ? 16 : 0), base, PanelSize, " text-anchor=\"end\" class=\"size\"" + fill(Grey),
+            svg.text(x + SlotRightX - (rear ? 16 : 0), base, PanelSize, " text-anchor=\"end\" class=\"size\"" + fill(Grey),
                      number(s->Size) + " slots");
     }
     svg.close();
