@@ -72,6 +72,24 @@ bool HighBytesAsHex = false;
 
 void quoteHighBytes(bool on) { HighBytesAsHex = on; }
 
+bool highBytesQuoted() { return HighBytesAsHex; }
+
+std::string c1BytesEscaped(const std::string &text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text) {
+        unsigned char b = static_cast<unsigned char>(c);
+        char hex[5];
+        if (b >= 0x80 && b <= 0x9F) {
+            snprintf(hex, sizeof hex, "\\x%02x", b);
+            s += hex;
+        } else {
+            s += c;
+        }
+    }
+    return s;
+}
+
 std::string quotedText(const char *bytes, size_t len, bool blanksAsDots) {
     constexpr unsigned char MiddleDot = 0xFA;  // code page 437's U+00B7
     std::string s = "\"";

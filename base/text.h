@@ -42,6 +42,12 @@ size_t utf8Sequence(const char *s, size_t len, unsigned *cp);
 // not read UTF-8 (see shownAsUtf8), where the characters' UTF-8 bytes would
 // be read as characters of their own, 0x80 to 0x9F as C1 controls.
 void quoteHighBytes(bool on);
+bool highBytesQuoted();
+
+// `text` with its bytes 0x80 to 0x9F as \xNN: UTF-8 for a terminal that does
+// not read it, where those bytes of its characters would be C1 controls
+// (0xBE is "\u255b", E2 95 9B; 0x9B begins a control sequence).
+std::string c1BytesEscaped(const std::string &text);
 
 // The number of characters of the UTF-8 text `s`: the columns it takes on a
 // screen, for the characters quotedText gives.

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "base/program.h"
 #include "base/replace.h"
+#include "base/text.h"
 #include "driver/mtf.h"
 #include "output/mecfile.h"
 
@@ -42,6 +44,8 @@ int main(int argc, char **argv) {
     }
     const unsigned char *data = reinterpret_cast<const unsigned char *>(unit.data());
     if (output != nullptr) return finishProgram(replaceOutput(output, data, unit.size(), "unit") != 0 ? 1 : status);
-    fwrite(data, 1, unit.size(), stdout);
+    // A terminal that does not read UTF-8 would take bytes of the unit's characters for C1 controls.
+    const std::string shown = osStdoutIsTerminal() && !shownAsUtf8() ? c1BytesEscaped(unit) : unit;
+    fwrite(shown.data(), 1, shown.size(), stdout);
     return finishProgram(status);
 }

@@ -33,8 +33,9 @@ int main(int argc, char **argv) {
     }
     if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
     DumpFormat format = json ? DumpFormat::Json : svg ? DumpFormat::Svg : DumpFormat::Text;
-    // A terminal that does not read UTF-8 gets the texts' bytes from 128 on as \xNN.
-    quoteHighBytes(format == DumpFormat::Text && osStdoutIsTerminal() && !shownAsUtf8());
+    // A terminal that does not read UTF-8 gets the texts' bytes from 128 on as
+    // \xNN; JSON and SVG keep their characters in a form that holds no C1 byte.
+    quoteHighBytes(osStdoutIsTerminal() && !shownAsUtf8());
     static LoadedMechFile file;
     if (readMechFile(name, &file) != 0) return finishProgram(1);
     printMechFile(name, file.size, file.view, format, stdout);

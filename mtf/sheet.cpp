@@ -407,19 +407,19 @@ void location(Work &w, int loc) {
                        m.suffixes & SuffixArmored ? "armored" : "turret-mounted");
         }
         if (!kindRow(item.kind)->continued) {
-            // Fixed systems and structural slots: a line of its own for each slot.
+            // Fixed systems and structural slots: a line of its own for each
+            // slot. An engine slot in a side torso is the XL Engine's.
+            const bool sideEngine = item.kind == ItemKind::Fixed && item.row == ActEngine && (loc == RT || loc == LT);
+            if (sideEngine && !w.xl) {
+                slotRange(range, sizeof range, i + 1, i + run);
+                reportLine(w, "%s %s: the engine slots of a side torso are the game's only for an XL engine; "
+                           "left free", where, range);
+            }
             for (int k = 0; k < run; ++k, ++i) {
-                int row = item.row;
-                if (item.kind == ItemKind::Fixed && row == ActEngine && (loc == RT || loc == LT)) {
-                    if (!w.xl) {
-                        reportLine(w, "%s slot %d: an engine slot of a side torso is the game's only for an XL engine; "
-                                   "the slot is left free", where, i + 1);
-                        addCrit(d, loc, i + 1, sheetItemText(ItemKind::NullSlot, NullEmpty, false));
-                        continue;
-                    }
-                    row = ActXLEngine;
-                }
-                addCrit(d, loc, i + 1, sheetItemText(item.kind, row, false));
+                if (sideEngine && !w.xl)
+                    addCrit(d, loc, i + 1, sheetItemText(ItemKind::NullSlot, NullEmpty, false));
+                else
+                    addCrit(d, loc, i + 1, sheetItemText(item.kind, sideEngine ? ActXLEngine : item.row, false));
             }
             continue;
         }

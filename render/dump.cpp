@@ -160,7 +160,8 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
             list.push_back(slot);
         }
     }
-    fprintf(out, "%s\n", j.dump(2).c_str());
+    // A terminal that does not read UTF-8 gets the characters beyond ASCII as \u escapes.
+    fprintf(out, "%s\n", j.dump(2, ' ', highBytesQuoted()).c_str());
 }
 
 }  // namespace
@@ -169,7 +170,11 @@ void printMechFile(const char *name, size_t size, const MechFileView &view, Dump
     switch (format) {
         case DumpFormat::Text: printText(name, size, view, out); break;
         case DumpFormat::Json: printJson(name, size, view, out); break;
-        case DumpFormat::Svg: fputs(renderSvg(view).c_str(), out); break;
+        case DumpFormat::Svg: {
+            const std::string svg = renderSvg(view);
+            fputs((highBytesQuoted() ? c1BytesEscaped(svg) : svg).c_str(), out);
+            break;
+        }
     }
 }
 

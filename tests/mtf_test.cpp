@@ -800,4 +800,158 @@ TEST(MtfBatch, UnitsBesideSheets) {
     EXPECT_EQ(readFile(dir.file("out/PCR-2Q.mec")), mechFileOf(readFile(MtfFixtures + "/quad.mep")));
 }
 
+// The bundled unit with one line changed: what the sheet then holds and
+// the lines that say what could not reach the game.
+TEST(MtfSheet, HeaderValues) {
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    struct Case {
+        const char *from, *to;
+        void (*check)(const SheetDescription &);
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {"Era:3055", "Era:3049", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 1); }, {}},
+        {"Era:3055", "Era:3050", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 2); }, {}},
+        {"Era:3055", "Era:3054", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 2); }, {}},
+        {"Era:3055", "Era:3150", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 3); }, {}},
+        {"Era:3055", "Source:none", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 0); }, {}},
+        {"TechBase:Inner Sphere", "TechBase:Mixed (IS Chassis)",
+         [](const SheetDescription &d) {
+             EXPECT_EQ(d.techBase, 0);
+             EXPECT_EQ(d.origin, "Mixed (IS Chassis)");
+             EXPECT_EQ(d.year, "3055");
+         },
+         {"line 5: a Mixed unit: the game's tech bases know only the Inner Sphere, so it gets tech base 0 and its "
+          "Clan items take the catalogue rows of the same items"}},
+        {"Config:Biped", "config:biped omnimech", [](const SheetDescription &d) { EXPECT_FALSE(d.quad); }, {}},
+        {"Engine:275 XL Engine", "Engine:275 XL (Clan) Engine(IS)",
+         [](const SheetDescription &d) { EXPECT_TRUE(d.xlEngine); }, {}},
+        {"Engine:275 XL Engine", "Engine:275 XXL Engine",
+         [](const SheetDescription &d) {
+             EXPECT_FALSE(d.xlEngine);
+             EXPECT_EQ(d.crit[18].text, "Empty");  // the first slot of the right torso
+         },
+         {"line 12: the engine '275 XXL Engine' has no word on the sheet; the sheet gives a standard one",
+          "Right Torso slots 1-3: the engine slots of a side torso are the game's only for an XL engine; left free",
+          "Left Torso slots 1-3: the engine slots of a side torso are the game's only for an XL engine; left free"}},
+        {"Structure:IS Standard", "Structure:Endo-Steel", [](const SheetDescription &d) { EXPECT_TRUE(d.endoSteel); }, {}},
+        {"Structure:IS Standard", "Structure:IS Endo-Composite", [](const SheetDescription &d) { EXPECT_FALSE(d.endoSteel); },
+         {"line 13: the structure 'IS Endo-Composite' has no word on the sheet; the sheet gives a standard one"}},
+        {"Heat Sinks:12 Double", "Heat Sinks:12 Clan Double",
+         [](const SheetDescription &d) { EXPECT_TRUE(d.doubleHeatSinks); }, {}},
+        {"Heat Sinks:12 Double", "Heat Sinks:12 Laser",
+         [](const SheetDescription &d) { EXPECT_FALSE(d.doubleHeatSinks); },
+         {"line 16: heat sinks '12 Laser' have no word on the sheet; the sheet gives single ones"}},
+        {"Armor:Ferro-Fibrous(Inner Sphere)", "Armor:Standard Armor",
+         [](const SheetDescription &d) { EXPECT_FALSE(d.ferroFibre); }, {}},
+        {"Armor:Ferro-Fibrous(Inner Sphere)", "Armor:Heavy Ferro-Fibrous",
+         [](const SheetDescription &d) { EXPECT_FALSE(d.ferroFibre); },
+         {"line 20: the armour 'Heavy Ferro-Fibrous' has no word on the sheet; the sheet gives standard"}},
+        {"CT Armor:26", "CT Armor:300", [](const SheetDescription &d) { EXPECT_EQ(d.armour[CT], 255); },
+         {"line 25: 300 points of CT armour: the game keeps at most 255"}},
+        {"Mass:55", "Mass:57",
+         [](const SheetDescription &d) {
+             EXPECT_EQ(d.tons, 57);
+             EXPECT_EQ(d.structure[CT], 18);  // the row of 55 tons
+         },
+         {"line 11: 57 tons have no row of internal structure; the sheet takes that of 55 tons"}},
+        {"model:KTR-5S", "model:KTR/5S \"Kes\"",
+         [](const SheetDescription &d) {
+             EXPECT_EQ(d.code, "KTR-5S");
+             EXPECT_EQ(d.name, "Kestrel Striker \"Kes\"");
+         },
+         {}},
+        {"model:KTR-5S", "model:", [](const SheetDescription &d) { EXPECT_EQ(d.code, "Kestrel"); },
+         {"line 2: the unit has no model; its code is 'Kestrel'"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string file = kestrel;
+        ASSERT_NE(file.find(c.from), std::string::npos);
+        file.replace(file.find(c.from), strlen(c.from), c.to);
+        MtfUnit unit;
+        MtfError error;
+        ASSERT_EQ(readMtfUnit(file.data(), file.size(), &unit, &error), 0) << error.why;
+        UnitSheet out;
+        ASSERT_EQ(unitSheet(unit, &out, &error), 0) << error.why;
+        c.check(out.sheet);
+        EXPECT_EQ(out.reports, c.reports);
+    }
+    // Values that are no values of their kind refuse the unit.
+    const struct {
+        const char *from, *to;
+        long line;
+        const char *why;
+    } refused[] = {
+        {"Mass:55", "Mass:heavy", 11, "'Mass:' expected a number"},
+        {"Walk MP:5", "Walk MP:", 17, "'Walk MP:' expected a number"},
+        {"Config:Biped", "Config:LAM", 4, "'Config:' expected Biped, Quad or Tripod"},
+        {"TechBase:Inner Sphere", "TechBase:Periphery", 5, "'TechBase:' expected Inner Sphere, Clan or Mixed"},
+        {"Engine:275 XL Engine", "Engine:XL", 12, "'Engine:' expected a rating and a type"},
+        {"RTC Armor:8", "RTC Armor:lots", 31, "'RTC Armor:' expected a number"},
+        {"RTC Armor:8\n", "", 153, "the file ends without a 'RTC Armor:' line"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.to);
+        std::string file = kestrel;
+        file.replace(file.find(r.from), strlen(r.from), r.to);
+        MtfUnit unit;
+        MtfError error;
+        ASSERT_EQ(readMtfUnit(file.data(), file.size(), &unit, &error), 0) << error.why;
+        UnitSheet out;
+        EXPECT_EQ(unitSheet(unit, &out, &error), 1);
+        EXPECT_EQ(error.line, r.line);
+        EXPECT_NE(strstr(error.why, r.why), nullptr) << error.why;
+    }
+}
+
+// The bundled unit with slot lines changed: the critical lines they give
+// (by their index in the sheet's 78) and the lines of what is lost.
+TEST(MtfSheet, SlotLines) {
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    // Sheet lines: HD 0-5, CT 6-17, RT 18-29, LT 30-41, RA 42-53, LA 54-65, RL 66-71, LL 72-77.
+    const struct {
+        const char *from, *to;
+        std::vector<std::pair<int, std::string>> crits;  // index, "number text"
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"Medium Laser\nISERMediumLaser\n", "Medium Laser (R)\nISERMediumLaser\n",
+         {{58, "5 (R) Medium Laser     "}, {59, "6 ER Medium Laser  "}}, {}},
+        {"Medium Laser\nISERMediumLaser\n", "Medium Laser\nCLERMediumLaser\n", {{59, "6 ER Medium Laser  "}},
+         {"Left Arm slot 6: CLERMediumLaser is a Clan item on an Inner Sphere unit; it takes the catalogue row of the "
+          "same item"}},
+        {"ISLargeLaser\nISLargeLaser\n", "ISLargeLaser (armored)\nISLargeLaser (armored)\n",
+         {{44, "3 Large Laser      "}, {45, "0 Large Laser      "}},
+         {"Right Arm slots 3-4: ISLargeLaser (armored): the game has no armored items; it is placed as a plain one"}},
+        {"ISLargeLaser\nISLargeLaser\n", "ISLargeLaser (T)\nISLargeLaser (T)\n", {{44, "3 Large Laser      "}},
+         {"Right Arm slots 3-4: ISLargeLaser (T): the game has no turret-mounted items; it is placed as a plain one"}},
+        {"LRM 10\nLRM 10\n", "LRM 10\n-Empty-\n", {{21, "4 LRM-10           "}, {22, "5 Empty"}},
+         {"Right Torso slot 4: LRM 10 fills 1 of the 2 slots it takes; it is placed as a whole one"}},
+        {"LRM 10\nLRM 10\nIS Ammo LRM-10\nIS Ammo LRM-10\n", "LRM 10\nLRM 10\nLRM 10\nLRM 10\n",  // two launchers
+         {{21, "4 LRM-10           "}, {22, "0 LRM-10           "}, {23, "6 LRM-10           "}, {24, "0 LRM-10           "}},
+         {"the weapons block lists 1 LRM-10 in Right Torso, and the slot lines place 2"}},
+        {"Sensors\nLife Support\n-Empty-\n", "Sensors\nLife Support\nISCASE\n", {{5, "6 Life Support"}},
+         {"Head slot 7: ISCASE stands past the 6 slots of the location; it is left out"}},
+        {"Hip\nUpper Leg Actuator\nLower Leg Actuator\nFoot Actuator\nFerro-Fibrous\n",
+         "Hip\nUpper Leg Actuator\nLower Leg Actuator\nFoot Actuator\nISAngelECMSuite\n",
+         {{76, "5 Empty"}}, {"Left Leg slot 5: ISAngelECMSuite is not in the game's catalogue; the slot is left free"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string file = kestrel;
+        ASSERT_NE(file.find(c.from), std::string::npos);
+        file.replace(file.find(c.from), strlen(c.from), c.to);
+        MtfUnit unit;
+        MtfError error;
+        ASSERT_EQ(readMtfUnit(file.data(), file.size(), &unit, &error), 0) << error.why;
+        UnitSheet out;
+        ASSERT_EQ(unitSheet(unit, &out, &error), 0) << error.why;
+        for (const auto &[at, text] : c.crits) {
+            const SheetCrit &crit = out.sheet.crit[at];
+            EXPECT_EQ(std::to_string(crit.number) + " " + crit.text, text) << at;
+        }
+        EXPECT_EQ(out.reports, c.reports);
+    }
+}
+
 }  // namespace

@@ -758,7 +758,8 @@ TEST(Terminal, SheetTextsAsTheirCharacters) {
 // mecdump's text form and mepcheck's lines show DOS texts as their code page
 // 437 characters in UTF-8; on a terminal that does not read UTF-8 those
 // characters' bytes would be C1 controls there (0xBE is ╛, E2 95 9B), so
-// such a terminal gets the texts' bytes from 128 on as \xNN. Redirected, the
+// such a terminal gets the texts' bytes from 128 on as \xNN (JSON its \u
+// escapes, SVG and an MTF unit their C1 bytes as \xNN). Redirected, the
 // output is UTF-8 whatever the locale.
 TEST(Terminal, DosTextsOfTheCompanions) {
     ScratchDir dir;
@@ -772,6 +773,11 @@ TEST(Terminal, DosTextsOfTheCompanions) {
     } cases[] = {
         {MECDUMP_BINARY, "AB-1.mec", {"name            \"Evil\xe2\x95\x9b" "2J\"", "name            \"Evil\\xbe2J\""}},
         {MEPCHECK_BINARY, "s", {"\"Medium\xc2\xb7Laser\xe2\x95\x9b\"", "\"Medium\xc2\xb7Laser\\xbe\""}},
+        // JSON and SVG keep the character, in a form without such bytes; the
+        // MTF unit is UTF-8 text, its C1 bytes escaped.
+        {MECDUMP_BINARY, "--json AB-1.mec", {"\"name\": \"Evil\xe2\x95\x9b" "2J\"", "\"name\": \"Evil\\u255b2J\""}},
+        {MECDUMP_BINARY, "--svg AB-1.mec", {"class=\"name\">Evil\xe2\x95\x9b" "2J<", "class=\"name\">Evil\xe2\\x95\\x9b2J<"}},
+        {MEC2MTF_BINARY, "AB-1.mec", {"chassis:Evil\xe2\x95\x9b" "2J", "chassis:Evil\xe2\\x95\\x9b2J"}},
     };
     for (const Case &c : cases) {
         for (int set = 0; set < 2; ++set) {

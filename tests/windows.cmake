@@ -27,7 +27,7 @@ set(runs bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_test.sh)
 set(where ${CMAKE_BINARY_DIR} ${MEP2MEC_LINUX_BUILD} ${PROJECT_SOURCE_DIR})
 add_test(NAME Windows.Prefix COMMAND ${runs} prefix ${where})
 set_tests_properties(Windows.Prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine)
-foreach(group example differential names replace unicode interrupt)
+foreach(group example differential names replace unicode interrupt console)
   add_test(NAME Windows.Runs.${group} COMMAND ${runs} ${group} ${where})
   set_tests_properties(Windows.Runs.${group} PROPERTIES FIXTURES_REQUIRED wine
     ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine)

@@ -12,6 +12,7 @@
 #   unicode       a sheet named in Unicode, a code's DOS letters in the file
 #                 name, a folder listed by mepbatch
 #   interrupt     Ctrl-C while a run holds its temporary file open
+#   console       a run on a console: cleared, coloured, DOS text
 set -uo pipefail
 group=$1 win=$2 linux=$3 src=$4
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$win/wine}
@@ -282,6 +283,30 @@ interrupt)
   [ $rc -eq 0 ] || fail "Ctrl-C: $(cat "$work/verdict")"
   [ "$(files "$work/i")" = "$(printf 'KTR-5S.mec\nkestrel.mep')" ] || fail "Ctrl-C: left behind: $(files "$work/i")"
   [ "$(cat "$work/i/KTR-5S.mec")" = "an earlier file" ] || fail "Ctrl-C: the earlier file changed"
+  ;;
+
+console)
+  # On a console: Wine gives a run one on a terminal and draws it there
+  # with ANSI sequences, which show what the program did to it: the screen
+  # cleared (every line erased, the cursor home) before the first line, the
+  # rear search's lines in the console attribute 2 (Wine's green) and the
+  # attribute put back before the next line, the name's DOS byte 0x82 as é.
+  mkdir "$work/c"
+  { head -n 1 "$src/examples/kestrel.mep"; printf 'Mech KTR-5S K\x82strel Striker\r\n'; tail -n +3 "$src/examples/kestrel.mep"; } \
+    >"$work/c/k.mep"
+  (cd "$work/c" && script -qec "'$wine' '$win/mep2mec.exe' k" "$work/typescript" </dev/null >/dev/null)
+  rc=$?
+  [ $rc -eq 0 ] && [ -f "$work/c/KTR-5S.mec" ] || fail "mep2mec.exe on a console: status $rc"
+  shown=$work/typescript
+  # Before the first of the rear search's lines: every line erased and the
+  # cursor put home.
+  erased=$(awk '/11 >\(R\)/ { exit } /\033\[K\r/ { n++ } END { print n + 0 }' "$shown")
+  homed=$(awk '/11 >\(R\)/ { exit } /\033\[H/ { n++ } END { print n + 0 }' "$shown")
+  [ "$erased" -ge 20 ] && [ "$homed" -ge 1 ] || fail "the console was not cleared: $erased lines erased, cursor home $homed times"
+  LC_ALL=C grep -a -q -P '\e\[[0-9;]*32m11 >\(R\) Medium Laser<>\(R\) Flamer' "$shown" ||
+    fail "the rear search's lines are not in the trace colour: $(grep -a 'Flamer' "$shown" | od -c | head -3)"
+  LC_ALL=C grep -a -q -P '\e\[0?m(\e\[\?25[hl])*KTR-5S K\xc3\xa9strel Striker' "$shown" ||
+    fail "the attribute was not put back, or 0x82 not shown as é: $(grep -a 'KTR-5S' "$shown" | od -c | head -3)"
   ;;
 
 *)

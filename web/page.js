@@ -421,7 +421,7 @@
       entry.sniffed = item.sniffed;
       const { verdict } = fillSheet(a, item.name, item.bytes, true, entry);
       a.classList.add(verdict.kind);
-      if (verdict.kind !== 'failed') shown.push(entry);
+      if (verdict.kind !== 'failed' && !verdict.nameless) shown.push(entry);
       return { a, kinds: [verdict.kind] };
     } catch (e) {
       failure(a, e);
@@ -487,12 +487,15 @@
     return record;
   }
 
+  // The name of the design sheet of the mech file `name`: NAME.mep.
+  const sheetNameOf = (name) => name.split('/').pop().replace(/\.mec$/i, '') + '.mep';
+
   // The design sheet of a mech file, made by the core's reverse run as
   // mec2mep makes it; for a file that no sheet gives exactly, mec2mep's
   // refusals, and the nearest sheet as mec2mep --nearest gives it.
   function sheetBack(name, bytes) {
     const back = call('webSheet', name, bytes);
-    const sheetName = name.split('/').pop().replace(/\.mec$/i, '') + '.mep';
+    const sheetName = sheetNameOf(name);
     const part = el('div', { class: 'sheet-back' });
     if (back.status === 0) {
       part.append(el('p', {}, [
@@ -615,6 +618,16 @@
       const row = rows[Number(tr.dataset.row)];
       if (button.classList.contains('open')) toggleRow(tr, row, button);
       else if (button.classList.contains('mec')) download(row.file, fromHex(row.mec));
+      else if (button.classList.contains('sheet')) {
+        // A mech file's design sheet, made when asked; one that no sheet
+        // gives exactly unfolds the row, where mec2mep's refusals stand
+        // beside the nearest sheet.
+        const back = call('webSheet', row.item.name, row.item.bytes);
+        if (back.status === 0) download(sheetNameOf(row.item.name), fromHex(back.sheet), 'text/plain');
+        else if (tr.nextElementSibling === null || !tr.nextElementSibling.classList.contains('detail')) {
+          toggleRow(tr, row, tr.querySelector('button.open'));
+        }
+      }
     });
 
     const end = sheets ? JSON.parse(core.UTF8ToString(core._webBatchEnd())) : { summary: [] };
@@ -679,7 +692,9 @@
       el('td', { class: 'code', text: row.file ? row.file.replace(/\.mec$/, '') : '' }),
       el('td', { class: 'outcome-cell', text: short }),
       problems,
-      el('td', {}, [row.file ? el('button', { type: 'button', class: 'download mec', text: 'Download ' + row.file }) : null]),
+      el('td', {}, [row.file ? el('button', { type: 'button', class: 'download mec', text: 'Download ' + row.file })
+        : v.kind === 'mec' ? el('button', { type: 'button', class: 'download sheet', text: 'Design sheet ' + sheetNameOf(row.item.name) })
+          : null]),
     ]);
   }
 

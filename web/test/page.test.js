@@ -40,6 +40,10 @@ test('five files keep the order chosen, a mech file among them; "problems only" 
   for (const h of await rows.evaluateAll((all) => all.map((r) => r.getBoundingClientRect().height))) {
     assert.ok(h < 40, h + ' px');
   }
+  // The mech file's row offers its design sheet, as mec2mep makes it.
+  const sheet = await b.downloaded(page, () => rows.nth(1).getByRole('button', { name: 'Design sheet KTR-5S.mep' }).click());
+  assert.equal(sheet.name, 'KTR-5S.mep');
+  assert.deepEqual(sheet.bytes, Buffer.from(b.native('mec2mep', [mec], b.root).stdout, 'latin1'));
   await page.getByLabel('Show only files with problems').check();
   assert.deepEqual(await cells(), [['typos.mep', 'TYP-1', '4 lines not recognised']]);
   // A row opens to the whole result, its record sheet first.
@@ -260,6 +264,13 @@ test('a sheet back from a mech file: mec2mep\'s sheet, its refusals and the near
       assert.deepEqual(sheet.bytes, Buffer.from(nearest.stdout, 'latin1'), name);
       assert.deepEqual(await result.locator('.refusals li').allTextContents(),
         exact.stderr.split('\n').filter((l) => l), name);
+      // In a batch, the row's button unfolds it to the same refusals.
+      await b.openFiles(page, [path.join(own, name), mec]);
+      const row = page.locator('#results > article').last().locator('tr.row').first();
+      await row.getByRole('button', { name: 'Design sheet ' + sheet.name }).click();
+      assert.equal(await row.locator('button.open').getAttribute('aria-expanded'), 'true');
+      assert.deepEqual(await page.locator('#results > article').last().locator('tr.detail .sheet-back .refusals li')
+        .allTextContents(), exact.stderr.split('\n').filter((l) => l), name);
     }
   }
   assert.deepEqual(page.problems, []);
@@ -371,5 +382,40 @@ test('Tab follows the visual order of a result, wide and narrow', async (t) => {
       assert.ok(sameLine ? c.x > a.x : c.y > a.y, width + ': ' + a.what + ' then ' + c.what);
     }
   }
+  assert.deepEqual(page.problems, []);
+});
+
+// A large batch runs in slices: its progress shows while it runs, the page
+// takes input, and clearing the results stops it.
+test('a large batch shows its progress and stops when the results are cleared', async (t) => {
+  const dir = b.tempDir(t, 'large');
+  const files = [];
+  for (let i = 0; i < 600; ++i) {
+    const f = path.join(dir, 'l' + String(i).padStart(3, '0') + '.mep');
+    fs.writeFileSync(f, b.sheetWith('LRG-' + i, 'Large ' + i));
+    files.push(f);
+  }
+  const page = await b.openPage(browser, t);
+  await page.setInputFiles('#files', files);
+  // Seen in a frame while it runs, the progress; and at once, the clearing.
+  const seen = await page.waitForFunction(() => {
+    if (!/^Converting \d+ of 600 files/.test(document.getElementById('status').textContent)) return false;
+    const progress = document.getElementById('progress');
+    const at = [progress.hidden, progress.value, progress.max];
+    document.getElementById('clear').click();
+    return at;
+  }, null, { polling: 'raf' });
+  const [hidden, value, max] = await seen.jsonValue();
+  assert.equal(hidden, false);
+  assert.ok(value > 0 && value < 600 && max === 600, value + ' of ' + max);
+  assert.equal(await page.locator('#status').textContent(), 'Results cleared.');
+  // Given time to finish, the batch put nothing back.
+  await page.waitForTimeout(1500);
+  assert.equal(await page.locator('#results > article').count(), 0);
+  assert.equal(await page.locator('#status').textContent(), 'Results cleared.');
+  assert.equal(await page.locator('#progress').isVisible(), false);
+  // The next opening runs as usual.
+  await b.openFiles(page, files.slice(0, 3));
+  assert.equal(await page.locator('#status').textContent(), '3 files: 3 converted.');
   assert.deepEqual(page.problems, []);
 });
