@@ -264,6 +264,12 @@ TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
     }
     RunResult missing = tool(dir, MECDUMP_BINARY, "none.mec");
     EXPECT_EQ(missing.err, "mecdump: cannot open 'none.mec': No such file or directory\n");
+    // A folder opens, and its first read fails.
+    ASSERT_EQ(mkdir(dir.file("sub.mec").c_str(), 0755), 0);
+    RunResult folder = tool(dir, MECDUMP_BINARY, "sub.mec");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.out, "");
+    EXPECT_EQ(folder.err, "mecdump: cannot read 'sub.mec': Is a directory\n");
     EXPECT_EQ(tool(dir, MECDUMP_BINARY, "").status, 1);
 }
 
