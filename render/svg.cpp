@@ -258,6 +258,23 @@ struct Row {
     std::string text;        // shown for a row without an entry, escaped
 };
 
+// The row of a file's entry: the kind's marker, the item's text, and the
+// rear badge, the shots or the slots it takes.
+void entryRow(Svg &svg, int x, int y, const Row &r, const KindRow *kind) {
+    const MechSlot *s = r.s;
+    const int base = y + MarkerSize - 1;
+    marker(svg, x + MarkerX, y, kind != nullptr ? markerOf(kind->kind) : UnknownMarker, false);
+    svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"", itemText(slotText(*s)));
+    const bool rear = statusIsRearFlag(s->Class) && s->Status == RearStatus;
+    if (rear) badge(svg, x + SlotRightX, y - 1, 13, RearFill, "R", "rear");
+    if (statusIsShots(s->Class))
+        svg.text(x + SlotRightX, base, SmallSize, " text-anchor=\"end\" class=\"shots\"",
+                 "\xc3\x97" + number(s->Status == NoShotsStatus ? -1 : s->Status));
+    else if (r.number[0] == '#' && s->Size > 1)
+        svg.text(x + SlotRightX - (rear ? 16 : 0), base, PanelSize, " text-anchor=\"end\" class=\"size\"" + fill(Grey),
+                 number(s->Size) + " slots");
+}
+
 void slotRow(Svg &svg, int x, int y, const Row &r, const std::string &continued) {
     const MechSlot *s = r.s;
     const KindRow *kind = s != nullptr ? classRow(s->Class) : nullptr;
@@ -275,16 +292,7 @@ void slotRow(Svg &svg, int x, int y, const Row &r, const std::string &continued)
         marker(svg, x + MarkerX, y, markerOf(ItemKind::NullSlot), true);
         if (!r.text.empty()) svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"" + fill(Grey), r.text);
     } else {
-        marker(svg, x + MarkerX, y, kind != nullptr ? markerOf(kind->kind) : UnknownMarker, false);
-        svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"", itemText(slotText(*s)));
-        const bool rear = statusIsRearFlag(s->Class) && s->Status == RearStatus;
-        if (rear) badge(svg, x + SlotRightX, y - 1, 13, RearFill, "R", "rear");
-        if (statusIsShots(s->Class))
-            svg.text(x + SlotRightX, base, SmallSize, " text-anchor=\"end\" class=\"shots\"",
-                     "\xc3\x97" + number(s->Status == NoShotsStatus ? -1 : s->Status));
-        else if (r.number[0] == '#' && s->Size > 1)
-            svg.text(x + SlotRightX - (rear ? 16 : 0), base, PanelSize, " text-anchor=\"end\" class=\"size\"" + fill(Grey),
-                     number(s->Size) + " slots");
+        entryRow(svg, x, y, r, kind);
     }
     svg.close();
 }
