@@ -1,10 +1,12 @@
-// The kinds of item a critical line can become, and every fact about each:
+// The kinds of item a critical line can become, and the facts about each:
 // the class number the mech file stores, its place in a slot list, its names
 // in messages and in the tools' output, the catalogue table its rows index,
 // whether a sheet marks its further slots with item number 0 lines, and the
-// size and status of its slots. Every program reads this one table; the
-// registry keeps one list per kind and allocation places the kinds in their
-// order.
+// size and status of its slots and what the status says. Every program reads
+// this one table; the registry keeps one list per kind and allocation places
+// the kinds in their order. Two more facts of a kind stand with their users:
+// the classifier's search steps (lookup.h) and the picture's marker
+// (render/svg.cpp).
 #pragma once
 
 #include <cstdint>
