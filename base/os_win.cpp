@@ -73,7 +73,6 @@ std::wstring Folders[256];
 int FolderCount = 0;
 
 UINT StartCodePage = 0;
-void restoreCodePage() { SetConsoleOutputCP(StartCodePage); }
 
 HANDLE consoleOut() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
@@ -84,6 +83,11 @@ bool HaveStartAttribute = false;
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
+
+void restoreConsole() {
+    if (StartCodePage != 0) SetConsoleOutputCP(StartCodePage);
+    if (HaveStartAttribute) SetConsoleTextAttribute(consoleOut(), StartAttribute);
+}
 
 std::wstring pathInFolder(int folder, const char *name) {
     std::wstring w = widePath(name);
@@ -102,14 +106,17 @@ void osStartProcess() {
     // The tools print UTF-8; a console shows it as such while they run.
     if (osStdoutIsTerminal() && (StartCodePage = GetConsoleOutputCP()) != CP_UTF8) {
         SetConsoleOutputCP(CP_UTF8);
-        atexit(restoreCodePage);
+        atexit(restoreConsole);
     }
 }
 
 char **osArguments(int argc, char **argv) {
     int n = 0;
     wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &n);
-    if (wide == nullptr || n != argc) return argv;
+    if (wide == nullptr || n != argc) {
+        if (wide != nullptr) LocalFree(wide);
+        return argv;
+    }
     static std::string *words = new std::string[static_cast<size_t>(n)];
     char **args = new char *[static_cast<size_t>(n) + 1];
     for (int i = 0; i < n; ++i) {

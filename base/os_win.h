@@ -10,5 +10,9 @@ std::string utf8Path(const wchar_t *wide);
 // The path of `name` in the folder handle `folder` of base/os.h.
 std::wstring pathInFolder(int folder, const char *name);
 
+// Puts the console back as the program found it (its code page, its text
+// attribute), for an end that skips the exit handlers.
+void restoreConsole();
+
 // The errno that stands for the system error `error` (of GetLastError).
 int errnoOf(unsigned long error);

@@ -346,9 +346,12 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
     return 1;
 }
 
-int finishGroup(Replacement *const *group, size_t n, int dir, bool *done) {
+int finishGroup(Replacement *const *group, size_t n, int dir, bool *done, void (*renamed)(void *), void *context) {
     for (size_t i = 0; i < n; ++i) done[i] = false;
-    if (n == 0) return 0;
+    if (n == 0) {
+        if (renamed != nullptr) renamed(context);
+        return 0;
+    }
     // One sync for the whole group's files before any of them takes a name.
     int fd = dir == AT_FDCWD ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : dir;
     int synced = fd >= 0 ? syncFileSystem(fd) : -1;
@@ -359,8 +362,11 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done) {
             bool left = abandonReplace(group[i]);
             reportFailure(group[i], "write", err, left);
         }
+        if (renamed != nullptr) renamed(context);
         return 1;
     }
+    sigset_t mask;
+    blockSignals(&mask);
     int status = 0;
     for (size_t i = 0; i < n; ++i) {
         done[i] = renameTemporary(group[i], &err);
@@ -373,6 +379,8 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done) {
         report("cannot sync the folder of '%s': %s", group[n - 1]->target, strerror(errno));
         status = 1;
     }
+    if (renamed != nullptr) renamed(context);
+    restoreSignals(&mask);
     return status;
 }
 

@@ -71,9 +71,13 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len);
 
 // Finishes the `n` replacements of `group`, all written by writeStaged and
 // all in the folder `dir`; `done[i]` tells whether replacement i took its
-// target's name. Returns 0, or 1 when any failed or the folder could not be
-// synced (one line on standard error each).
-int finishGroup(Replacement *const *group, size_t n, int dir, bool *done);
+// target's name. `renamed`, when given, is then called with `context`, and
+// the signals that end a run are held from the first rename until it
+// returns: a batch reports there what it replaced, so no such signal can end
+// it between a file's new name and its line. Returns 0, or 1 when any failed
+// or the folder could not be synced (one line on standard error each).
+int finishGroup(Replacement *const *group, size_t n, int dir, bool *done, void (*renamed)(void *context) = nullptr,
+                void *context = nullptr);
 
 // The output file of a program's -o: `len` bytes written into `path` by the
 // safe replace above, in the folder the path names. Only a regular file of

@@ -95,25 +95,31 @@ struct Group {
     Replacement *last = nullptr;  // the one the last sheet took, or nullptr
     bool synced = true;           // every group so far made durable
 
+    bool done[MaxPending];  // of the group being finished: each staged file renamed
+
     // Renames the group's files, prints its lines and starts a new group.
     void finish() {
         Replacement *files[MaxPending];
         size_t n = 0;
         for (const Entry &e : entries)
             if (e.staged != nullptr) files[n++] = e.staged;
-        bool done[MaxPending];
-        synced = finishGroup(files, n, dir, done) == 0 && synced;
+        auto lines = [](void *group) { static_cast<Group *>(group)->printLines(); };
+        synced = finishGroup(files, n, dir, done, lines, this) == 0 && synced;
+        entries.clear();
+        used = 0;
+    }
+
+    // The group's lines, once its files have their names.
+    void printLines() {
         size_t k = 0;
         for (const Entry &e : entries) {
             bool written = e.staged != nullptr && done[k++];
             if (e.staged != nullptr && !written) batchRelease(batch, e.sheet->c_str(), e.result.code);
             printf("%s\n", joinPieces(batchRecord(batch, e.sheet->c_str(), written, e.result)).c_str());
         }
-        // The group's lines are out before the next group begins, so a batch
-        // ended by a signal has reported every file it replaced.
+        // The group's lines are out before the next group begins, and before
+        // a signal can end the batch: it has reported every file it replaced.
         fflush(stdout);
-        entries.clear();
-        used = 0;
     }
 
     // Takes a sheet's outcome; a full group is finished.

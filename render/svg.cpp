@@ -116,16 +116,35 @@ int boxHeight(const MechFileView &v, const SheetSlots *sheet, int loc) {
     return BoxSlotsTop + rowsOf(v, sheet, loc) * RowH + BoxPad;
 }
 
+// UTF-8 text as XML character data: the five markup characters as
+// entities, and each control byte (below 32, and 127) in caret form, since
+// XML 1.0 admits no control character but tab and line ends, and those would
+// fold into blanks.
+std::string escaped(const std::string &utf8) {
+    std::string s;
+    s.reserve(utf8.size());
+    for (char ch : utf8) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '&': s += "&amp;"; break;
+            case '<': s += "&lt;"; break;
+            case '>': s += "&gt;"; break;
+            case '"': s += "&quot;"; break;
+            case '\'': s += "&apos;"; break;
+            default:
+                if (c < 32 || c == 127) {
+                    s += '^';
+                    s += c == 127 ? '?' : static_cast<char>(c + 64);
+                } else {
+                    s += ch;
+                }
+        }
+    }
+    return s;
+}
+
 std::string bare(const char *text) { return xmlText(text, strlen(text)); }
 
-// A catalogue text without its padding blanks, escaped.
-std::string itemText(const char *text) {
-    if (text == nullptr) return "?";
-    size_t start = 0, end = strlen(text);
-    while (start < end && text[start] == ' ') ++start;
-    while (end > start && text[end - 1] == ' ') --end;
-    return xmlText(text + start, end - start);
-}
 
 std::string number(int n) { return std::to_string(n); }
 
@@ -255,24 +274,43 @@ struct Row {
     std::string number;      // "5", or "#5" for an entry of the file
     bool continues = false;  // a further slot of the item above
     bool unrecognised = false;
-    std::string text;        // shown for a row without an entry, escaped
+    std::string text;        // shown for a row without an entry (UTF-8)
 };
 
-// The row of a file's entry: the kind's marker, the item's text, and the
-// rear badge, the shots or the slots it takes.
-void entryRow(Svg &svg, int x, int y, const Row &r, const KindRow *kind) {
-    const MechSlot *s = r.s;
-    const int base = y + MarkerSize - 1;
-    marker(svg, x + MarkerX, y, kind != nullptr ? markerOf(kind->kind) : UnknownMarker, false);
-    svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"", itemText(slotText(*s)));
-    const bool rear = statusIsRearFlag(s->Class) && s->Status == RearStatus;
-    if (rear) badge(svg, x + SlotRightX, y - 1, 13, RearFill, "R", "rear");
-    if (statusIsShots(s->Class))
-        svg.text(x + SlotRightX, base, SmallSize, " text-anchor=\"end\" class=\"shots\"",
-                 "\xc3\x97" + number(s->Status == NoShotsStatus ? -1 : s->Status));
-    else if (r.number[0] == '#' && s->Size > 1)
-        svg.text(x + SlotRightX - (rear ? 16 : 0), base, PanelSize, " text-anchor=\"end\" class=\"size\"" + fill(Grey),
-                 number(s->Size) + " slots");
+// About how wide `text` (UTF-8) stands at `size`: Liberation Sans has the
+// widths of Arial, here in thousandths of the size for ' ' to '~'; any other
+// character counts as a wide one.
+constexpr short Advance[95] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  //  !"#$%&'()*+,-./
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 0-9 :;<=>?
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // @A-O
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,   // P-Z [\]^_
+    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,   // `a-o
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,        // p-z {|}~
+};
+int textWidth(const std::string &text, int size) {
+    long w = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xc0) == 0x80) continue;  // within a character
+        w += c >= 32 && c < 127 ? Advance[c - 32] : 800;
+    }
+    return static_cast<int>((w * size + 999) / 1000);
+}
+
+// A slot's text, squeezed to `room` units when it would run into what
+// stands to its right (a badge, the shots, the size, the box's edge).
+std::string fitted(const std::string &plain, int room) {
+    if (room <= 0 || textWidth(plain, SlotSize) <= room) return "";
+    return " textLength=\"" + number(room) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+}
+
+// A catalogue text without its padding blanks.
+std::string trimmed(const char *text) {
+    if (text == nullptr) return "?";
+    size_t start = 0, end = strlen(text);
+    while (start < end && text[start] == ' ') ++start;
+    while (end > start && text[end - 1] == ' ') --end;
+    return dosText(text + start, end - start);
 }
 
 void slotRow(Svg &svg, int x, int y, const Row &r, const std::string &continued) {
@@ -283,16 +321,38 @@ void slotRow(Svg &svg, int x, int y, const Row &r, const std::string &continued)
     svg.open(std::string(" class=\"slot ") + cls + "\" data-slot=\"" + r.number + "\"");
     int base = y + MarkerSize - 1;
     svg.text(x + SlotNumX, base, SmallSize, " text-anchor=\"end\"" + fill(Grey), r.number);
+    const int edge = ColW - 4 - SlotTextX;  // room up to the box's edge
     if (r.continues) {
-        svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"" + fill(Grey), continued);
+        svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"" + fill(Grey) + fitted(continued, edge), escaped(continued));
     } else if (r.unrecognised) {
         marker(svg, x + MarkerX, y, UnknownMarker, false);
-        svg.text(x + SlotTextX, base, SlotSize, " class=\"item\" font-style=\"italic\"" + fill(Missing), r.text);
+        svg.text(x + SlotTextX, base, SlotSize, " class=\"item\" font-style=\"italic\"" + fill(Missing) + fitted(r.text, edge),
+                 escaped(r.text));
     } else if (s == nullptr) {
         marker(svg, x + MarkerX, y, markerOf(ItemKind::NullSlot), true);
-        if (!r.text.empty()) svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"" + fill(Grey), r.text);
+        if (!r.text.empty())
+            svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"" + fill(Grey) + fitted(r.text, edge), escaped(r.text));
     } else {
-        entryRow(svg, x, y, r, kind);
+        marker(svg, x + MarkerX, y, kind != nullptr ? markerOf(kind->kind) : UnknownMarker, false);
+        // What stands at the right, from the edge inwards: the rear badge,
+        // then the shots or the size.
+        bool rear = statusIsRearFlag(s->Class) && s->Status == RearStatus;
+        int right = SlotRightX - (rear ? 16 : 0);
+        std::string tail, tailClass;
+        int tailSize = SmallSize;
+        if (statusIsShots(s->Class)) {
+            tail = "\xc3\x97" + number(s->Status == NoShotsStatus ? -1 : s->Status);
+            tailClass = " text-anchor=\"end\" class=\"shots\"";
+        } else if (r.number[0] == '#' && s->Size > 1) {
+            tail = number(s->Size) + " slots";
+            tailClass = " text-anchor=\"end\" class=\"size\"" + fill(Grey);
+            tailSize = PanelSize;
+        }
+        int room = (tail.empty() ? right : right - textWidth(tail, tailSize) - 4) - SlotTextX;
+        std::string item = trimmed(slotText(*s));
+        svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"" + fitted(item, std::min(room, edge)), escaped(item));
+        if (rear) badge(svg, x + SlotRightX, y - 1, 13, RearFill, "R", "rear");
+        if (!tail.empty()) svg.text(x + right, base, tailSize, tailClass, tail);
     }
     svg.close();
 }
@@ -325,7 +385,7 @@ std::vector<Row> rowsFor(const MechFileView &v, const SheetSlots *sheet, int loc
             if (l.entry >= 0 && l.entry < slotCount(v, loc)) r.s = &v.slot[loc][l.entry];
             r.continues = r.s == nullptr && l.continues && j > 0;
             r.unrecognised = r.s == nullptr && !r.continues && l.unrecognised;
-            if (r.s == nullptr && !r.continues) r.text = xmlText(l.text, strnlen(l.text, sizeof l.text));
+            if (r.s == nullptr && !r.continues) r.text = dosText(l.text, strnlen(l.text, sizeof l.text));
         }
         rows.push_back(r);
     }
@@ -374,7 +434,7 @@ void locationBox(Svg &svg, const MechFileView &v, const SheetSlots *sheet, int l
     }
     std::string item;
     for (size_t j = 0; j < rows.size(); ++j) {
-        if (!rows[j].continues) item = rows[j].s != nullptr ? itemText(slotText(*rows[j].s)) : rows[j].text;
+        if (!rows[j].continues) item = rows[j].s != nullptr ? trimmed(slotText(*rows[j].s)) : rows[j].text;
         slotRow(svg, x, y + BoxSlotsTop + static_cast<int>(j) * RowH, rows[j], item);
     }
     svg.close();
@@ -439,31 +499,7 @@ int weaponList(Svg &svg, const MechFileView &v, int y) {
 
 }  // namespace
 
-std::string xmlText(const char *bytes, size_t len) {
-    std::string utf8 = dosText(bytes, len), s;
-    s.reserve(utf8.size());
-    for (char ch : utf8) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '&': s += "&amp;"; break;
-            case '<': s += "&lt;"; break;
-            case '>': s += "&gt;"; break;
-            case '"': s += "&quot;"; break;
-            case '\'': s += "&apos;"; break;
-            default:
-                // XML 1.0 admits no control character but tab and line ends,
-                // and those would fold into blanks: each is shown as itself.
-                if (c < 32 || c == 127) {
-                    s += '^';
-                    s += c == 127 ? '?' : static_cast<char>(c + 64);
-                } else {
-                    s += ch;
-                }
-        }
-    }
-    return s;
-}
-
+std::string xmlText(const char *bytes, size_t len) { return escaped(dosText(bytes, len)); }
 
 std::string renderSvg(const MechFileView &v, const SheetSlots *sheet) {
     Svg svg;

@@ -13,8 +13,7 @@
 #   - the Windows zip: the .exe programs, README.txt and LICENSE.txt with CR LF
 #     line ends, the page; unpacked, mep2mec.exe converts the example under Wine;
 #   - reproducible: the sources copied to another folder and built there again
-#     by scripts/dist.sh (with the same page, which make web built once) give
-#     the same bytes in every file.
+#     (make web, then scripts/dist.sh) give the same bytes in every file.
 set -uo pipefail
 src=$(cd "$1" && pwd)
 dist=$src/dist
@@ -115,12 +114,14 @@ cmp -s "$dist/mep2mec-$version.html" "$src/build-web/index.html" || fail "mep2me
 mkdir "$work/zd"
 converts "$work/zd" "$wine" "$work/z/$win/mep2mec.exe" || fail "zip: mep2mec.exe does not convert the example under Wine"
 
-# Reproducible: the same files from a copy of the sources in another folder.
-mkdir -p "$work/other/src/build-web"
+# Reproducible: the same files from a copy of the sources in another folder,
+# the page built there again too (with the same npm packages).
+mkdir -p "$work/other/src"
 (cd "$src" && git ls-files -z | xargs -0 tar -cf - --) | tar -C "$work/other/src" -xf -
-cp "$src/build-web/index.html" "$work/other/src/build-web/"
-(cd "$work/other/src" && SOURCE_DATE_EPOCH=$epoch bash scripts/dist.sh "${JOBS:-4}" >"$work/other.log" 2>&1) ||
-  { cat "$work/other.log"; fail "dist.sh in another folder"; }
+ln -s "$src/node_modules" "$work/other/src/node_modules"
+(cd "$work/other/src" && make --no-print-directory web WEB_JOBS="${JOBS:-4}" >"$work/other.log" 2>&1 &&
+  SOURCE_DATE_EPOCH=$epoch bash scripts/dist.sh "${JOBS:-4}" >>"$work/other.log" 2>&1) ||
+  { cat "$work/other.log"; fail "make web and dist.sh in another folder"; }
 for f in $files SHA256SUMS; do
   cmp -s "$dist/$f" "$work/other/src/dist/$f" || fail "$f differs when built in another folder"
 done

@@ -213,6 +213,51 @@ TEST(Signals, ABatchKilledAfterItsFirstGroupHasReportedIt) {
     unlink(lines.c_str());
 }
 
+// A signal that comes while a group's files take their names ends the batch
+// only once the lines of the files it renamed are out: strace holds the
+// second rename, and every file in the folder then has its line.
+TEST(Signals, ABatchEndedDuringItsRenamesHasReportedEachFileRenamed) {
+    ScratchDir dir;
+    const std::string example = readFile(Examples + "/kestrel.mep");
+    std::vector<std::string> argv = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat",
+                                     "-e", "inject=renameat:delay_enter=1000000:when=2",
+                                     "/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", MEPBATCH_BINARY};
+    for (int i = 1; i <= 3; ++i) {
+        std::string sheet = example;
+        sheet.replace(sheet.find("KTR-5S"), 6, "K" + std::to_string(i));
+        writeFile(dir.file("s" + std::to_string(i) + ".mep"), sheet);
+        argv.push_back("s" + std::to_string(i) + ".mep");
+    }
+    const std::string lines = dir.path + ".out";
+    int out = open(lines.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = start(dir.path, argv, out);
+    close(out);
+    bool renaming = false;
+    for (int i = 0; i < 1000 && !renaming; ++i) {
+        std::vector<std::string> names = listDir(dir.path);
+        renaming = std::find(names.begin(), names.end(), "K1.mec") != names.end();
+        if (!renaming) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(renaming);
+    std::string children = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t batch = static_cast<pid_t>(atoi(children.c_str()));
+    ASSERT_GT(batch, 0) << children;
+    kill(batch, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    std::string reported;
+    for (const std::string &name : listDir(dir.path)) {
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mec") == 0)
+            reported += "s" + name.substr(1, 1) + ".mep -> " + name +
+                        ": 7 weapons, 71 slots, 0 critical lines not recognised\n";
+    }
+    EXPECT_NE(reported, "");
+    EXPECT_EQ(readFile(lines), reported);
+    unlink(lines.c_str());
+}
+
 TEST(BrokenPipe, TheFileIsWrittenAndTheRunFails) {
     ScratchDir dir;
     writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));

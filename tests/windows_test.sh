@@ -65,6 +65,15 @@ example)
   # Binary standard output: the rear search's CR LF stays CR LF, LF stays LF.
   printf %s "$out" | cmp -s - "$src/examples/kestrel.out" ||
     fail "standard output is not examples/kestrel.out byte for byte: $(printf %s "$out" | od -c | head -5)"
+  # Every program's --help and --version, and a wrong command line.
+  for prog in $(sed -n 's/^set(MEP2MEC_PROGRAMS \(.*\))$/\1/p' "$src/CMakeLists.txt"); do
+    for args in --help --version "--no-such-option x" ""; do
+      run "$work/w" $prog $args
+      lrun "$work/w" $prog $args
+      [ $rc -eq $lrc ] && [ "$out" = "$lout" ] && [ "$err" = "$lerr" ] ||
+        fail "$prog $args: status $rc/$lrc, output or errors differ: '$out$err' against '$lout$lerr'"
+    done
+  done
   # Each seed sheet and fixture sheet: mep2mec and mepcheck as on Linux.
   for sheet in "$src"/tests/fuzz/corpus/*.mep "$src"/tests/fixtures/*.mep; do
     name=$(basename "$sheet" .mep)
@@ -118,6 +127,14 @@ example)
   run "$work/w" mec2mep -o back.mep KTR-5S.mec
   lrun "$work/w" mec2mep KTR-5S.mec
   [ $rc -eq 0 ] && [ "$(cat "$work/w/back.mep"; echo .)" = "$lout." ] || fail "mec2mep.exe -o back.mep: status $rc, sheet differs"
+  # Windows paths: a backslash between folder and name, and a drive (Wine's
+  # Z: is the root of the Linux file system).
+  mkdir "$work/w/sub"
+  run "$work/w" mec2mep -o 'sub\back.mep' KTR-5S.mec
+  [ $rc -eq 0 ] && [ "$(cat "$work/w/sub/back.mep"; echo .)" = "$lout." ] || fail "mec2mep.exe -o 'sub\back.mep': status $rc: $err"
+  run "$work/w" mec2mep -o "Z:$(tr / '\\' <<<"$work/w/sub/abs.mep")" KTR-5S.mec
+  [ $rc -eq 0 ] && [ "$(cat "$work/w/sub/abs.mep"; echo .)" = "$lout." ] || fail "mec2mep.exe -o Z:\...\abs.mep: status $rc: $err"
+  [ "$(files "$work/w/sub")" = "$(printf 'abs.mep\nback.mep')" ] || fail "-o left behind: $(files "$work/w/sub")"
   run "$work/w" mec2mep -o KTR-5S.mec KTR-5S.mec
   [ $rc -eq 1 ] && cmp -s "$work/w/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "mec2mep.exe -o over its own input: status $rc"
   ;;
@@ -156,8 +173,10 @@ differential)
     compared=$((compared + 1))
   done
   [ "$compared" -eq "$count" ] || fail "compared $compared of $count sheets"
-  # All of them in one batch, the folder listed by each system.
+  # All of them in one batch, the folder listed by each system, with the
+  # MTF units of the fixtures among them.
   mkdir -p "$work/bl/out" "$work/bw/out"
+  cp "$src"/tests/fixtures/mtf/*.mtf "$work/sheets/"
   cp -r "$work/sheets" "$work/bl/" && cp -r "$work/sheets" "$work/bw/"
   run "$work/bw" mepbatch -o out sheets
   lrun "$work/bl" mepbatch -o out sheets
@@ -255,6 +274,11 @@ unicode)
   sed $'2s/.*/Mech D\x82\x81\xe1-1 Name/' "$src/examples/kestrel.mep" >"$work/u/dos.mep"
   run "$work/u" mep2mec dos
   [ $rc -eq 0 ] && [ -f "$work/u/Déüß-1.mec" ] || fail "code D\\x82\\x81\\xe1-1: status $rc, files $(files "$work/u" | tr '\n' ' ')"
+  # A name with blanks and quotes reaches the program as one word.
+  cp "$src/examples/kestrel.mep" "$work/u/my sheet 'ä'.mep"
+  rm -f "$work/u/KTR-5S.mec"
+  run "$work/u" mep2mec "my sheet 'ä'"
+  [ $rc -eq 0 ] && cmp -s "$work/u/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "mep2mec.exe \"my sheet 'ä'\": status $rc: $err"
   # A folder of Unicode names listed by mepbatch, in the order of their bytes.
   mkdir "$work/u/Ordner ä" "$work/u/Ordner ä/sub.mep"
   cp "$work/u/dos.mep" "$work/u/Ordner ä/ñ.mep"

@@ -419,3 +419,40 @@ test('a large batch shows its progress and stops when the results are cleared', 
   assert.equal(await page.locator('#status').textContent(), '3 files: 3 converted.');
   assert.deepEqual(page.problems, []);
 });
+
+// No slot text runs into what stands at its right (the rear badge, the
+// shots, the size) or out of its box, however long the item's name: in the
+// picture of a conversion and in that of a mech file with long names.
+test('the record sheet\'s slot texts keep clear of the badges, shots and sizes beside them', async (t) => {
+  const dir = b.tempDir(t, 'long');
+  const long = Buffer.from(fs.readFileSync(mec));
+  long[254] = 21;  // RA's Large Laser becomes the Pulse Large Laser, of 3 slots
+  long[255] = 3;
+  long[163] = 17;  // CT's rear Medium Laser an ER Large Laser, of 2 slots
+  long[164] = 2;
+  fs.writeFileSync(path.join(dir, 'LONG.mec'), long);
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, [path.join(b.example, 'kestrel.mep'), path.join(dir, 'LONG.mec')]);
+  const rows = page.locator('#results tr.row button.open');
+  await rows.nth(0).click();
+  await rows.nth(1).click();
+  const clashes = await page.locator('#results tr.detail .record svg').evaluateAll((svgs) => svgs.flatMap((svg, n) =>
+    Array.from(svg.querySelectorAll('g.location')).flatMap((box) => {
+      const edge = box.querySelector('rect').getBBox();
+      return Array.from(box.querySelectorAll('g.slot')).flatMap((slot) => {
+        const item = slot.querySelector('.item');
+        if (!item) return [];
+        const b = item.getBBox();
+        const out = [];
+        if (b.x + b.width > edge.x + edge.width) out.push('out of its box');
+        for (const other of slot.querySelectorAll('.rear, .shots, .size')) {
+          if (b.x + b.width > other.getBBox().x) out.push('into ' + other.getAttribute('class'));
+        }
+        return out.map((o) => n + ' ' + box.dataset.loc + ' ' + slot.dataset.slot + ' ' + item.textContent + ': ' + o);
+      });
+    })));
+  assert.deepEqual(clashes, []);
+  const sizes = await page.locator('#results tr.detail .record svg g.location[data-loc="RA"] .size').allTextContents();
+  assert.deepEqual(sizes, ['3 slots']);
+  assert.deepEqual(page.problems, []);
+});
