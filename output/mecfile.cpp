@@ -227,7 +227,10 @@ bool readOpened(int fd, long long fileSize, unsigned char *bytes, size_t capacit
         size_t room = filling ? capacity - *len : sizeof rest;
         long got = osRead(fd, to, room);
         if (got == 0) break;
-        if (got < 0) return *err = errno, false;
+        if (got < 0) {
+            *err = errno;
+            return false;
+        }
         if (filling) *len += static_cast<size_t>(got);
         *size += static_cast<size_t>(got);
         if (filling && !sized) {
