@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/lookup.h"
 #include "catalogue/mtfnames.h"
+#include "record/mech.h"
 
 namespace {
 
@@ -484,8 +485,8 @@ void crossCheck(Work &w) {
             reportLine(w, "the weapons block lists %d %s in %s, and the slot lines place %d", listed[row][s],
                        ShortWeap[row], sectionName(w, s), onSlots);
         }
-    if (w.weaponItems > 40)
-        reportLine(w, "%d weapons: the game's weapon list holds 40; the rest are not listed", w.weaponItems);
+    if (w.weaponItems > MaxWeapons)
+        reportLine(w, "%d weapons: the game's weapon list holds %d; the rest are not listed", w.weaponItems, MaxWeapons);
 }
 
 }  // namespace

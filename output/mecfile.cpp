@@ -61,7 +61,7 @@ struct Cursor {
             return "";
         }
         if (bytes[pos] != 0) {
-            fail(pos, "text longer than 39 characters");
+            fail(pos, "text longer than %d characters", static_cast<int>(MaxTextLen));
             return "";
         }
         *textLen = pos - start;

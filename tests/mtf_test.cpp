@@ -713,6 +713,34 @@ TEST(Mec2mtf, SaysWhatDoesNotComeBack) {
     EXPECT_EQ(r.err.substr(r.err.rfind("mec2mtf: ")), "mec2mtf: 'a.mec' is the mech file read; not replaced by its unit\n");
 }
 
+// The weapon list holds 40 entries: a unit with more weapon items is
+// converted with one report.
+TEST(MtfSheet, MoreWeaponsThanTheListHolds) {
+    for (int weapons : {40, 41}) {
+        SCOPED_TRACE(weapons);
+        std::string u = "chassis:Test Unit\nmodel:TU-1\nConfig:Biped\nTechBase:Inner Sphere\nEra:3025\nMass:50\n"
+                        "Engine:200 Fusion Engine\nStructure:IS Standard\nHeat Sinks:10 Single\nWalk MP:4\nJump MP:0\n"
+                        "Armor:Standard(Inner Sphere)\n";
+        for (const char *k : {"LA", "RA", "LT", "RT", "CT", "HD", "LL", "RL", "RTL", "RTR", "RTC"})
+            u += std::string(k) + " Armor:5\n";
+        u += "Weapons:0\n";
+        int left = weapons;
+        for (const char *section : {"Left Arm", "Right Arm", "Left Torso", "Right Torso", "Center Torso", "Head",
+                                    "Left Leg", "Right Leg"}) {
+            u += std::string("\n") + section + ":\n";
+            for (int i = 0; i < 12 && left > 0; ++i, --left) u += "ISMediumLaser\n";
+        }
+        std::string sheet;
+        std::vector<std::string> reports;
+        MtfError error{};
+        ASSERT_EQ(mtfSheet(u.data(), u.size(), &sheet, &reports, &error), 0) << error.why;
+        int said = 0;
+        for (const std::string &r : reports)
+            said += r.find("41 weapons: the game's weapon list holds 40; the rest are not listed") != std::string::npos;
+        EXPECT_EQ(said, weapons > 40 ? 1 : 0);
+    }
+}
+
 // A section of a unit holds 12 slot lines: slots that fill more are cut
 // there with one report, and a location's free lines are "-Empty-".
 TEST(Mec2mtf, ASectionHoldsTwelveSlotLines) {
