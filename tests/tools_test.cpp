@@ -102,11 +102,26 @@ TEST(Mecdump, ExampleAsJsonAndText) {
     EXPECT_EQ(j["slots"]["RT"][0]["size"], 4);  // XL Engine at 55 tons
     EXPECT_EQ(j["slots"]["RT"][4]["shots"], 12);
     EXPECT_EQ(j["slots"]["RT"][4]["name"], " Ammo LRM-10");
+    // A slot's status reads as shots for ammunition (class 2), as the rear
+    // flag for a weapon (class 1), and as nothing more for any other class.
+    for (const auto &[loc, slots] : j["slots"].items()) {
+        for (const json &slot : slots) {
+            const int cls = slot["class"], status = slot["status"];
+            EXPECT_EQ(slot.contains("shots"), cls == 2) << loc << " " << slot.dump();
+            EXPECT_EQ(slot.contains("rear"), cls == 1) << loc << " " << slot.dump();
+            if (cls == 2) EXPECT_EQ(slot["shots"], status == 255 ? -1 : status) << loc;
+            if (cls == 1) EXPECT_EQ(slot["rear"], status == 255) << loc;
+        }
+    }
+    EXPECT_EQ(j["slots"]["CT"][10]["rear"], true);
 
     RunResult text = tool(dir, MECDUMP_BINARY, "'" + Examples + "/KTR-5S.mec'");
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("   1  Medium Laser       row  2  CT (rear) (8)\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("CASE in         RT LT\n"), std::string::npos);
+    EXPECT_NE(text.out.find("    10  weapon       Medium Laser       row  2  size 1  rear\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("     4  ammunition    Ammo LRM-10       row 11  size 1  shots 12\n"), std::string::npos);
+    EXPECT_EQ(text.out.find("size 1  status 255"), std::string::npos);
 }
 
 // Every header number in its own place: the example with a distinct value in
