@@ -1,12 +1,12 @@
 // The kinds of item a critical line can become, and the facts about each:
 // the class number the mech file stores, its place in a slot list, its names
 // in messages and in the tools' output, the catalogue table its rows index,
-// whether a sheet marks its further slots with item number 0 lines, and the
-// size and status of its slots and what the status says. Every program reads
-// this one table; the registry keeps one list per kind and allocation places
-// the kinds in their order. Two more facts of a kind stand with their users:
-// the classifier's search steps (lookup.h) and the picture's marker
-// (render/svg.cpp).
+// whether a sheet marks its further slots with item number 0 lines, whether
+// a match prints a trace line, and the size and status of its slots and what
+// the status says. Every program reads this one table; the registry keeps
+// one list per kind and allocation places the kinds in their order. Two more
+// facts of a kind stand with their users: the classifier's search steps
+// (lookup.h) and the picture's marker (render/svg.cpp).
 #pragma once
 
 #include <cstdint>
@@ -64,19 +64,20 @@ struct KindRow {
     int16_t rows;                  // rows of its catalogue table
     const char *(*text)(int row);  // bare catalogue text of a row
     bool continued;                // further slots are item number 0 lines
+    bool traced;                   // a match prints " 0 <text>", the text as its step's table holds it
     int16_t (*slots)(int row, SlotFacts facts);  // the slots an item takes
     int16_t (*status)(int row, bool rear);       // the status of its slot
 };
 
 // Rows in ItemKind order, so that row kind - 1 describes a kind.
 inline constexpr KindRow Kinds[NumKinds] = {
-    //  kind                    class           place  message name           plural           counted                key             rows       text           continued  slots           status
-    {ItemKind::Weapon,       ClassWeapon,    1,     "weapon",              "weapons",       "weapons",             "weapon",       Weaps,     weaponText,    true,      weaponSlots,    rearFlag},
-    {ItemKind::Ammunition,   ClassAmmo,      2,     "ammunition",          "ammunition",    "ammunition",          "ammunition",   Ammos,     ammoText,      true,      oneSlot,        shots},
-    {ItemKind::Gear,         ClassEquipment, 3,     "equipment",           "equipment",     "equipment",           "equipment",    Equips,    equipmentText, true,      equipmentSlots, noStatus},
-    {ItemKind::Fixed,        ClassActuator,  0,     "actuator",            "actuators",     "actuators",           "actuator",     Acts,      actuatorText,  false,     fixedSlots,     noStatus},
-    {ItemKind::NullSlot,     ClassNull,      4,     "empty or structural", "empty slots",   "empty or structural", "empty",        Nulls,     nullText,      false,     oneSlot,        noStatus},
-    {ItemKind::Continuation, ClassContinue,  5,     "continuation",        "continuations", "continuations",       "continuation", Continues, continueText,  true,      oneSlot,        noStatus},
+    //  kind                    class           place  message name           plural           counted                key             rows       text           continued  traced  slots           status
+    {ItemKind::Weapon,       ClassWeapon,    1,     "weapon",              "weapons",       "weapons",             "weapon",       Weaps,     weaponText,    true,      false,  weaponSlots,    rearFlag},
+    {ItemKind::Ammunition,   ClassAmmo,      2,     "ammunition",          "ammunition",    "ammunition",          "ammunition",   Ammos,     ammoText,      true,      false,  oneSlot,        shots},
+    {ItemKind::Gear,         ClassEquipment, 3,     "equipment",           "equipment",     "equipment",           "equipment",    Equips,    equipmentText, true,      false,  equipmentSlots, noStatus},
+    {ItemKind::Fixed,        ClassActuator,  0,     "actuator",            "actuators",     "actuators",           "actuator",     Acts,      actuatorText,  false,     false,  fixedSlots,     noStatus},
+    {ItemKind::NullSlot,     ClassNull,      4,     "empty or structural", "empty slots",   "empty or structural", "empty",        Nulls,     nullText,      false,     false,  oneSlot,        noStatus},
+    {ItemKind::Continuation, ClassContinue,  5,     "continuation",        "continuations", "continuations",       "continuation", Continues, continueText,  true,      true,   oneSlot,        noStatus},
 };
 static_assert(Kinds[static_cast<int>(ItemKind::Continuation) - 1].kind == ItemKind::Continuation);
 
