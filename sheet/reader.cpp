@@ -96,7 +96,7 @@ size_t carriageReturns(const unsigned char *seg, size_t len) {
 
 // The bytes a line's text does not simply take: the line end, the carriage
 // return it drops, the NUL byte that cuts it and the Ctrl-Z that ends the
-// input. All four are below 32, so a word without such a byte is passed at once.
+// input. All four are below 32, so a block without such a byte is passed at once.
 constexpr uint32_t SpecialBytes = 1u << '\n' | 1u << CarriageReturn | 1u << 0 | 1u << CtrlZ;
 bool isSpecial(unsigned char c) { return c < 32 && (SpecialBytes >> c & 1) != 0; }
 
