@@ -92,7 +92,7 @@ bool isItemText(const char *text) {
 // search has none.
 constexpr bool tracedStepsHaveTables() {
     for (const SearchStep &step : SearchSteps)
-        if (kindRow(step.kind)->traced && step.texts == nullptr) return false;
+        if (kindRow(step.kind)->traced && isRearStep(step)) return false;
     return true;
 }
 static_assert(tracedStepsHaveTables(), "a traced kind is searched in tables only");
