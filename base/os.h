@@ -33,6 +33,11 @@ bool osStdoutIsTerminal();
 // when the terminal reads it, see shownAsUtf8 in base/text.h; a Windows
 // console is given it as UTF-16), set and end a text attribute (low four
 // bits foreground, bits 4-6 background, bit 7 blink).
+// Standard output's part of the run's lines where it is no terminal: on
+// POSIX into its buffer; on Windows written at once, as the C library's
+// printf writes a line there (so a run's lines leave it as it makes them).
+void osConsoleWrite(const char *text, size_t len);
+
 void osTerminalClear();
 void osTerminalWrite(const char *text, size_t len);
 void osTerminalColour(int attribute);

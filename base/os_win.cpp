@@ -133,6 +133,11 @@ bool osStdoutIsTerminal() {
     return GetConsoleMode(consoleOut(), &mode) != 0;
 }
 
+void osConsoleWrite(const char *text, size_t len) {
+    fwrite(text, 1, len, stdout);
+    fflush(stdout);
+}
+
 void osTerminalClear() {
     fflush(stdout);
     HANDLE out = consoleOut();
