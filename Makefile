@@ -75,7 +75,7 @@ bench: build web
 	@bash bench/run.sh
 
 clean:
-	rm -rf build build-*
+	rm -rf build build-* dist
 
 # The Windows programs, cross-compiled by Debian's mingw-w64 and linked
 # statically: build-win/mep2mec.exe and the others.

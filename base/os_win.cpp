@@ -113,7 +113,10 @@ void osStartProcess() {
 char **osArguments(int argc, char **argv) {
     int n = 0;
     wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &n);
-    if (wide == nullptr || n != argc) return argv;
+    if (wide == nullptr || n != argc) {
+        if (wide != nullptr) LocalFree(wide);
+        return argv;
+    }
     static std::string *words = new std::string[static_cast<size_t>(n)];
     char **args = new char *[static_cast<size_t>(n) + 1];
     for (int i = 0; i < n; ++i) {

@@ -117,14 +117,28 @@ bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, cons
 }
 
 // Moves the temporary file over the target, taking it off the pending list.
-bool renameTemporary(Replacement *r, int *err) {
-    AcquireSRWLockExclusive(&Lock);
+// With the lock held.
+bool moveTemporary(Replacement *r, int *err) {
     bool moved = MoveFileExW(pathInFolder(r->dir, r->temporary).c_str(), pathInFolder(r->dir, r->target).c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     *err = moved ? 0 : errnoOf(GetLastError());
     if (moved) releasePending(r);
+    return moved;
+}
+
+bool renameTemporary(Replacement *r, int *err) {
+    AcquireSRWLockExclusive(&Lock);
+    bool moved = moveTemporary(r, err);
     ReleaseSRWLockExclusive(&Lock);
     return moved;
+}
+
+// abandonReplace with the lock held.
+bool abandonLocked(Replacement *r) {
+    if (r->out != nullptr) fclose(r->out);
+    r->out = nullptr;
+    return releasePending(r) && !DeleteFileW(pathInFolder(r->dir, r->temporary).c_str()) &&
+           GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace
@@ -189,24 +203,25 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
 }
 
 int finishGroup(Replacement *const *group, size_t n, int, bool *done, void (*renamed)(void *), void *context) {
+    // A console event waits from the first move until `renamed` has said
+    // what was replaced.
+    AcquireSRWLockExclusive(&Lock);
     int status = 0;
     for (size_t i = 0; i < n; ++i) {
         int err = 0;
-        done[i] = renameTemporary(group[i], &err);
+        done[i] = moveTemporary(group[i], &err);
         if (done[i]) continue;
-        reportFailure(group[i], "replace", err, abandonReplace(group[i]));
+        reportFailure(group[i], "replace", err, abandonLocked(group[i]));
         status = 1;
     }
     if (renamed != nullptr) renamed(context);
+    ReleaseSRWLockExclusive(&Lock);
     return status;
 }
 
 bool abandonReplace(Replacement *r) {
-    if (r->out != nullptr) fclose(r->out);
-    r->out = nullptr;
     AcquireSRWLockExclusive(&Lock);
-    bool left = releasePending(r) && !DeleteFileW(pathInFolder(r->dir, r->temporary).c_str()) &&
-                GetLastError() != ERROR_FILE_NOT_FOUND;
+    bool left = abandonLocked(r);
     ReleaseSRWLockExclusive(&Lock);
     return left;
 }

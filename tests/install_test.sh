@@ -14,7 +14,7 @@ done
 # title line name the version mep2mec gives.
 version=$("$prefix/bin/mep2mec" --version | sed -n 's/^mep2mec \([0-9][0-9.]*\)$/\1/p')
 test -n "$version" || { echo "mep2mec --version names no version"; exit 1; }
-for name in mep2mec mecdump mepcheck mepbatch mec2mep; do
+for name in mep2mec mecdump mepcheck mepbatch mec2mep mtf2mep mec2mtf; do
   got=$("$prefix/bin/$name" --version)
   test "$got" = "$name $version" || { echo "$name --version: '$got', expected '$name $version'"; exit 1; }
   grep -q "^\.TH [^ ]* 1 \"[^\"]*\" \"mep2mec $version\" " "$prefix/share/man/man1/$name.1" ||

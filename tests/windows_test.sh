@@ -127,6 +127,14 @@ example)
   run "$work/w" mec2mep -o back.mep KTR-5S.mec
   lrun "$work/w" mec2mep KTR-5S.mec
   [ $rc -eq 0 ] && [ "$(cat "$work/w/back.mep"; echo .)" = "$lout." ] || fail "mec2mep.exe -o back.mep: status $rc, sheet differs"
+  # Windows paths: a backslash between folder and name, and a drive (Wine's
+  # Z: is the root of the Linux file system).
+  mkdir "$work/w/sub"
+  run "$work/w" mec2mep -o 'sub\back.mep' KTR-5S.mec
+  [ $rc -eq 0 ] && [ "$(cat "$work/w/sub/back.mep"; echo .)" = "$lout." ] || fail "mec2mep.exe -o 'sub\back.mep': status $rc: $err"
+  run "$work/w" mec2mep -o "Z:$(tr / '\\' <<<"$work/w/sub/abs.mep")" KTR-5S.mec
+  [ $rc -eq 0 ] && [ "$(cat "$work/w/sub/abs.mep"; echo .)" = "$lout." ] || fail "mec2mep.exe -o Z:\...\abs.mep: status $rc: $err"
+  [ "$(files "$work/w/sub")" = "$(printf 'abs.mep\nback.mep')" ] || fail "-o left behind: $(files "$work/w/sub")"
   run "$work/w" mec2mep -o KTR-5S.mec KTR-5S.mec
   [ $rc -eq 1 ] && cmp -s "$work/w/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "mec2mep.exe -o over its own input: status $rc"
   ;;
