@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/formatter.h"
 #include "base/os.h"
 #include "base/text.h"
 
@@ -26,12 +27,12 @@ bool isControl(unsigned char c) { return c < 32 || c == 127; }
 char *format(char *small, size_t size, int *len, const char *fmt, va_list args) {
     va_list again;
     va_copy(again, args);
-    int n = vsnprintf(small, size, fmt, args);
+    int n = formatList(small, size, fmt, args);
     char *text = small;
     if (n >= 0 && static_cast<size_t>(n) >= size) {
         text = static_cast<char *>(malloc(static_cast<size_t>(n) + 1));
         if (text != nullptr)
-            vsnprintf(text, static_cast<size_t>(n) + 1, fmt, again);
+            formatList(text, static_cast<size_t>(n) + 1, fmt, again);
         else
             text = small, n = static_cast<int>(size) - 1;
     }
@@ -41,9 +42,8 @@ char *format(char *small, size_t size, int *len, const char *fmt, va_list args) 
 }
 
 void putHex(std::string &s, unsigned char c) {
-    char hex[5];
-    snprintf(hex, sizeof hex, "\\x%02x", c);
-    s += hex;
+    const char hex[4] = {'\\', 'x', "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+    s.append(hex, sizeof hex);
 }
 
 // Writes DOS text to the terminal: bytes from 128 on as their characters (as
@@ -94,27 +94,22 @@ void consoleLine(const char *fmt, ...) {
     if (Mode == ConsoleMode::Silent) return;
     va_list args;
     va_start(args, fmt);
-    if (Mode == ConsoleMode::Plain) {
-        vprintf(fmt, args);
-    } else if (Mode == ConsoleMode::Captured) {
-        char small[256];
-        int len = 0;
-        char *line = format(small, sizeof small, &len, fmt, args);
-        toSink(-1, line, static_cast<size_t>(len));
-        if (line != small) free(line);
-    } else {
-        char small[256];
-        int len = 0;
-        char *line = format(small, sizeof small, &len, fmt, args);
-        putShown(line, static_cast<size_t>(len));
-        if (line != small) free(line);
-    }
+    char small[256];
+    int len = 0;
+    char *line = format(small, sizeof small, &len, fmt, args);
     va_end(args);
+    if (Mode == ConsoleMode::Plain)
+        osConsoleWrite(line, static_cast<size_t>(len));
+    else if (Mode == ConsoleMode::Captured)
+        toSink(-1, line, static_cast<size_t>(len));
+    else
+        putShown(line, static_cast<size_t>(len));
+    if (line != small) free(line);
 }
 
 void consoleWrite(const char *text, size_t len) {
     if (Mode == ConsoleMode::Silent) return;
-    if (Mode == ConsoleMode::Plain) fwrite(text, 1, len, stdout);
+    if (Mode == ConsoleMode::Plain) osConsoleWrite(text, len);
     if (Mode == ConsoleMode::Captured) toSink(-1, text, len);
     if (Mode == ConsoleMode::Terminal) putShown(text, len);
 }
@@ -142,12 +137,12 @@ void consolePrint(int attribute, const char *fmt, ...) {
     char line[256];
     va_list args;
     va_start(args, fmt);
-    int len = vsnprintf(line, sizeof line, fmt, args);
+    int len = formatList(line, sizeof line, fmt, args);
     va_end(args);
     if (len < 0) return;
     if (len >= static_cast<int>(sizeof line)) len = sizeof line - 1;
     if (Mode == ConsoleMode::Plain) {
-        fwrite(line, 1, static_cast<size_t>(len), stdout);
+        osConsoleWrite(line, static_cast<size_t>(len));
         return;
     }
     printShownLine(attribute, line, len);
@@ -156,7 +151,7 @@ void consolePrint(int attribute, const char *fmt, ...) {
 void consolePrintLines(int attribute, const char *text, size_t len) {
     if (Mode == ConsoleMode::Silent) return;
     if (Mode == ConsoleMode::Plain) {
-        fwrite(text, 1, len, stdout);
+        osConsoleWrite(text, len);
         return;
     }
     while (len > 0) {
@@ -231,7 +226,8 @@ void reportLine(const PieceLine &message) {
         return;
     }
     std::string line = std::string(ProgramName) + ": " + messageText(joinPieces(message).c_str());
-    fprintf(stderr, "%s\n", line.c_str());
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void report(const char *fmt, ...) {

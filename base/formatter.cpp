@@ -13,7 +13,11 @@ struct Out {
     size_t len;
 
     void put(const char *text, size_t n) {
-        if (len < room) memcpy(at + len, text, n < room - len ? n : room - len);
+        if (n <= room - len && len <= room) {
+            for (size_t i = 0; i < n; ++i) at[len + i] = text[i];
+        } else if (len < room) {
+            memcpy(at + len, text, room - len);
+        }
         len += n;
     }
     void fill(char c, size_t n) {
@@ -163,13 +167,13 @@ int formatList(char *out, size_t size, const char *format, va_list args) {
     Out o = {out, size > 0 ? size - 1 : 0, 0};
     bool general = false;
     for (const char *f = format; *f != 0;) {
-        const char *percent = strchr(f, '%');
-        if (percent == nullptr) {
-            o.put(f, strlen(f));
-            break;
+        if (*f != '%') {
+            // The format's own characters, which are few between conversions.
+            if (o.len < o.room) o.at[o.len] = *f;
+            ++o.len, ++f;
+            continue;
         }
-        o.put(f, static_cast<size_t>(percent - f));
-        f = percent + 1;
+        ++f;
         if (!convert(o, f, mine)) {
             general = true;
             break;

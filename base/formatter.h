@@ -29,3 +29,15 @@ inline char *putBytes(char *at, const char *text, size_t len) {
     memcpy(at, text, len);
     return at + len;
 }
+
+// Copies `text` into `out` as far as `size` - 1 characters go, and a
+// terminator (nothing when size is 0), as snprintf's "%s" does; gives the
+// length copied.
+inline size_t copyText(char *out, size_t size, const char *text) {
+    if (size == 0) return 0;
+    size_t n = 0;
+    while (n + 1 < size && text[n] != 0) ++n;
+    memcpy(out, text, n);
+    out[n] = 0;
+    return n;
+}

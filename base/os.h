@@ -33,6 +33,11 @@ bool osStdoutIsTerminal();
 // when the terminal reads it, see shownAsUtf8 in base/text.h; a Windows
 // console is given it as UTF-16), set and end a text attribute (low four
 // bits foreground, bits 4-6 background, bit 7 blink).
+// Standard output's part of the run's lines where it is no terminal: on
+// POSIX into its buffer; on Windows written at once, as the C library's
+// printf writes a line there (so a run's lines leave it as it makes them).
+void osConsoleWrite(const char *text, size_t len);
+
 void osTerminalClear();
 void osTerminalWrite(const char *text, size_t len);
 void osTerminalColour(int attribute);
@@ -42,6 +47,13 @@ void osTerminalColourEnd();
 // refused with EISDIR. `size` gets the size of a regular file, or -1 for a
 // stream or a device, which tell none.
 int osOpenRead(const char *path, long long *size);
+// Opens a file a folder listing gave, as osOpenRead does, but without
+// waiting on it or taking it as a terminal, so that an entry put there after
+// the listing (a FIFO, a link to a device) holds nothing up: a descriptor of
+// a regular file, `size` its size; for anything else -1 with `kind` set to
+// what it is ("a FIFO", "a folder"); -1 with errno set and `kind` null when
+// it cannot be opened.
+int osOpenEntry(const char *path, long long *size, const char **kind);
 // Reads up to `len` bytes: the count, 0 at the end, -1 with errno set.
 long osRead(int fd, void *buf, size_t len);
 void osClose(int fd);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +16,32 @@
 
 static_assert(CurrentFolder == AT_FDCWD, "the current folder is the one the *at calls know");
 
+namespace {
+
+// Whether standard output is a terminal, once osStartProcess has asked: -1 before.
+int StdoutTerminal = -1;
+// The size the C library takes from the block size that pipes and files report.
+char StdoutBuffer[4096];
+
+// Whether descriptor `fd` is closed, for each of 0, 1 and 2: one poll asks
+// of all three (a closed one comes back POLLNVAL), or, where it cannot,
+// one question each.
+void closedStandardDescriptors(bool closed[3]) {
+    struct pollfd fds[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    int n;
+    do n = poll(fds, 3, 0);
+    while (n < 0 && errno == EINTR);
+    for (int fd = 0; fd <= 2; ++fd)
+        closed[fd] = n >= 0 ? (fds[fd].revents & POLLNVAL) != 0 : fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+}
+
+}  // namespace
+
 void osStartProcess() {
+    bool closed[3];
+    closedStandardDescriptors(closed);
     for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (!closed[fd]) continue;
         // The lowest free descriptor is this one.
         int null = open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
         if (null != fd) _exit(1);  // nothing can be said without a descriptor
@@ -25,16 +49,23 @@ void osStartProcess() {
     signal(SIGPIPE, SIG_IGN);
     // A file size limit makes the write fail, which every writer handles.
     signal(SIGXFSZ, SIG_IGN);
+    // Standard output's buffer, set once as the C library would have chosen
+    // it at the first write (by line on a terminal, else whole blocks),
+    // without asking the system again what the descriptor is.
+    StdoutTerminal = isatty(STDOUT_FILENO) == 1 ? 1 : 0;
+    setvbuf(stdout, StdoutBuffer, StdoutTerminal == 1 ? _IOLBF : _IOFBF, sizeof StdoutBuffer);
 }
 
 char **osArguments(int, char **argv) { return argv; }
 
-bool osStdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool osStdoutIsTerminal() { return StdoutTerminal >= 0 ? StdoutTerminal == 1 : isatty(STDOUT_FILENO) == 1; }
 
 // The terminal takes ANSI sequences; the 16 console colours are black, blue,
 // green, cyan, red, magenta, brown and light grey, then their bright forms,
 // and ANSI numbers the first eight otherwise.
 void osTerminalClear() { fputs("\033[H\033[2J", stdout); }
+
+void osConsoleWrite(const char *text, size_t len) { fwrite(text, 1, len, stdout); }
 
 void osTerminalWrite(const char *text, size_t len) { fwrite(text, 1, len, stdout); }
 
@@ -47,7 +78,7 @@ void osTerminalColour(int attribute) {
 void osTerminalColourEnd() { fputs("\033[0m", stdout); }
 
 int osOpenRead(const char *path, long long *size) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0) {
@@ -62,6 +93,31 @@ int osOpenRead(const char *path, long long *size) {
         return -1;
     }
     *size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+    return fd;
+}
+
+int osOpenEntry(const char *path, long long *size, const char **kind) {
+    *kind = nullptr;
+    // A FIFO opens at once without a writer, a device without waiting for
+    // its line, and neither becomes the controlling terminal.
+    int fd = openat(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    bool known = fstat(fd, &st) == 0;
+    if (known && !S_ISREG(st.st_mode)) {
+        close(fd);
+        *kind = nodeKind(st.st_mode);
+        return -1;
+    }
+    // Reads of the file wait as reads of any other do.
+    int flags = known ? fcntl(fd, F_GETFL) : -1;
+    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    *size = static_cast<long long>(st.st_size);
     return fd;
 }
 

@@ -133,6 +133,11 @@ bool osStdoutIsTerminal() {
     return GetConsoleMode(consoleOut(), &mode) != 0;
 }
 
+void osConsoleWrite(const char *text, size_t len) {
+    fwrite(text, 1, len, stdout);
+    fflush(stdout);
+}
+
 void osTerminalClear() {
     fflush(stdout);
     HANDLE out = consoleOut();
@@ -186,6 +191,21 @@ int osOpenRead(const char *path, long long *size) {
     if (fd < 0) return -1;
     struct _stati64 st;
     *size = _fstati64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG ? static_cast<long long>(st.st_size) : -1;
+    return fd;
+}
+
+int osOpenEntry(const char *path, long long *size, const char **kind) {
+    *kind = nullptr;
+    if (osFileKind(path, kind) != 0 || *kind != nullptr) return -1;
+    int fd = osOpenRead(path, size);
+    if (fd < 0) return -1;
+    // What was opened, whatever the name showed: a device or a pipe is
+    // refused as the listing would have refused it.
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+        _close(fd);
+        *kind = "a device";
+        return -1;
+    }
     return fd;
 }
 

@@ -94,13 +94,19 @@ mode_t currentUmask() {
     return mask;
 }
 
+// The process's effective user, which stays what it was at the start.
+uid_t effectiveUser() {
+    static const uid_t user = geteuid();
+    return user;
+}
+
 // The owner and group of the file replaced, on the new file `fd`: root keeps
 // both; another user keeps the group where the user belongs to it (changing
 // a file's group to one's own group needs no privilege); otherwise the new
 // file stays in the user's group. Gives 0 with `*groupKept`, or an errno.
 int keepOwner(int fd, const struct stat &old, bool *groupKept) {
     *groupKept = true;
-    if (geteuid() == 0) return fchown(fd, old.st_uid, old.st_gid) == 0 ? 0 : errno;
+    if (effectiveUser() == 0) return fchown(fd, old.st_uid, old.st_gid) == 0 ? 0 : errno;
     if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return 0;
     // EINVAL: a group this user namespace cannot name.
     if (errno != EPERM && errno != EINVAL) return errno;
@@ -280,7 +286,7 @@ int beginReplace(Replacement *r, int dir, const char *target) {
     }
     // In a sticky folder only the owner of a file (or of the folder) may
     // rename over it: say so now rather than after the file is written.
-    uid_t me = geteuid();
+    uid_t me = effectiveUser();
     if (replacing && me != 0 && old.st_uid != me && fstatat(dir, ".", &folder, 0) == 0 &&
         (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != me) {
         report("cannot replace '%s': %s", target, strerror(EPERM));

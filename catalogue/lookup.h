@@ -63,12 +63,31 @@ constexpr uint16_t stepBits(bool (*pick)(const SearchStep &)) {
 constexpr uint16_t UnnumberedSteps = stepBits([](const SearchStep &s) { return !s.numbered; });
 constexpr uint16_t RearStep = stepBits(isRearStep);
 
-constexpr uint32_t hashText(const char *text, int *len) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    int n = 0;
-    for (; text[n] != 0; ++n) h = (h ^ static_cast<unsigned char>(text[n])) * 16777619u;
-    *len = n;
-    return h;
+// Up to eight bytes of `text` from `from` as one number, the first lowest.
+constexpr uint64_t byteAt(const char *text, int at, int shift) {
+    return static_cast<uint64_t>(static_cast<unsigned char>(text[at])) << shift;
+}
+constexpr uint64_t bytesAt(const char *text, int from, int n) {
+    if (n == 8) {
+        // Written out, so that the compiler reads the eight bytes at once.
+        return byteAt(text, from, 0) | byteAt(text, from + 1, 8) | byteAt(text, from + 2, 16) |
+               byteAt(text, from + 3, 24) | byteAt(text, from + 4, 32) | byteAt(text, from + 5, 40) |
+               byteAt(text, from + 6, 48) | byteAt(text, from + 7, 56);
+    }
+    uint64_t w = 0;
+    for (int i = 0; i < n; ++i) w |= byteAt(text, from + i, 8 * i);
+    return w;
+}
+
+// A text's hash from its length, its first eight bytes and its last eight,
+// which tell the catalogue's texts apart nearly always (an equal hash only
+// costs a comparison more).
+constexpr uint32_t hashText(const char *text, int len) {
+    uint64_t head = len >= 8 ? bytesAt(text, 0, 8) : bytesAt(text, 0, len);
+    uint64_t tail = len >= 16 ? bytesAt(text, len - 8, 8) : len > 8 ? bytesAt(text, 8, len - 8) : 0;
+    uint64_t h = (head * 0x9E3779B97F4A7C15ull ^ tail) * 0xC2B2AE3D27D4EB4Full ^ static_cast<uint64_t>(len);
+    h ^= h >> 29;
+    return static_cast<uint32_t>(h ^ h >> 32);
 }
 
 constexpr int MaxTexts = 512;     // distinct texts the index can hold
@@ -85,8 +104,8 @@ struct CatalogueIndex {
 // Enters row `row` of step `step`'s table as the first row of its text there,
 // unless the text already has an earlier one.
 constexpr void enterText(CatalogueIndex &index, const char *text, int step, int row) {
-    int len = 0;
-    uint32_t hash = hashText(text, &len);
+    const int len = textLength(text);
+    const uint32_t hash = hashText(text, len);
     uint32_t at = hash % IndexSlots;
     while (index.slot[at] != 0) {
         int entry = index.slot[at] - 1;
@@ -130,11 +149,12 @@ inline constexpr TextRows NoRows = [] {
     return none;
 }();
 
-// The rows of `text` in every searched table; all -1 for a text none holds.
-inline const TextRows &lookUp(const char *text) {
-    int len = 0;
-    uint32_t hash = hashText(text, &len);
-    if (len > RearTextLen) return NoRows;
+// The rows of `text`, which ends after `textLen` characters, in every
+// searched table; all -1 for a text none holds.
+inline const TextRows &lookUp(const char *text, size_t textLen) {
+    if (textLen > RearTextLen) return NoRows;
+    const int len = static_cast<int>(textLen);
+    const uint32_t hash = hashText(text, len);
     for (uint32_t at = hash % IndexSlots; Index.slot[at] != 0; at = (at + 1) % IndexSlots) {
         int entry = Index.slot[at] - 1;
         if (Index.hash[entry] == hash && memcmp(Index.text[entry], text, static_cast<size_t>(len) + 1) == 0)
@@ -142,3 +162,5 @@ inline const TextRows &lookUp(const char *text) {
     }
     return NoRows;
 }
+
+inline const TextRows &lookUp(const char *text) { return lookUp(text, strlen(text)); }

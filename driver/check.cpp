@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/formatter.h"
 #include "base/text.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/kinds.h"
@@ -135,7 +136,7 @@ void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckRepo
         out.loc = shown(loc);
         out.item = shown(item);
         char number[24];
-        snprintf(number, sizeof number, "%5ld", line.sheetLine);
+        formatText(number, sizeof number, "%5ld", line.sheetLine);
         out.text = std::string(number) + "  " + padded(out.loc, 4) + "  " + padded(out.item, 24) + "  " + became;
         r.lines.push_back(out);
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/formatter.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
 #include "driver/reverse_work.h"
@@ -19,7 +20,7 @@ void problem(Work &w, size_t offset, const char *format, ...) {
     p.offset = offset;
     va_list args;
     va_start(args, format);
-    vsnprintf(p.why, sizeof p.why, format, args);
+    formatList(p.why, sizeof p.why, format, args);
     va_end(args);
     w.result->problem.push_back(p);
 }
@@ -157,7 +158,7 @@ void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReporte
     if (!w.keep[loc][j]) {
         const Classified &c = item.got;
         char becomes[48];
-        snprintf(becomes, sizeof becomes, c.kind == ItemKind::None ? "%s" : "%s row %d", kindName(c.kind), c.row);
+        formatText(becomes, sizeof becomes, c.kind == ItemKind::None ? "%s" : "%s row %d", kindName(c.kind), c.row);
         problem(w, at + 1, "%s row %d ('%s') in %s cannot be expressed on a sheet (a line with its text becomes %s)",
                 className(s.Class), s.Type, slotText(s), locationCode(loc), becomes);
         return;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/console.h"
+#include "base/formatter.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/lookup.h"
 #include "driver/reverse_work.h"
@@ -13,7 +14,7 @@ namespace {
 
 Classified classifyLine(int number, const char *text) {
     char line[64];
-    snprintf(line, sizeof line, "%2d HD  %s", number, text);
+    formatText(line, sizeof line, "%2d HD  %s", number, text);
     Registry = ItemRegistry{};
     Classified c{};
     readCrit(line, &c);

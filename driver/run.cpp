@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/formatter.h"
 #include "record/mech.h"
 #include "output/alloc.h"
 #include "output/writer.h"
@@ -82,9 +83,15 @@ void decodeHeader(SheetLines &l) {
     Mech.TechBase = getTechBase(l.Origin, l.TechBase);
     // Both texts are cut from the name line, which holds what the record's texts hold.
     static_assert(sizeof l.Name == sizeof Mech.Code && sizeof l.Name == sizeof Mech.Name);
-    snprintf(Mech.Code, sizeof Mech.Code, "%s", getCode(l.Name));
-    snprintf(Mech.Name, sizeof Mech.Name, "%s", getName(l.Name, l.nameLen));
-    consoleLine("%s %s\n", Mech.Code, Mech.Name);
+    const size_t codeLen = copyText(Mech.Code, sizeof Mech.Code, getCode(l.Name));
+    const size_t nameLen = copyText(Mech.Name, sizeof Mech.Name, getName(l.Name, l.nameLen));
+    // "code name"
+    char line[sizeof Mech.Code + sizeof Mech.Name + 1];
+    char *at = putBytes(line, Mech.Code, codeLen);
+    *at++ = ' ';
+    at = putBytes(at, Mech.Name, nameLen);
+    *at++ = '\n';
+    consoleWrite(line, static_cast<size_t>(at - line));
     Mech.Type = getType(l.Type);
     Mech.Tons = static_cast<int16_t>(ConvertString(l.Tons));
     Mech.Walk = static_cast<int16_t>(ConvertString(l.Walk));
@@ -120,6 +127,17 @@ int openDesign(Conversion *run, const char *sheetPath) {
     return 0;
 }
 
+int openDesignEntry(Conversion *run, const char *sheetPath) {
+    resetConversion();
+    const char *kind = nullptr;
+    if (openSheetEntry(&run->sheet, sheetPath, &kind) == 0) return 0;
+    if (kind != nullptr)
+        reportOf("cannot read '", FileName{sheetPath}, "': not a regular file (", kind, ")");
+    else
+        reportOf("cannot open '", FileName{sheetPath}, "': ", strerror(errno));
+    return 1;
+}
+
 void openDesignBytes(Conversion *run, const char *name, const unsigned char *bytes, size_t len) {
     resetConversion();
     openSheetBytes(&run->sheet, name, bytes, len);
@@ -130,7 +148,10 @@ int readSheet(Conversion *run) {
     readHeader(run);
     readLine(run, l.M);
     int16_t count = static_cast<int16_t>(ConvertString(l.M));
-    consoleLine("%d\n", count);
+    char line[24];
+    char *end = putDecimal(line, count);
+    *end++ = '\n';
+    consoleWrite(line, static_cast<size_t>(end - line));
     skipLines(run, count > 0 ? count : 0);
     skipLines(run, SkippedAfterCount);
     l.firstCrit = run->sheet.line;
@@ -160,8 +181,15 @@ void completeRecord(Conversion *run) {
     decodeLocations(run->lines);
     decodeHeader(run->lines);
     allocCrits(&run->placement);
-    consoleLine("%d", listOf(Registry, ItemKind::Weapon).count);
-    for (int loc = 0; loc < NumLocations; ++loc) consoleLine(">%d\n", Mech.CritSlot[loc]);
+    // The weapon count, then ">count" of each location's slots, each on its line.
+    char counts[24 * (1 + NumLocations)];
+    char *at = putDecimal(counts, listOf(Registry, ItemKind::Weapon).count);
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        *at++ = '>';
+        at = putDecimal(at, Mech.CritSlot[loc]);
+        *at++ = '\n';
+    }
+    consoleWrite(counts, static_cast<size_t>(at - counts));
 }
 
 int readDesign(Conversion *run) {

@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "base/console.h"
+#include "base/formatter.h"
 #include "record/mech.h"
 #include "record/registry.h"
 
@@ -80,7 +81,12 @@ int genWeaponTable() {
         w.Type = static_cast<int8_t>(r.row[i]);
         // A rear flag of -1 adds RearOffset: the rear armour entries of the torso.
         w.Loc = static_cast<int16_t>(r.loc[i] - RearOffset * r.rear[i]);
-        consoleLine("%d : T %d  L %d \n", n, w.Type, w.Loc);
+        // "n : T row  L loc ", a line at a time as the list is made.
+        char line[48];
+        char *at = putBytes(putDecimal(line, n), " : T ", 5);
+        at = putBytes(putDecimal(at, w.Type), "  L ", 4);
+        at = putBytes(putDecimal(at, w.Loc), " \n", 2);
+        consoleWrite(line, static_cast<size_t>(at - line));
         ++n;
     }
     Mech.Weapons = n;

@@ -102,7 +102,7 @@ int16_t readCrit(char *line, Classified *what) {
     const char *text = line;
     int16_t number = static_cast<int16_t>(ConvertString(numberText));
     // The first row holding the text in each table, as a walk of it would find.
-    const TextRows &at = lookUp(text);
+    const TextRows &at = lookUp(text, len > CritTextColumn ? static_cast<size_t>(len - CritTextColumn) : 0);
 
     Classified c = {ItemKind::None, -1, loc, false, number, false};
     int16_t result = 0;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "base/formatter.h"
 #include "sheet/decoders.h"
 
 namespace {
@@ -42,10 +43,10 @@ void locationLine(const SheetDescription &d, const LocationLine &row, char *line
     char armour[3] = {}, structure[3] = {};
     putPair(armour, d.armour[row.armour]);
     if (row.structure < 0) {
-        snprintf(line, size, "%s%s rear", locationCode(row.armour - RearOffset), armour);
+        formatText(line, size, "%s%s rear", locationCode(row.armour - RearOffset), armour);
     } else {
         putPair(structure, d.structure[row.structure]);
-        snprintf(line, size, "%s%s armour %s internal", locationCode(row.armour), armour, structure);
+        formatText(line, size, "%s%s armour %s internal", locationCode(row.armour), armour, structure);
         assert((getStruct(line) & 0xFF) == d.structure[row.structure]);
     }
     assert((getArmour(line) & 0xFF) == d.armour[row.armour]);
@@ -53,8 +54,8 @@ void locationLine(const SheetDescription &d, const LocationLine &row, char *line
 
 void critLine(const SheetCrit &c, char *line, size_t size) {
     char number[8] = "   ";
-    if (c.number > 0) snprintf(number, sizeof number, c.number < 100 ? "%2d " : "%3d", c.number);
-    snprintf(line, size, "%s%s%s%s", number, locationCode(c.loc), c.text.empty() ? "" : "  ", c.text.c_str());
+    if (c.number > 0) formatText(number, sizeof number, c.number < 100 ? "%2d " : "%3d", c.number);
+    formatText(line, size, "%s%s%s%s", number, locationCode(c.loc), c.text.empty() ? "" : "  ", c.text.c_str());
 }
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
@@ -71,7 +72,7 @@ bool say(char *why, size_t size, const char *format, ...) {
     if (size > 0) {
         va_list args;
         va_start(args, format);
-        vsnprintf(why, size, format, args);
+        formatList(why, size, format, args);
         va_end(args);
     }
     return true;
@@ -165,22 +166,22 @@ int printSheet(const SheetDescription &d, std::string *out) {
         addLine(s, d.year.c_str());
     } else {
         addLine(s, InnerSphere);
-        snprintf(line, sizeof line, "Year: %d", d.techBase == 0 ? 3025 : TechBaseYears[d.techBase]);
+        formatText(line, sizeof line, "Year: %d", d.techBase == 0 ? 3025 : TechBaseYears[d.techBase]);
         assert(getTechBase(InnerSphere, line) == d.techBase);
         addLine(s, line);
     }
     addLine(s, d.quad ? QuadWord : "Biped");
-    snprintf(line, sizeof line, "Tons: %d", d.tons);
+    formatText(line, sizeof line, "Tons: %d", d.tons);
     addLine(s, line);
     addLine(s, d.xlEngine ? XLWord : "Fusion");
     addLine(s, d.doubleHeatSinks ? DoubleWord : "Single");
     addLine(s, d.endoSteel ? EndoSteelWord : "Standard");
     addLine(s, d.ferroFibre ? FerroFibreWord : "Standard");
-    snprintf(line, sizeof line, "Walk: %d", d.walk);
+    formatText(line, sizeof line, "Walk: %d", d.walk);
     addLine(s, line);
-    snprintf(line, sizeof line, "Jump: %d", d.jump);
+    formatText(line, sizeof line, "Jump: %d", d.jump);
     addLine(s, line);
-    snprintf(line, sizeof line, "Heat sinks: %d", d.heatSinks);
+    formatText(line, sizeof line, "Heat sinks: %d", d.heatSinks);
     addLine(s, line);
     for (const char *text : BeforeLocations) addLine(s, text);
     for (const LocationLine &row : LocationLines) {

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__) && !defined(MEP2MEC_WORD_READER)
+#include <emmintrin.h>
+#endif
 
 #include "base/console.h"
 #include "base/os.h"
@@ -91,40 +94,157 @@ size_t carriageReturns(const unsigned char *seg, size_t len) {
     return i;
 }
 
-// Appends the bytes of `seg` to the text, carriage returns dropped, while
-// there is room; sets `tooLong` when a byte found no room. Once the text is
-// full, only the first byte that is not a carriage return matters.
-int appendText(char *text, int n, int room, const unsigned char *seg, size_t len, bool *tooLong) {
-    for (;;) {
-        size_t skip = carriageReturns(seg, len);
-        seg += skip;
-        len -= skip;
-        if (len == 0) break;
-        if (n == room) {
-            *tooLong = true;
-            break;
-        }
-        const void *cr = memchr(seg, CarriageReturn, len);
-        size_t run = cr != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(cr) - seg) : len;
-        size_t take = run < static_cast<size_t>(room - n) ? run : static_cast<size_t>(room - n);
-        memcpy(text + n, seg, take);
-        n += static_cast<int>(take);
-        if (take < run) {
-            *tooLong = true;
-            break;
-        }
-        seg += run;
-        len -= run;
+// The bytes a line's text does not simply take: the line end, the carriage
+// return it drops, the NUL byte that cuts it and the Ctrl-Z that ends the
+// input. All four are below 32, so a block without such a byte is passed at once.
+constexpr uint32_t SpecialBytes = 1u << '\n' | 1u << CarriageReturn | 1u << 0 | 1u << CtrlZ;
+bool isSpecial(unsigned char c) { return c < 32 && (SpecialBytes >> c & 1) != 0; }
+
+// Bytes are looked at a block at a time: the index of a block's first byte
+// below 32 (every special byte is one) or Block when there is none.
+#if defined(__SSE2__) && !defined(MEP2MEC_WORD_READER)
+constexpr size_t Block = 16;
+size_t firstLow(const unsigned char *p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i high = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())));
+    return mask == 0 ? Block : static_cast<size_t>(__builtin_ctz(mask));
+}
+#else
+constexpr size_t Block = 8;
+size_t firstLow(const unsigned char *p) {
+    uint64_t w;
+    memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    // The high bit of each byte below 32; the lowest is the first such byte,
+    // the marks above it may be wrong.
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    const uint64_t low = (w - 32 * Ones) & ~w & Highs;
+    return low == 0 ? Block : static_cast<size_t>(__builtin_ctzll(low) >> 3);
+}
+#endif
+
+// Copies the `k` bytes of [p, p + k), at most Block, to `out`: two
+// overlapping copies of a fixed size, and no byte written beyond them.
+void copyShort(char *out, const unsigned char *p, size_t k) {
+    if (k >= 8) {
+        // Both copies fall within the k bytes, at most 16 of them.
+        memcpy(out, p, 8);
+        memcpy(out + k - 8, p + k - 8, 8);
+    } else if (k >= 4) {
+        memcpy(out, p, 4);
+        memcpy(out + k - 4, p + k - 4, 4);
+    } else {
+        for (size_t i = 0; i < k; ++i) out[i] = static_cast<char>(p[i]);
     }
-    return n;
 }
 
-}  // namespace
+// The first special byte of [p, end), or `end`.
+const unsigned char *nextSpecial(const unsigned char *p, const unsigned char *end) {
+    for (; static_cast<size_t>(end - p) >= Block; p += Block) {
+        if (firstLow(p) == Block) continue;
+        for (size_t i = 0; i < Block; ++i)
+            if (isSpecial(p[i])) return p + i;
+    }
+    while (p < end && !isSpecial(*p)) ++p;
+    return p;
+}
 
-int openSheet(SheetStream *in, const char *path) {
-    long long size = 0;
-    in->fd = osOpenRead(path, &size);
-    if (in->fd < 0) return 1;
+// The line feed or Ctrl-Z that ends the run [p, end), the first of them, or
+// nullptr when there is neither.
+const unsigned char *runEnd(const unsigned char *p, const unsigned char *end) {
+    const void *lf = memchr(p, '\n', static_cast<size_t>(end - p));
+    const void *z = memchr(p, CtrlZ, static_cast<size_t>((lf != nullptr ? static_cast<const unsigned char *>(lf) : end) - p));
+    return static_cast<const unsigned char *>(z != nullptr ? z : lf);
+}
+
+// Takes the run [seg, end) of a line into its text (`n` characters so far,
+// at most `room`): the bytes up to the line feed or Ctrl-Z that ends the run
+// (which it gives, or nullptr when the run reaches `end`), carriage returns
+// dropped, the text cut by a NUL byte (`nul`) or by the room (`tooLong`, once
+// a byte other than a carriage return finds none). The first NUL byte of the
+// run is noted even where the room cut the text before it.
+const unsigned char *takeText(SheetStream *in, const unsigned char *seg, const unsigned char *end, char *text,
+                              int *n, int room, bool *tooLong, bool *nul) {
+    char *out = text + *n;
+    char *const limit = text + room;
+    const unsigned char *p = seg;
+    bool full = false, zero = false;
+    for (;;) {
+        if (static_cast<size_t>(end - p) >= Block) {
+            // A block at a time while the run holds one: its bytes up to the
+            // first below 32, as many as the text has room for.
+            const size_t k = firstLow(p), left = static_cast<size_t>(limit - out);
+            if (k > left) {
+                copyShort(out, p, left);
+                out += left, p += left;
+                full = true;
+                break;
+            }
+            if (k == Block) {
+                memcpy(out, p, Block);
+                out += Block, p += Block;
+                continue;
+            }
+            copyShort(out, p, k);
+            out += k, p += k;
+            if (!isSpecial(*p)) {
+                // A control byte that is text.
+                if (out == limit) {
+                    full = true;
+                    break;
+                }
+                *out++ = static_cast<char>(*p++);
+                continue;
+            }
+        } else {
+            // One byte at a time near the end of either.
+            if (p == end) break;
+            if (!isSpecial(*p)) {
+                if (out == limit) {
+                    full = true;
+                    break;
+                }
+                *out++ = static_cast<char>(*p++);
+                continue;
+            }
+        }
+        if (*p == '\n' || *p == CtrlZ) {
+            *n = static_cast<int>(out - text);
+            return p;
+        }
+        if (*p == 0) {
+            zero = *nul = true;
+            if (in->nulLine == 0) in->nulLine = in->line;
+            ++p;
+            break;
+        }
+        if (end - p > 1 && p[1] == '\n')
+            ++p;  // the carriage return of a DOS line end
+        else
+            p += carriageReturns(p, static_cast<size_t>(end - p));
+    }
+    *n = static_cast<int>(out - text);
+    *tooLong = full;
+    // The rest of the run is no text: only its end, and a first NUL byte, matter.
+    while (!zero) {
+        const unsigned char *q = nextSpecial(p, end);
+        if (q == end) return nullptr;
+        if (*q == '\n' || *q == CtrlZ) return q;
+        if (*q == 0) {
+            zero = true;
+            if (in->nulLine == 0) in->nulLine = in->line;
+        }
+        p = *q == CarriageReturn ? q + carriageReturns(q, static_cast<size_t>(end - q)) : q + 1;
+    }
+    return runEnd(p, end);
+}
+
+// Starts the sheet `path` from the descriptor `fd`.
+void startSheet(SheetStream *in, const char *path, int fd) {
+    in->fd = fd;
     in->name = path;
     in->line = 1;
     in->error = 0;
@@ -132,6 +252,23 @@ int openSheet(SheetStream *in, const char *path) {
     in->data = in->buf;
     in->pos = in->len = 0;
     startNotes(in);
+}
+
+}  // namespace
+
+int openSheet(SheetStream *in, const char *path) {
+    long long size = 0;
+    int fd = osOpenRead(path, &size);
+    if (fd < 0) return 1;
+    startSheet(in, path, fd);
+    return 0;
+}
+
+int openSheetEntry(SheetStream *in, const char *path, const char **kind) {
+    long long size = 0;
+    int fd = osOpenEntry(path, &size, kind);
+    if (fd < 0) return 1;
+    startSheet(in, path, fd);
     return 0;
 }
 
@@ -156,33 +293,30 @@ void closeSheet(SheetStream *in) {
 
 int readString(char *String, int size, SheetStream *ReadFile) {
     SheetStream *in = ReadFile;
+    const int room = size - 1;
     int n = 0;
     bool tooLong = false, nul = false, input = false;
-    // The line is taken in runs of buffered bytes, each up to the line feed or
-    // the end of the buffer, so a long line costs no more than its bytes.
+    // The line is taken in runs of buffered bytes, each up to the line feed,
+    // a Ctrl-Z or the end of the buffer, so a long line costs no more than
+    // its bytes. Each run is passed once: its text is copied between the
+    // special bytes, while the text takes bytes.
     while (in->pos < in->len || refill(in)) {
         const unsigned char *seg = in->data + in->pos;
-        size_t avail = in->len - in->pos;
-        const void *lf = memchr(seg, '\n', avail);
-        size_t len = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - seg) : avail;
-        in->pos += lf != nullptr ? len + 1 : len;
-        // Nothing after Ctrl-Z is input, not even what is already buffered.
-        const void *z = memchr(seg, CtrlZ, len);
-        if (z != nullptr) {
-            len = static_cast<size_t>(static_cast<const unsigned char *>(z) - seg);
+        const unsigned char *end = in->data + in->len;
+        const unsigned char *stop = nullptr;  // the line feed or Ctrl-Z that ends the run
+        // Once the text is cut, only the line's end matters.
+        stop = tooLong || nul ? runEnd(seg, end) : takeText(in, seg, end, String, &n, room, &tooLong, &nul);
+        const size_t len = static_cast<size_t>((stop != nullptr ? stop : end) - seg);
+        const bool lf = stop != nullptr && *stop == '\n';
+        in->pos += lf ? len + 1 : len;
+        input = input || len > 0 || lf;
+        if (stop != nullptr && !lf) {
+            // Nothing after Ctrl-Z is input, not even what is already buffered.
             in->ended = true;
             in->pos = in->len;
+            peekAfterCtrlZ(in, static_cast<size_t>(stop - in->data));
         }
-        input = input || len > 0 || (lf != nullptr && z == nullptr);
-        if (!tooLong && !nul) {
-            const void *zero = memchr(seg, 0, len);
-            size_t keep = zero != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(zero) - seg) : len;
-            n = appendText(String, n, size - 1, seg, keep, &tooLong);
-            nul = zero != nullptr && !tooLong;
-            if (zero != nullptr && in->nulLine == 0) in->nulLine = in->line;
-        }
-        if (z != nullptr) peekAfterCtrlZ(in, static_cast<size_t>(static_cast<const unsigned char *>(z) - in->data));
-        if (lf != nullptr || in->ended) break;
+        if (stop != nullptr) break;
     }
     if (input) in->lastLine = in->line;
     String[n] = 0;

@@ -82,6 +82,19 @@ TEST(Formatter, OtherFormsAsTheCLibraryPrintsThem) {
     expectAsSnprintf("%5%");
 }
 
+TEST(Formatter, TextsCopiedAsTheCLibraryPrintsThem) {
+    for (const char *text : {"", "K", "KTR-5S", "Kestrel Striker with a long name"}) {
+        for (size_t size : {0, 1, 2, 7, 40}) {
+            char mine[40], theirs[40];
+            memset(mine, '#', sizeof mine), memset(theirs, '#', sizeof theirs);
+            size_t n = copyText(mine, size, text);
+            snprintf(theirs, size, "%s", text);
+            EXPECT_EQ(std::string(mine, sizeof mine), std::string(theirs, sizeof theirs)) << text << " in " << size;
+            EXPECT_EQ(n, size == 0 ? 0 : strlen(theirs)) << text << " in " << size;
+        }
+    }
+}
+
 TEST(Formatter, DecimalDigits) {
     for (long long v : {0LL, 5LL, -5LL, 1000000007LL, LLONG_MAX, LLONG_MIN}) {
         char mine[24], theirs[24];

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/kinds.h"
 #include "catalogue/lookup.h"
@@ -53,6 +54,81 @@ TEST(Reader, InputRules) {
         {"high bytes kept", "\xff\x80\n", {"\xff\x80", "", "", ""}},
     };
     for (const Case &c : cases) EXPECT_EQ(readLines(c.bytes, 4, 4), c.lines) << c.what;
+}
+
+// The text rules byte by byte, as the reader must keep them however it
+// passes its blocks: what the next read of `bytes` from `at` stores (at most
+// `room` characters) and whether it warns; `at` moves to the next line.
+struct RuleRead {
+    std::string text;
+    bool cut, nul, ended;
+};
+RuleRead ruleRead(const std::string &bytes, size_t *at, size_t room) {
+    RuleRead r = {"", false, false, false};
+    for (; *at < bytes.size(); ++*at) {
+        const char c = bytes[*at];
+        if (c == '\n') {
+            ++*at;
+            return r;
+        }
+        if (c == '\x1a') {
+            *at = bytes.size();
+            r.ended = true;
+            return r;
+        }
+        if (c == '\r' || r.cut || r.nul) continue;
+        if (c == 0)
+            r.nul = true;
+        else if (r.text.size() == room)
+            r.cut = true;
+        else
+            r.text += c;
+    }
+    return r;
+}
+
+void keepReport(void *context, const PieceLine &line) { *static_cast<std::string *>(context) += joinPieces(line); }
+
+// Every special byte and a control byte that is text, at every column of a
+// line around the reader's blocks and the room of the text, in a line that
+// ends with a line feed, with a DOS line end, or with the input: the text
+// and the warning are those of the rules above.
+TEST(Reader, EverySpecialByteAtEveryColumn) {
+    const std::string bytesAt[] = {"\r", "\n", std::string(1, '\0'), "\x1a", "\t", "\x1b", "\r\r\r", "\r\n"};
+    const std::string line = "Mech AB-1 Alpha Bravo Charlie Delta Echo Foxtrot Golf";
+    const int sizes[] = {4, 20, 30, 40};
+    const std::string ends[] = {"\n", "\r\n", ""};
+    for (const std::string &b : bytesAt) {
+        for (size_t col = 0; col <= 41; ++col) {
+            for (int size : sizes) {
+                for (const std::string &end : ends) {
+                    const std::string bytes = "x\n" + line.substr(0, col) + b + line.substr(col) + end + "z\n";
+                    static SheetStream in;
+                    openSheetBytes(&in, "s.mep", reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+                    std::vector<char> buf(static_cast<size_t>(size));
+                    size_t at = 0;
+                    bool ended = false;
+                    for (int n = 0; n < 4; ++n) {
+                        RuleRead expected = ruleRead(bytes, &at, static_cast<size_t>(size - 1));
+                        ended = ended || expected.ended;
+                        std::string err;
+                        const ConsoleSink sink = {nullptr, keepReport, &err};
+                        consoleCapture(&sink);
+                        int r = readString(buf.data(), size, &in);
+                        consoleCapture(nullptr);
+                        const std::string where = "byte " + std::to_string(b[0]) + " at " + std::to_string(col) +
+                                                  ", size " + std::to_string(size) + ", read " + std::to_string(n);
+                        ASSERT_EQ(std::string(buf.data()), expected.text) << where;
+                        EXPECT_EQ(r, static_cast<int>(expected.text.size()) + 1) << where;
+                        EXPECT_EQ(err.find("too long") != std::string::npos, expected.cut) << where;
+                        EXPECT_EQ(err.find("NUL") != std::string::npos, expected.nul) << where;
+                        EXPECT_EQ(in.ctrlZLine != 0, ended) << where;
+                    }
+                    closeSheet(&in);
+                }
+            }
+        }
+    }
 }
 
 TEST(Reader, LongLinesKeepLineNumbersAndWarn) {

@@ -565,6 +565,25 @@ TEST(Mepbatch, EveryEntryOfAFolderIsReported) {
     EXPECT_EQ(none.err, "mepbatch: the folder 'empty' holds no .mep sheet\n");
 }
 
+// A FIFO the user names, as a shell's process substitution gives one, is a
+// sheet like any other: the batch waits for its writer and reads it, a unit
+// as a design sheet.
+TEST(Mepbatch, AFifoNamedOnTheCommandLineIsRead) {
+    for (const char *example : {"kestrel.mep", "kestrel.mtf"}) {
+        ScratchDir dir;
+        std::string fifo = std::string("fifo") + strrchr(example, '.');
+        ASSERT_EQ(mkfifo(dir.file(fifo).c_str(), 0644), 0);
+        // The writer comes late: an open that did not wait would find none.
+        RunResult r = runIn(dir.path, "(sleep 0.3; cat '" + Examples + "/" + example + "' > " + fifo + ") & timeout 10 '" +
+                                          MEPBATCH_BINARY + "' " + fifo);
+        EXPECT_EQ(r.status, 0) << example << ": " << r.err;
+        EXPECT_EQ(r.out, fifo + " -> KTR-5S.mec: 7 weapons, 71 slots, 0 critical lines not recognised\n"
+                                "Converted 1 of 1 sheets\n")
+            << example;
+        EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec")) << example;
+    }
+}
+
 // When a sheet's file fails at its rename, its code is free again: a later
 // sheet of the same group with that code is written.
 TEST(Mepbatch, ACodeIsTakenOnlyOnceItsFileIsWritten) {
