@@ -7,15 +7,10 @@
 #include "base/console.h"
 #include "base/os.h"
 
-int loadFile(const char *path, size_t max, std::string *bytes) {
-    bytes->clear();
-    long long size = -1;
-    int fd = osOpenRead(path, &size);
-    if (fd < 0) {
-        // A folder opens, but is no file to read.
-        report("cannot %s '%s': %s", errno == EISDIR ? "read" : "open", path, strerror(errno));
-        return 1;
-    }
+namespace {
+
+// Reads the file `path` open as `fd` into `bytes`, and closes it.
+int loadOpened(int fd, long long size, const char *path, size_t max, std::string *bytes) {
     if (size > 0) bytes->reserve(static_cast<size_t>(size) < max ? static_cast<size_t>(size) : max);
     char buffer[1 << 16];
     for (;;) {
@@ -36,4 +31,31 @@ int loadFile(const char *path, size_t max, std::string *bytes) {
     }
     osClose(fd);
     return 0;
+}
+
+}  // namespace
+
+int loadFile(const char *path, size_t max, std::string *bytes) {
+    bytes->clear();
+    long long size = -1;
+    int fd = osOpenRead(path, &size);
+    if (fd < 0) {
+        // A folder opens, but is no file to read.
+        report("cannot %s '%s': %s", errno == EISDIR ? "read" : "open", path, strerror(errno));
+        return 1;
+    }
+    return loadOpened(fd, size, path, max, bytes);
+}
+
+int loadEntry(const char *path, size_t max, std::string *bytes) {
+    bytes->clear();
+    long long size = -1;
+    const char *kind = nullptr;
+    int fd = osOpenEntry(path, &size, &kind);
+    if (fd >= 0) return loadOpened(fd, size, path, max, bytes);
+    if (kind != nullptr)
+        report("cannot read '%s': not a regular file (%s)", path, kind);
+    else
+        report("cannot open '%s': %s", path, strerror(errno));
+    return 1;
 }

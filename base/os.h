@@ -47,6 +47,13 @@ void osTerminalColourEnd();
 // refused with EISDIR. `size` gets the size of a regular file, or -1 for a
 // stream or a device, which tell none.
 int osOpenRead(const char *path, long long *size);
+// Opens a file a folder listing gave, as osOpenRead does, but without
+// waiting on it or taking it as a terminal, so that an entry put there after
+// the listing (a FIFO, a link to a device) holds nothing up: a descriptor of
+// a regular file, `size` its size; for anything else -1 with `kind` set to
+// what it is ("a FIFO", "a folder"); -1 with errno set and `kind` null when
+// it cannot be opened.
+int osOpenEntry(const char *path, long long *size, const char **kind);
 // Reads up to `len` bytes: the count, 0 at the end, -1 with errno set.
 long osRead(int fd, void *buf, size_t len);
 void osClose(int fd);

@@ -78,7 +78,7 @@ void osTerminalColour(int attribute) {
 void osTerminalColourEnd() { fputs("\033[0m", stdout); }
 
 int osOpenRead(const char *path, long long *size) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0) {
@@ -93,6 +93,31 @@ int osOpenRead(const char *path, long long *size) {
         return -1;
     }
     *size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+    return fd;
+}
+
+int osOpenEntry(const char *path, long long *size, const char **kind) {
+    *kind = nullptr;
+    // A FIFO opens at once without a writer, a device without waiting for
+    // its line, and neither becomes the controlling terminal.
+    int fd = openat(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    bool known = fstat(fd, &st) == 0;
+    if (known && !S_ISREG(st.st_mode)) {
+        close(fd);
+        *kind = nodeKind(st.st_mode);
+        return -1;
+    }
+    // Reads of the file wait as reads of any other do.
+    int flags = known ? fcntl(fd, F_GETFL) : -1;
+    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    *size = static_cast<long long>(st.st_size);
     return fd;
 }
 

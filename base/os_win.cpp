@@ -194,6 +194,21 @@ int osOpenRead(const char *path, long long *size) {
     return fd;
 }
 
+int osOpenEntry(const char *path, long long *size, const char **kind) {
+    *kind = nullptr;
+    if (osFileKind(path, kind) != 0 || *kind != nullptr) return -1;
+    int fd = osOpenRead(path, size);
+    if (fd < 0) return -1;
+    // What was opened, whatever the name showed: a device or a pipe is
+    // refused as the listing would have refused it.
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+        _close(fd);
+        *kind = "a device";
+        return -1;
+    }
+    return fd;
+}
+
 long osRead(int fd, void *buf, size_t len) {
     return _read(fd, buf, static_cast<unsigned>(len < INT_MAX ? len : INT_MAX));
 }

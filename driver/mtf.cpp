@@ -138,6 +138,13 @@ int openUnit(Conversion *run, const char *path, std::string *sheet) {
     return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet);
 }
 
+int openUnitEntry(Conversion *run, const char *path, std::string *sheet) {
+    resetConversion();
+    std::string bytes;
+    if (loadEntry(path, MaxMtfFile, &bytes) != 0) return 1;
+    return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet);
+}
+
 int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet) {
     resetConversion();
     std::vector<std::string> reports;

@@ -40,6 +40,10 @@ bool isUnitFile(const char *path);
 // ..."), the run then at its zero state.
 int openUnit(Conversion *run, const char *path, std::string *sheet);
 
+// The same for a unit file a folder listing gave, refused as openDesignEntry
+// refuses a sheet.
+int openUnitEntry(Conversion *run, const char *path, std::string *sheet);
+
 // The same for a unit file's `len` bytes in memory, named `name` in the
 // lines; `bytes` may go once it returns.
 int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet);

@@ -319,8 +319,9 @@ void extras(Work &w) {
     if (!any) w.caseExtra[Tail] = 1;
 }
 
-// With more lines than a sheet has, the lines left out take their CASE and
-// hatchet effects with them: the flags the 78 lines give, where they differ.
+// The lines the converter drops, beyond the sheet's 78 or beyond the 77 of
+// their kind that it registers, take their CASE and hatchet effects with
+// them: the flags the lines it registers give, where they differ.
 void droppedFlags(Work &w, const Line *crit, int n) {
     const MechFileView &v = *w.v;
     const ItemLines &items = itemLines();
@@ -330,7 +331,8 @@ void droppedFlags(Work &w, const Line *crit, int n) {
     int caseType = 0, caseSum = 0, hatchet = 0;
     for (int i = 0; i < n; ++i) {
         const char *text = crit[i].text;
-        if (crit[i].number > 0 && strcmp(text, lineOf(items, ItemKind::Gear, EquipCASE).text) == 0)
+        if (crit[i].number == 0 || crit[i].dropped) continue;  // registers nothing
+        if (strcmp(text, lineOf(items, ItemKind::Gear, EquipCASE).text) == 0)
             caseType = 1, caseSum += crit[i].loc >= 0 ? 1 << crit[i].loc : 0;
         if (strcmp(text, lineOf(items, ItemKind::Fixed, ActXLEngine).text) == 0) hatchet = 1;
     }

@@ -11,7 +11,7 @@ namespace reverse {
 namespace {
 
 void append(Block &b, int loc, int number, const char *text, int weapon, int slot = -1) {
-    if (b.n < MaxBlockLines) b.line[b.n++] = Line{loc, number, text, weapon, slot};
+    if (b.n < MaxBlockLines) b.line[b.n++] = Line{loc, number, text, weapon, slot, false};
 }
 
 // The lines each block needs whatever the room: its kept slots, the weapon
@@ -241,11 +241,11 @@ void reportDropped(Work &w, const Line &c, const char *why) {
 
 }  // namespace
 
-int droppedLines(Work &w, const Line *crit, int n) {
+int droppedLines(Work &w, Line *crit, int n) {
     const ItemLines &items = itemLines();
     int registered[NumKinds] = {};
     for (int i = 0; i < n; ++i) {
-        const Line &c = crit[i];
+        Line &c = crit[i];
         const KindRow *kind = lineKind(w, items, c);
         if (kind == nullptr) continue;
         char why[96];
@@ -256,6 +256,7 @@ int droppedLines(Work &w, const Line *crit, int n) {
                      kind->name);
         else
             continue;
+        c.dropped = true;
         reportDropped(w, c, why);
     }
     return n < CritLines ? n : CritLines;

@@ -58,6 +58,7 @@ struct Line {
     const char *text;  // item text; "" for a free slot
     int weapon;        // the weapon line this line shows (its own or a further slot), else -1
     int slot;          // the slot in loc's list that this numbered line gives, else -1
+    bool dropped;      // the converter drops it: beyond the sheet's lines or its kind's registry
 };
 
 constexpr int MaxBlockLines = 160;
@@ -105,7 +106,7 @@ inline size_t slotOffset(const Work &w, int loc, int j) {
 // code and name that the name line carries (what it cannot carry left out);
 // checkSlots decides which slots a line gives (w.keep) and the tons; extras
 // checks the type codes and finds the CASE and hatchet lines that take no
-// slot; droppedFlags checks what the lines beyond the sheet took with them,
+// slot; droppedFlags checks what the lines the converter drops took with them,
 // and armCodes, run after droppedLines, the arm codes against the slots
 // whose lines the converter takes.
 void nameAndCode(Work &w, std::string *code, std::string *name);
@@ -138,7 +139,7 @@ constexpr int MaxAllLines = (NumLocations + 1) * MaxBlockLines;
 // those beyond the sheet's 78, which the sheet leaves out, and those beyond
 // the 77 that a kind registers. Each slot and weapon list entry they would
 // give is reported, and their slots are no longer kept (w.keep). Gives the
-// number of lines the sheet holds.
-int droppedLines(Work &w, const Line *crit, int n);
+// number of lines the sheet holds, and marks each dropped line.
+int droppedLines(Work &w, Line *crit, int n);
 
 }  // namespace reverse

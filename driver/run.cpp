@@ -127,6 +127,17 @@ int openDesign(Conversion *run, const char *sheetPath) {
     return 0;
 }
 
+int openDesignEntry(Conversion *run, const char *sheetPath) {
+    resetConversion();
+    const char *kind = nullptr;
+    if (openSheetEntry(&run->sheet, sheetPath, &kind) == 0) return 0;
+    if (kind != nullptr)
+        reportOf("cannot read '", FileName{sheetPath}, "': not a regular file (", kind, ")");
+    else
+        reportOf("cannot open '", FileName{sheetPath}, "': ", strerror(errno));
+    return 1;
+}
+
 void openDesignBytes(Conversion *run, const char *name, const unsigned char *bytes, size_t len) {
     resetConversion();
     openSheetBytes(&run->sheet, name, bytes, len);

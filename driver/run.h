@@ -95,6 +95,12 @@ void resetConversion();
 // after one line on standard error when it cannot be opened.
 int openDesign(Conversion *run, const char *sheetPath);
 
+// The same for a sheet a folder listing gave, which is never waited on nor
+// taken as a terminal: anything but a regular file, though it took the
+// sheet's place after the listing, is refused ("cannot read PATH: not a
+// regular file (a FIFO)").
+int openDesignEntry(Conversion *run, const char *sheetPath);
+
 // Takes the sheet from `len` bytes in memory, named `name` in warnings, from
 // the zero state; the bytes must outlive the run.
 void openDesignBytes(Conversion *run, const char *name, const unsigned char *bytes, size_t len);

@@ -65,7 +65,8 @@ bool collect(const std::string &arg, std::vector<Named> &sheets) {
 }
 
 // True when a folder's entry is a sheet to read; otherwise says why not (a
-// link that leads nowhere, a FIFO, a device or a folder is never opened).
+// link that leads nowhere, a FIFO, a device or a folder is never opened;
+// one that takes the entry's place after this look is refused once open).
 bool readable(const Named &sheet) {
     if (!sheet.inFolder) return true;
     const char *kind = nullptr;
@@ -188,9 +189,14 @@ int main(int argc, char **argv) {
             group.add(&sheet.path, SheetResult{}, nullptr);
             continue;
         }
-        // An MTF unit goes through its design sheet, in memory.
+        // An MTF unit goes through its design sheet, in memory. A folder's
+        // entry is checked again once open: it may have changed since.
         static std::string unitSheet;
-        int opened = isUnitFile(path) ? openUnit(&run, path, &unitSheet) : openDesign(&run, path);
+        int opened;
+        if (isUnitFile(path))
+            opened = sheet.inFolder ? openUnitEntry(&run, path, &unitSheet) : openUnit(&run, path, &unitSheet);
+        else
+            opened = sheet.inFolder ? openDesignEntry(&run, path) : openDesign(&run, path);
         group.last = nullptr;
         BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &group});
         group.add(&sheet.path, converted.result, converted.written ? group.last : nullptr);

@@ -242,12 +242,9 @@ const unsigned char *takeText(SheetStream *in, const unsigned char *seg, const u
     return runEnd(p, end);
 }
 
-}  // namespace
-
-int openSheet(SheetStream *in, const char *path) {
-    long long size = 0;
-    in->fd = osOpenRead(path, &size);
-    if (in->fd < 0) return 1;
+// Starts the sheet `path` from the descriptor `fd`.
+void startSheet(SheetStream *in, const char *path, int fd) {
+    in->fd = fd;
     in->name = path;
     in->line = 1;
     in->error = 0;
@@ -255,6 +252,23 @@ int openSheet(SheetStream *in, const char *path) {
     in->data = in->buf;
     in->pos = in->len = 0;
     startNotes(in);
+}
+
+}  // namespace
+
+int openSheet(SheetStream *in, const char *path) {
+    long long size = 0;
+    int fd = osOpenRead(path, &size);
+    if (fd < 0) return 1;
+    startSheet(in, path, fd);
+    return 0;
+}
+
+int openSheetEntry(SheetStream *in, const char *path, const char **kind) {
+    long long size = 0;
+    int fd = osOpenEntry(path, &size, kind);
+    if (fd < 0) return 1;
+    startSheet(in, path, fd);
     return 0;
 }
 

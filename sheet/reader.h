@@ -28,6 +28,11 @@ struct SheetStream {
 // a directory is refused with EISDIR.
 int openSheet(SheetStream *in, const char *path);
 
+// Opens a sheet a folder listing gave, never waiting on it: returns 0, or 1
+// with `kind` telling what it is when it is no regular file ("a FIFO"), else
+// with errno set.
+int openSheetEntry(SheetStream *in, const char *path, const char **kind);
+
 // Reads the sheet from `len` bytes in memory instead, named `name` in
 // warnings; the same rules apply to them as to a file's bytes.
 void openSheetBytes(SheetStream *in, const char *name, const unsigned char *bytes, size_t len);

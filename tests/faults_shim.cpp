@@ -66,6 +66,18 @@ int __wrap_openat(int dir, const char *path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
+    // "fifo for PATH" or "device for PATH": just before PATH is opened for
+    // reading, a FIFO or a link to a device takes its place, as someone who
+    // may write its folder could make happen between a look and the open.
+    if (!(flags & O_CREAT) && ArmedFault.call != nullptr) {
+        std::string call = ArmedFault.call;
+        bool fifo = call == std::string("fifo for ") + path, device = call == std::string("device for ") + path;
+        if (fifo || device) {
+            ArmedFault.call = nullptr;
+            unlink(path);
+            if (fifo ? mkfifo(path, 0644) != 0 : symlink("/dev/null", path) != 0) abort();
+        }
+    }
     if (flags & O_CREAT) CallLog.push_back(std::string("create ") + path);
     if ((flags & O_CREAT) && trip("create")) return -1;
     return __real_openat(dir, path, flags, mode);

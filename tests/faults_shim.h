@@ -6,7 +6,8 @@
 struct Fault {
     // "create" (openat with O_CREAT), "fdopen", "fwrite", "fflush", "fclose",
     // "fsync" (the next one, of a file or a folder), "fsync folder", "syncfs",
-    // "rename", "read"
+    // "rename", "read"; "fifo for PATH", "device for PATH": PATH replaced by
+    // a FIFO, or a link to a device, just before it is opened for reading
     const char *call;
     int errnum;
 };

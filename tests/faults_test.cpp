@@ -3,6 +3,7 @@
 // standard error, leave an earlier <Code>.mec as it was (unless the new file
 // had already taken its name) and leave no temporary file behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -110,6 +111,45 @@ TEST(Faults, NothingArmedBatchConverts) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(std::string(EXAMPLES_DIR) + "/KTR-5S.mec"));
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"KTR-5S.mec", "kestrel.mep"}));
+}
+
+// An entry of a folder that turns into a FIFO or a link to a device after
+// mepbatch looked at it, just before the open, is refused at once as the
+// look would have refused it: the batch neither waits for a writer nor
+// reads the device. With nothing armed the same folder converts.
+TEST(Faults, AFolderEntryChangedAfterItsLookIsRefusedOnceOpen) {
+    struct Case {
+        const char *entry, *example, *change, *reason;  // reason nullptr: converted
+    } cases[] = {
+        {"in/KESTREL.MEP", "kestrel.mep", "fifo", "a FIFO"},
+        {"in/KESTREL.MEP", "kestrel.mep", "device", "a character device"},
+        {"in/kestrel.Mtf", "kestrel.mtf", "fifo", "a FIFO"},
+        {"in/kestrel.Mtf", "kestrel.mtf", "device", "a character device"},
+        {"in/KESTREL.MEP", "kestrel.mep", nullptr, nullptr},
+        {"in/kestrel.Mtf", "kestrel.mtf", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        mkdir(dir.file("in").c_str(), 0755);
+        writeFile(dir.file(c.entry), readFile(std::string(EXAMPLES_DIR) + "/" + c.example));
+        std::string fault = c.change != nullptr ? std::string(c.change) + " for " + c.entry + ":0" : "";
+        // An open that waits on the FIFO would hold the batch until the timeout.
+        RunResult r = runIn(dir.path, "MEP2MEC_FAULT='" + fault + "' timeout 10 " MEPBATCH_FAULTS_BINARY " in");
+        std::string what = std::string(c.entry) + " " + (c.change != nullptr ? c.change : "unchanged");
+        if (c.reason == nullptr) {
+            EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            EXPECT_EQ(r.out, std::string(c.entry) + " -> KTR-5S.mec: 7 weapons, 71 slots, 0 critical lines not recognised\n"
+                                                    "Converted 1 of 1 sheets\n")
+                << what;
+            EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(std::string(EXAMPLES_DIR) + "/KTR-5S.mec")) << what;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_EQ(r.err, "mepbatch: cannot read '" + std::string(c.entry) + "': not a regular file (" + c.reason + ")\n")
+            << what;
+        EXPECT_EQ(r.out, std::string(c.entry) + ": failed\nConverted 0 of 1 sheets\nFailed: " + c.entry + "\n") << what;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in"})) << what;
+    }
 }
 
 // The durable replace: the file is synced before it takes the name, the folder

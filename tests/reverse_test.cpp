@@ -476,6 +476,22 @@ TEST(Reverse, NearestSheetKeepsItsPromise) {
              for (auto &loc : f.slots) loc.assign(12, {3, 0, 3, 5});
          }),
          "", {}},
+        // The CASE and hatchet lines that only set their flags, on the sheet
+        // but beyond the 77 lines of their kind that the converter registers:
+        // their flags are lost with them.
+        {"a CASE line beyond the registry",
+         build([](MecFile &f) { f.types[14] = 1, f.types[15] = 156, f.slots[1].assign(12, {3, 2, 1, 0}); }),
+         build([](MecFile &f) { f.types[14] = 1, f.types[15] = 154, f.slots[1].assign(12, {3, 2, 1, 0}); }),
+         {66, 70}},
+        {"an XL Engine line beyond the registry",
+         build([](MecFile &f) {
+             f.types[9] = 1;
+             for (int loc = 0; loc < 7; ++loc) f.slots[loc].assign(loc < 6 ? 12 : 5, {4, 10, 1, 0});
+         }),
+         build([](MecFile &f) {
+             for (int loc = 0; loc < 7; ++loc) f.slots[loc].assign(loc < 6 ? 12 : 5, {4, 10, 1, 0});
+         }),
+         {60, 70}},
     };
     for (const Case &c : cases) {
         RunResult got = print(dir, c.bytes, "--nearest");

@@ -8,7 +8,9 @@
 
 #include "base/console.h"
 #include "driver/batch.h"
+#include "driver/mtf.h"
 #include "driver/run.h"
+#include "sheet/reader.h"
 #include "support.h"
 
 namespace {
@@ -305,6 +307,70 @@ TEST(Run, FromMemoryAsFromAFile) {
     EXPECT_EQ(fromBytes(refused.text()).status, 1);
     EXPECT_EQ(fromBytes(example).file, readFile(Examples + "/KTR-5S.mec"));
     EXPECT_EQ(fromBytes(example).out, readFile(Examples + "/kestrel.out"));
+}
+
+// The first lines a sheet opened in `run` gives, then closes it.
+std::string firstLines(Conversion *run) {
+    std::string lines;
+    char line[256];
+    for (int i = 0; i < 3; ++i) {
+        readString(line, sizeof line, &run->sheet);
+        lines += std::string(line) + "\n";
+    }
+    closeSheet(&run->sheet);
+    return lines;
+}
+
+// A sheet or a unit a folder listing gave is opened without waiting on it:
+// whatever stands there by the time it is opened, anything but a regular
+// file is refused at once, with what it is, and never read; a regular file
+// reads as the plain open's does.
+TEST(Run, AFolderEntryOpensAtOnceOrIsRefused) {
+    ScratchDir dir;
+    writeFile(dir.file("sheet.mep"), readFile(Examples + "/kestrel.mep"));
+    writeFile(dir.file("unit.MTF"), readFile(Examples + "/kestrel.mtf"));
+    for (const char *name : {"fifo.mep", "fifo.mtf"}) ASSERT_EQ(mkfifo(dir.file(name).c_str(), 0644), 0);
+    for (const char *name : {"null.mep", "null.mtf"}) ASSERT_EQ(symlink("/dev/null", dir.file(name).c_str()), 0);
+    for (const char *name : {"sub.mep", "sub.mtf"}) ASSERT_EQ(mkdir(dir.file(name).c_str(), 0755), 0);
+    ASSERT_EQ(symlink("missing.mep", dir.file("dangling.mep").c_str()), 0);
+    struct Case {
+        const char *name, *message;  // message nullptr: it opens
+    } cases[] = {
+        {"fifo.mep", "cannot read '%s': not a regular file (a FIFO)"},
+        {"fifo.mtf", "cannot read '%s': not a regular file (a FIFO)"},
+        {"null.mep", "cannot read '%s': not a regular file (a character device)"},
+        {"null.mtf", "cannot read '%s': not a regular file (a character device)"},
+        {"sub.mep", "cannot read '%s': not a regular file (a folder)"},
+        {"sub.mtf", "cannot read '%s': not a regular file (a folder)"},
+        {"dangling.mep", "cannot open '%s': No such file or directory"},
+        {"sheet.mep", nullptr},
+        {"unit.MTF", nullptr},
+    };
+    static Conversion run;
+    std::string unitSheet, plainSheet;
+    // An open that waits for a writer of the FIFO ends the test here.
+    alarm(20);
+    for (const Case &c : cases) {
+        std::string path = dir.file(c.name);
+        bool unit = isUnitFile(path.c_str());
+        testing::internal::CaptureStderr();
+        int status = unit ? openUnitEntry(&run, path.c_str(), &unitSheet) : openDesignEntry(&run, path.c_str());
+        std::string err = testing::internal::GetCapturedStderr();
+        if (c.message == nullptr) {
+            ASSERT_EQ(status, 0) << c.name << ": " << err;
+            EXPECT_EQ(err, "") << c.name;
+            std::string entry = firstLines(&run);
+            ASSERT_EQ(unit ? openUnit(&run, path.c_str(), &plainSheet) : openDesign(&run, path.c_str()), 0) << c.name;
+            EXPECT_EQ(entry, firstLines(&run)) << c.name;
+            EXPECT_NE(entry.find("Kestrel"), std::string::npos) << c.name << ": " << entry;
+            continue;
+        }
+        char message[512];
+        snprintf(message, sizeof message, c.message, path.c_str());
+        EXPECT_EQ(status, 1) << c.name;
+        EXPECT_EQ(err, std::string("mep2mec: ") + message + "\n") << c.name;
+    }
+    alarm(0);
 }
 
 // A line's pieces as "text" and "[name]", to compare in one string.
