@@ -290,8 +290,8 @@ TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
 
 // `binary /dev/stdin` reading a pipe that is fed `pieces` with a pause
 // between them; with `holdOpen` the pipe stays open after the last piece
-// until the program has answered (or a minute has passed, a bound that only a hang reaches, when `answered`
-// is false and the program is killed).
+// until the program has answered (or a minute has passed, a bound only a
+// hang reaches, when `answered` is false and the program is killed).
 struct Fed {
     int status;
     bool answered;
