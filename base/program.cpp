@@ -32,6 +32,18 @@ bool standardOption(const char *arg, const ProgramHelp &help) {
     return false;
 }
 
+namespace {
+
+// The option whose word is `arg` (the last of that word), or nullptr.
+const Option *optionOf(const char *arg, const Option *options, size_t nOptions) {
+    const Option *option = nullptr;
+    for (size_t k = 0; k < nOptions; ++k)
+        if (strcmp(arg, options[k].word) == 0) option = &options[k];
+    return option;
+}
+
+}  // namespace
+
 Parsed parseArguments(int argc, char **argv, const ProgramHelp &help, const Option *options, size_t nOptions,
                       size_t minOperands, size_t maxOperands, const char **operands) {
     size_t n = 0;
@@ -44,9 +56,7 @@ Parsed parseArguments(int argc, char **argv, const ProgramHelp &help, const Opti
                 continue;
             }
             if (standardOption(arg, help)) return Parsed::Done;
-            const Option *option = nullptr;
-            for (size_t k = 0; k < nOptions; ++k)
-                if (strcmp(arg, options[k].word) == 0) option = &options[k];
+            const Option *option = optionOf(arg, options, nOptions);
             if (option == nullptr || (option->value != nullptr && i + 1 >= argc)) {
                 n = maxOperands + 1;  // an unknown option, or one without its value
                 break;

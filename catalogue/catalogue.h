@@ -19,12 +19,15 @@ constexpr int16_t Nulls = sizeof NullRows / sizeof NullRows[0];
 static_assert(Weaps == 52 && Continues == 12 && Acts == 15 && Equips == 4 && Nulls == 4,
               "the row numbers are part of the mech file format");
 
-// Actuator and equipment rows that allocation and the arm codes key on.
+// Actuator, equipment and null rows that allocation, the arm codes and the
+// MTF bridge key on.
 constexpr int ActLowerArm = 2;
 constexpr int ActHand = 3;
+constexpr int ActEngine = 8;     // "Fusion Engine": a side torso's engine slot is the XL Engine's
 constexpr int ActXLEngine = 14;  // the tonnage rule, the hatchet flag and arm code 5
 constexpr int EquipHeatSink = 0;
 constexpr int EquipCASE = 2;
+constexpr int NullEmpty = 0;     // "Empty": a free slot
 
 // A table of N texts of at most W characters each, stored in place so that the
 // whole table is a compile-time constant.

@@ -1,10 +1,12 @@
-// The kinds of item a critical line can become, and every fact about each:
+// The kinds of item a critical line can become, and the facts about each:
 // the class number the mech file stores, its place in a slot list, its names
 // in messages and in the tools' output, the catalogue table its rows index,
-// whether a sheet marks its further slots with item number 0 lines, and the
-// size and status of its slots. Every program reads this one table; the
-// registry keeps one list per kind and allocation places the kinds in their
-// order.
+// whether a sheet marks its further slots with item number 0 lines, whether
+// a match prints a trace line, and the size and status of its slots and what
+// the status says. Every program reads this one table; the registry keeps
+// one list per kind and allocation places the kinds in their order. Two more
+// facts of a kind stand with their users: the classifier's search steps
+// (lookup.h) and the picture's marker (render/svg.cpp).
 #pragma once
 
 #include <cstdint>
@@ -62,19 +64,20 @@ struct KindRow {
     int16_t rows;                  // rows of its catalogue table
     const char *(*text)(int row);  // bare catalogue text of a row
     bool continued;                // further slots are item number 0 lines
+    bool traced;                   // a match prints " 0 <text>", the text as its step's table holds it
     int16_t (*slots)(int row, SlotFacts facts);  // the slots an item takes
     int16_t (*status)(int row, bool rear);       // the status of its slot
 };
 
 // Rows in ItemKind order, so that row kind - 1 describes a kind.
 inline constexpr KindRow Kinds[NumKinds] = {
-    //  kind                    class           place  message name           plural           counted                key             rows       text           continued  slots           status
-    {ItemKind::Weapon,       ClassWeapon,    1,     "weapon",              "weapons",       "weapons",             "weapon",       Weaps,     weaponText,    true,      weaponSlots,    rearFlag},
-    {ItemKind::Ammunition,   ClassAmmo,      2,     "ammunition",          "ammunition",    "ammunition",          "ammunition",   Ammos,     ammoText,      true,      oneSlot,        shots},
-    {ItemKind::Gear,         ClassEquipment, 3,     "equipment",           "equipment",     "equipment",           "equipment",    Equips,    equipmentText, true,      equipmentSlots, noStatus},
-    {ItemKind::Fixed,        ClassActuator,  0,     "actuator",            "actuators",     "actuators",           "actuator",     Acts,      actuatorText,  false,     fixedSlots,     noStatus},
-    {ItemKind::NullSlot,     ClassNull,      4,     "empty or structural", "empty slots",   "empty or structural", "empty",        Nulls,     nullText,      false,     oneSlot,        noStatus},
-    {ItemKind::Continuation, ClassContinue,  5,     "continuation",        "continuations", "continuations",       "continuation", Continues, continueText,  true,      oneSlot,        noStatus},
+    //  kind                    class           place  message name           plural           counted                key             rows       text           continued  traced  slots           status
+    {ItemKind::Weapon,       ClassWeapon,    1,     "weapon",              "weapons",       "weapons",             "weapon",       Weaps,     weaponText,    true,      false,  weaponSlots,    rearFlag},
+    {ItemKind::Ammunition,   ClassAmmo,      2,     "ammunition",          "ammunition",    "ammunition",          "ammunition",   Ammos,     ammoText,      true,      false,  oneSlot,        shots},
+    {ItemKind::Gear,         ClassEquipment, 3,     "equipment",           "equipment",     "equipment",           "equipment",    Equips,    equipmentText, true,      false,  equipmentSlots, noStatus},
+    {ItemKind::Fixed,        ClassActuator,  0,     "actuator",            "actuators",     "actuators",           "actuator",     Acts,      actuatorText,  false,     false,  fixedSlots,     noStatus},
+    {ItemKind::NullSlot,     ClassNull,      4,     "empty or structural", "empty slots",   "empty or structural", "empty",        Nulls,     nullText,      false,     false,  oneSlot,        noStatus},
+    {ItemKind::Continuation, ClassContinue,  5,     "continuation",        "continuations", "continuations",       "continuation", Continues, continueText,  true,      true,   oneSlot,        noStatus},
 };
 static_assert(Kinds[static_cast<int>(ItemKind::Continuation) - 1].kind == ItemKind::Continuation);
 
@@ -123,6 +126,18 @@ constexpr const KindRow *classRow(int cls) {
     for (const KindRow &k : Kinds)
         if (k.cls == cls) return &k;
     return nullptr;
+}
+
+// What the status of a slot of crit class `cls` means, by its kind's status
+// rule: the shots of the item, or its rear flag (-1, the byte 255, when
+// rear-mounted). False for both when the class is no class.
+constexpr bool statusIsShots(int cls) {
+    const KindRow *k = classRow(cls);
+    return k != nullptr && k->status == shots;
+}
+constexpr bool statusIsRearFlag(int cls) {
+    const KindRow *k = classRow(cls);
+    return k != nullptr && k->status == rearFlag;
 }
 
 // The kind's name in messages: "weapon", "ammunition", ... "unrecognised".

@@ -99,47 +99,29 @@ std::string suggestion(const std::string &text) {
 // Bare catalogue text of what a line became.
 const char *rowText(const Classified &c) { return critText(kindRow(c.kind)->cls, c.row); }
 
-}  // namespace
-
-void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckReport *report) {
-    CheckReport &r = *report;
-    r = CheckReport{};
-    int counts[NumKinds] = {};
-    std::vector<long> unrecognised;
-    bool notPlaced[CritLines] = {};
-    for (int i = 0; i < flaws.notPlaced; ++i) notPlaced[flaws.notPlacedRows[i]] = true;
-    for (int row = 0; row < CritLines; ++row) {
-        const CritLine &line = outcome.crits[row];
-        const Classified &c = line.what;
-        std::string raw = line.text;
-        std::string item = raw.size() > CritTextColumn ? raw.substr(CritTextColumn) : "";
-        std::string loc = raw.size() > CritLocationColumn ? raw.substr(CritLocationColumn, CritLocationWidth) : "";
-        CheckLine out;
-        out.sheetLine = line.sheetLine;
-        out.unrecognised = false;
-        std::string &became = out.became;
-        if (c.kind != ItemKind::None) {
-            ++counts[kindIndex(c.kind)];
-            became = std::string(kindName(c.kind)) + " row " + std::to_string(c.row) + " (" + rowText(c) + ")";
-            if (c.rear) became += ", rear-mounted";
-            if (c.loc < 0) became += "; no such location: not placed";
-            if (!c.registered) became += "; the list is full: dropped";
-            if (c.loc >= 0 && c.registered && notPlaced[row]) became += "; the location is full: not placed";
-        } else if (isRecognised(line)) {
-            became = trimmed(item).empty() ? "blank" : "continuation slot (item number 0): not registered";
-        } else {
-            unrecognised.push_back(line.sheetLine);
-            out.unrecognised = true;
-            out.suggestion = suggestion(item);
-            became = "not recognised: " + out.suggestion;
-        }
-        out.loc = shown(loc);
-        out.item = shown(item);
-        char number[24];
-        formatText(number, sizeof number, "%5ld", line.sheetLine);
-        out.text = std::string(number) + "  " + padded(out.loc, 4) + "  " + padded(out.item, 24) + "  " + became;
-        r.lines.push_back(out);
+// What a critical line became, in mepcheck's words; an unrecognised line
+// is marked in `out`, with its suggestion.
+std::string becameText(const CritLine &line, bool notPlaced, const std::string &item, CheckLine *out) {
+    const Classified &c = line.what;
+    if (c.kind != ItemKind::None) {
+        std::string became = std::string(kindName(c.kind)) + " row " + std::to_string(c.row) + " (" + rowText(c) + ")";
+        if (c.rear) became += ", rear-mounted";
+        if (c.loc < 0) became += "; no such location: not placed";
+        if (!c.registered) became += "; the list is full: dropped";
+        if (c.loc >= 0 && c.registered && notPlaced) became += "; the location is full: not placed";
+        return became;
     }
+    if (isRecognised(line)) return trimmed(item).empty() ? "blank" : "continuation slot (item number 0): not registered";
+    out->unrecognised = true;
+    out->suggestion = suggestion(item);
+    return "not recognised: " + out->suggestion;
+}
+
+// The report's closing lines: the counts by kind, the lines not recognised
+// and not placed, a name that begins with a short code.
+void summarise(const SheetOutcome &outcome, const SheetFlaws &flaws, const int counts[NumKinds],
+               const std::vector<long> &unrecognised, CheckReport *report) {
+    CheckReport &r = *report;
     std::string counted;
     for (const KindRow &k : Kinds)
         counted += (counted.empty() ? "" : ", ") + std::string(k.counted) + " " + std::to_string(counts[kindIndex(k.kind)]);
@@ -161,6 +143,38 @@ void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckRepo
         r.summary.push_back("line 2: the code " + quoted(Mech.Code) +
                             " has fewer than four characters, so the name read begins with it: " + quoted(Mech.Name));
     }
+}
+
+}  // namespace
+
+void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckReport *report) {
+    CheckReport &r = *report;
+    r = CheckReport{};
+    int counts[NumKinds] = {};
+    std::vector<long> unrecognised;
+    bool notPlaced[CritLines] = {};
+    for (int i = 0; i < flaws.notPlaced; ++i) notPlaced[flaws.notPlacedRows[i]] = true;
+    for (int row = 0; row < CritLines; ++row) {
+        const CritLine &line = outcome.crits[row];
+        const Classified &c = line.what;
+        std::string raw = line.text;
+        std::string item = raw.size() > CritTextColumn ? raw.substr(CritTextColumn) : "";
+        std::string loc = raw.size() > CritLocationColumn ? raw.substr(CritLocationColumn, CritLocationWidth) : "";
+        CheckLine out;
+        out.sheetLine = line.sheetLine;
+        out.unrecognised = false;
+        std::string &became = out.became;
+        became = becameText(line, notPlaced[row], item, &out);
+        if (c.kind != ItemKind::None) ++counts[kindIndex(c.kind)];
+        if (out.unrecognised) unrecognised.push_back(line.sheetLine);
+        out.loc = shown(loc);
+        out.item = shown(item);
+        char number[24];
+        formatText(number, sizeof number, "%5ld", line.sheetLine);
+        out.text = std::string(number) + "  " + padded(out.loc, 4) + "  " + padded(out.item, 24) + "  " + became;
+        r.lines.push_back(out);
+    }
+    summarise(outcome, flaws, counts, unrecognised, &r);
     r.unrecognised = static_cast<int>(unrecognised.size());
     r.notPlaced = flaws.notPlaced;
     r.status = r.unrecognised > 0 || hasFlaws(flaws) ? 2 : 0;

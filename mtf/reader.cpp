@@ -261,8 +261,9 @@ int readMtfUnit(const char *bytes, size_t len, MtfUnit *unit, MtfError *error) {
         }
         Key k = keyOf(t);
         if (section >= 0 && k.kind == KeyKind::None) {
-            if (unit->slots[section].size() == 12) {
-                failed = fail(error, number, "a 13th slot line in '%s:' (a section holds 12)", MtfSections[section].biped);
+            if (unit->slots[section].size() == MtfSectionLines) {
+                failed = fail(error, number, "a %zuth slot line in '%s:' (a section holds %zu)", MtfSectionLines + 1,
+                              MtfSections[section].biped, MtfSectionLines);
                 break;
             }
             unit->slots[section].push_back(MtfSlotLine{text(t), number});

@@ -9,7 +9,9 @@
 
 #include "base/text.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/lookup.h"
 #include "catalogue/mtfnames.h"
+#include "record/mech.h"
 
 namespace {
 
@@ -375,7 +377,7 @@ void location(Work &w, int loc) {
     char range[32];
     for (size_t i = static_cast<size_t>(real); i < slots.size(); ++i) {
         MtfName m = lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit);
-        if (m.item != nullptr && m.item->kind == ItemKind::NullSlot && m.item->row == 0) continue;
+        if (m.item != nullptr && m.item->kind == ItemKind::NullSlot && m.item->row == NullEmpty) continue;
         reportLine(w, "%s slot %zu: %s stands past the %d slots of the location; it is left out", where, i + 1,
                    slots[i].name.c_str(), real);
     }
@@ -390,7 +392,7 @@ void location(Work &w, int loc) {
             slotRange(range, sizeof range, i + 1, i + run);
             reportLine(w, "%s %s: %s is not in the game's catalogue; the slot%s left free", where, range, name.c_str(),
                        run == 1 ? " is" : "s are");
-            for (int k = 0; k < run; ++k) addCrit(d, loc, i + k + 1, sheetItemText(ItemKind::NullSlot, 0, false));
+            for (int k = 0; k < run; ++k) addCrit(d, loc, i + k + 1, sheetItemText(ItemKind::NullSlot, NullEmpty, false));
             i += run;
             continue;
         }
@@ -408,7 +410,7 @@ void location(Work &w, int loc) {
         if (!kindRow(item.kind)->continued) {
             // Fixed systems and structural slots: a line of its own for each
             // slot. An engine slot in a side torso is the XL Engine's.
-            const bool sideEngine = item.kind == ItemKind::Fixed && item.row == 8 && (loc == RT || loc == LT);
+            const bool sideEngine = item.kind == ItemKind::Fixed && item.row == ActEngine && (loc == RT || loc == LT);
             if (sideEngine && !w.xl) {
                 slotRange(range, sizeof range, i + 1, i + run);
                 reportLine(w, "%s %s: the engine slots of a side torso are the game's only for an XL engine; "
@@ -416,7 +418,7 @@ void location(Work &w, int loc) {
             }
             for (int k = 0; k < run; ++k, ++i) {
                 if (sideEngine && !w.xl)
-                    addCrit(d, loc, i + 1, sheetItemText(ItemKind::NullSlot, 0, false));
+                    addCrit(d, loc, i + 1, sheetItemText(ItemKind::NullSlot, NullEmpty, false));
                 else
                     addCrit(d, loc, i + 1, sheetItemText(item.kind, sideEngine ? ActXLEngine : item.row, false));
             }
@@ -456,7 +458,7 @@ void location(Work &w, int loc) {
         }
         i += run;
     }
-    for (int i = n; i < real; ++i) addCrit(d, loc, i + 1, sheetItemText(ItemKind::NullSlot, 0, false));
+    for (int i = n; i < real; ++i) addCrit(d, loc, i + 1, sheetItemText(ItemKind::NullSlot, NullEmpty, false));
 }
 
 // The weapons block against the weapons that the slot lines place.
@@ -483,21 +485,23 @@ void crossCheck(Work &w) {
             reportLine(w, "the weapons block lists %d %s in %s, and the slot lines place %d", listed[row][s],
                        ShortWeap[row], sectionName(w, s), onSlots);
         }
-    if (w.weaponItems > 40)
-        reportLine(w, "%d weapons: the game's weapon list holds 40; the rest are not listed", w.weaponItems);
+    if (w.weaponItems > MaxWeapons)
+        reportLine(w, "%d weapons: the game's weapon list holds %d; the rest are not listed", w.weaponItems, MaxWeapons);
 }
 
 }  // namespace
 
+// The row in the first table the classifier searches for the kind, or, for
+// a rear-mounted item of a kind with rear forms, its "(R) " form.
 const char *sheetItemText(ItemKind kind, int row, bool rear) {
-    switch (kind) {
-        case ItemKind::Weapon: return rear ? RearText[row] : Weap[row];
-        case ItemKind::Ammunition: return Ammo[row];
-        case ItemKind::Gear: return Equipment[row];
-        case ItemKind::Fixed: return Actuator[row];
-        case ItemKind::NullSlot: return Null[row];
-        default: return "";
+    const char *text = "";
+    bool found = false;
+    for (const SearchStep &step : SearchSteps) {
+        if (step.kind != kind) continue;
+        if (isRearStep(step) && rear) return RearText[row];
+        if (!isRearStep(step) && !found) text = step.texts[row], found = true;
     }
+    return text;
 }
 
 int unitSheet(const MtfUnit &unit, UnitSheet *out, MtfError *error) {

@@ -18,6 +18,9 @@
 constexpr int CentreLeg = NumLocations;
 constexpr int NumSections = NumLocations + 1;
 
+// The slot lines of every section: a location's slots, the rest "-Empty-".
+constexpr size_t MtfSectionLines = 12;
+
 // The armour keys: the eight locations, the three rear entries (numbered as
 // the record numbers them, 8..10) and the centre leg.
 constexpr int CentreLegArmour = NumArmour;

@@ -12,9 +12,8 @@
 
 namespace {
 
-constexpr int TypeEngine = 0, TypeStructure = 5, TypeArmour = 6, TypeHeatSink = 7;
-static_assert(TypeFields[TypeEngine].field == &rMech::EngineType && TypeFields[TypeStructure].field == &rMech::StructType &&
-              TypeFields[TypeArmour].field == &rMech::ArmourType && TypeFields[TypeHeatSink].field == &rMech::HeatSinkType);
+constexpr int TypeEngine = typeCode(&rMech::EngineType), TypeStructure = typeCode(&rMech::StructType),
+              TypeArmour = typeCode(&rMech::ArmourType), TypeHeatSink = typeCode(&rMech::HeatSinkType);
 
 void line(std::string &out, const std::string &text) {
     out += text;
@@ -60,7 +59,7 @@ std::string mtfUnitOf(const MechFileView &v, std::vector<std::string> *problems)
     line(out, quad ? "Config:Quad" : "Config:Biped");
     line(out, "TechBase:Inner Sphere");
     // Tech base 0 tells no year.
-    if (v.techBase >= 1 && v.techBase <= 3) line(out, "Era:" + number(TechBaseYears[v.techBase]));
+    if (v.techBase >= 1 && v.techBase <= MaxTechBase) line(out, "Era:" + number(TechBaseYears[v.techBase]));
     line(out, "Source:mec2mtf");
     line(out, "");
     line(out, "Mass:" + number(v.tons));
@@ -109,19 +108,19 @@ std::string mtfUnitOf(const MechFileView &v, std::vector<std::string> *problems)
                 continue;
             }
             std::string name = item->canonical;
-            if (kind->kind == ItemKind::Weapon && s.Status == 0xFF) name += " (R)";
+            if (statusIsRearFlag(s.Class) && s.Status == RearStatus) name += " (R)";
             // An item fills as many slot lines as it takes in a unit file.
             int repeat = kind->continued ? item->isSlots : 1;
             for (int k = 0; k < repeat; ++k) lines.push_back(name);
         }
-        if (lines.size() > 12) {
+        if (lines.size() > MtfSectionLines) {
             char why[200];
-            snprintf(why, sizeof why, "offset %zu: the slots of %s fill %zu slot lines; a unit file's section holds 12, "
-                     "the rest are left out", at[loc], locationCode(loc), lines.size());
+            snprintf(why, sizeof why, "offset %zu: the slots of %s fill %zu slot lines; a unit file's section holds %zu, "
+                     "the rest are left out", at[loc], locationCode(loc), lines.size(), MtfSectionLines);
             problems->push_back(why);
-            lines.resize(12);
+            lines.resize(MtfSectionLines);
         }
-        while (lines.size() < 12) lines.push_back("-Empty-");
+        while (lines.size() < MtfSectionLines) lines.push_back(mtfItemOf(ItemKind::NullSlot, NullEmpty, false)->canonical);
         for (const std::string &l : lines) line(out, l);
     }
     return out;

@@ -88,21 +88,52 @@ constexpr const char *bodyTypeText(int code) { return code == 1 ? "quad" : "bipe
 struct ArmCodeRow {
     int16_t code;
     int8_t slot, actuator;  // -1 for the row that always matches
-    const char *text;
+    const char *text;       // nullptr: "actuator N in slot S", from the row
 };
 inline constexpr ArmCodeRow ArmCodes[] = {
     //  code slot  actuator     reading
-    {   5,   3,   ActXLEngine, "actuator 14 in slot 3"},  // the XL Engine's row
+    {   5,   3,   ActXLEngine, nullptr},  // the XL Engine's row: "actuator 14 in slot 3"
     {   4,   3,   ActHand,     "lower arm and hand actuators"},
     {   3,   2,   ActLowerArm, "lower arm actuator"},
     {   2,  -1,   -1,          "no lower arm actuator"},
 };
-static_assert(ActXLEngine == 14, "code 5's reading names the actuator row");
+constexpr size_t NumArmCodes = sizeof ArmCodes / sizeof ArmCodes[0];
+
+// The reading of each row of ArmCodes, in the same order.
+struct ArmReadings {
+    char text[NumArmCodes][32];
+};
+inline constexpr ArmReadings ArmCodeReadings = [] {
+    ArmReadings r{};
+    for (size_t i = 0; i < NumArmCodes; ++i) {
+        char *out = r.text[i];
+        size_t n = 0;
+        auto put = [&out, &n](const char *s) {
+            while (*s != 0) out[n++] = *s++;
+        };
+        auto number = [&out, &n](int v) {
+            char digits[8] = {};
+            size_t k = 0;
+            do digits[k++] = static_cast<char>('0' + v % 10);
+            while ((v /= 10) > 0);
+            while (k > 0) out[n++] = digits[--k];
+        };
+        if (ArmCodes[i].text != nullptr) {
+            put(ArmCodes[i].text);
+            continue;
+        }
+        put("actuator ");
+        number(ArmCodes[i].actuator);
+        put(" in slot ");
+        number(ArmCodes[i].slot);
+    }
+    return r;
+}();
 
 // An arm actuator code 2..5 of the header as people read it.
 constexpr const char *armCodeText(int code) {
-    for (const ArmCodeRow &a : ArmCodes)
-        if (a.code == code) return a.text;
+    for (size_t i = 0; i < NumArmCodes; ++i)
+        if (ArmCodes[i].code == code) return ArmCodeReadings.text[i];
     return "not an arm code";
 }
 

@@ -33,8 +33,8 @@ struct Cursor {
         error->settled = at < len;
         return true;
     }
-    bool fail(size_t at, const char *format, int a = 0, int b = 0) {
-        if (breach(at)) snprintf(error->why, sizeof error->why, format, a, b);
+    bool fail(size_t at, const char *format, int a = 0, int b = 0, int c = 0) {
+        if (breach(at)) snprintf(error->why, sizeof error->why, format, a, b, c);
         return false;
     }
     bool byte(uint8_t *out) {
@@ -61,7 +61,7 @@ struct Cursor {
             return "";
         }
         if (bytes[pos] != 0) {
-            fail(pos, "text longer than 39 characters");
+            fail(pos, "text longer than %d characters", static_cast<int>(MaxTextLen));
             return "";
         }
         *textLen = pos - start;
@@ -108,7 +108,7 @@ void readWeapons(Cursor &c, MechFileView &v) {
         at = c.pos;
         uint8_t loc = 0;
         if (c.byte(&loc) && loc > MaxWeaponLocation && loc != NoWeaponLocation)
-            c.fail(at, "weapon location %d is not 0 to 14 or 255", loc);
+            c.fail(at, "weapon location %d is not 0 to %d or %d", loc, MaxWeaponLocation, NoWeaponLocation);
         v.weapon[i].loc = loc;
     }
     c.marker();
@@ -210,6 +210,41 @@ std::string weaponPlaceText(const MechFileView &v, int i) {
     return p.orHeadRear ? s + " or HD (rear)" : s;
 }
 
+namespace {
+
+// Reads the open file `fd` into `bytes` (up to `capacity`) and counts the
+// rest into `size`. The first bytes decide whether the file is a mech file;
+// the rest is only counted, to say how many bytes follow its last section
+// marker. A regular file tells its size (`fileSize` >= 0), so only the first
+// bytes are read then; a stream is read on only while what came so far
+// refuses nothing. False, with the errno in `err`, when a read fails.
+bool readOpened(int fd, long long fileSize, unsigned char *bytes, size_t capacity, size_t *len, size_t *size, int *err) {
+    static unsigned char rest[1 << 16];
+    const bool sized = fileSize >= 0;
+    for (bool settled = false; !settled && (!sized || *len < capacity);) {
+        const bool filling = *len < capacity;
+        unsigned char *to = filling ? bytes + *len : rest;
+        size_t room = filling ? capacity - *len : sizeof rest;
+        long got = osRead(fd, to, room);
+        if (got == 0) break;
+        if (got < 0) {
+            *err = errno;
+            return false;
+        }
+        if (filling) *len += static_cast<size_t>(got);
+        *size += static_cast<size_t>(got);
+        if (filling && !sized) {
+            static MechFileView view;
+            MechFileError error{};
+            settled = parseMechFile(bytes, *len, &view, &error) != 0 && error.settled;
+        }
+    }
+    if (sized && static_cast<size_t>(fileSize) > *size) *size = static_cast<size_t>(fileSize);
+    return true;
+}
+
+}  // namespace
+
 int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t *len, size_t *size) {
     assert(capacity >= MaxMechFile);
     *len = *size = 0;
@@ -221,33 +256,8 @@ int loadMechFile(const char *path, unsigned char *bytes, size_t capacity, size_t
     if (fd < 0) {
         // A folder opens, but is no file to read.
         failed = errno == EISDIR ? "read" : "open", err = errno;
-    } else {
-        // The first bytes decide whether the file is a mech file; the rest is
-        // only counted, to say how many bytes follow its last section marker.
-        // A regular file tells its size, so only the first bytes are read
-        // then; a stream is read on only while what came so far refuses
-        // nothing.
-        static unsigned char rest[1 << 16];
-        const bool sized = fileSize >= 0;
-        bool settled = false;
-        for (long got; failed == nullptr && !settled && (!sized || *len < capacity);) {
-            unsigned char *to = *len < capacity ? bytes + *len : rest;
-            size_t room = *len < capacity ? capacity - *len : sizeof rest;
-            if ((got = osRead(fd, to, room)) == 0) break;
-            if (got < 0) {
-                failed = "read", err = errno;
-                continue;
-            }
-            const bool filling = *len < capacity;
-            if (filling) *len += static_cast<size_t>(got);
-            *size += static_cast<size_t>(got);
-            if (filling && !sized) {
-                static MechFileView view;
-                MechFileError error{};
-                settled = parseMechFile(bytes, *len, &view, &error) != 0 && error.settled;
-            }
-        }
-        if (sized && static_cast<size_t>(fileSize) > *size) *size = static_cast<size_t>(fileSize);
+    } else if (!readOpened(fd, fileSize, bytes, capacity, len, size, &err)) {
+        failed = "read";
     }
     if (fd >= 0) osClose(fd);
     if (failed == nullptr) return 0;

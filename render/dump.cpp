@@ -71,8 +71,8 @@ std::string caseLocations(const MechFileView &v) {
 }
 
 std::string slotDetail(const MechSlot &s) {
-    if (s.Class == ClassAmmo) return "shots " + std::to_string(s.Status == NoShotsStatus ? -1 : s.Status);
-    if (s.Class == ClassWeapon && s.Status == RearStatus) return "rear";
+    if (statusIsShots(s.Class)) return "shots " + std::to_string(s.Status == NoShotsStatus ? -1 : s.Status);
+    if (statusIsRearFlag(s.Class) && s.Status == RearStatus) return "rear";
     return "status " + std::to_string(s.Status);
 }
 
@@ -155,8 +155,8 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
             const MechSlot &s = v.slot[loc][k];
             json slot = {{"class", s.Class}, {"kind", className(s.Class)}, {"row", s.Type},
                          {"name", slotText(s)},  {"size", static_cast<int8_t>(s.Size)}, {"status", s.Status}};
-            if (s.Class == ClassAmmo) slot["shots"] = s.Status == NoShotsStatus ? -1 : s.Status;
-            if (s.Class == ClassWeapon) slot["rear"] = s.Status == RearStatus;
+            if (statusIsShots(s.Class)) slot["shots"] = s.Status == NoShotsStatus ? -1 : s.Status;
+            if (statusIsRearFlag(s.Class)) slot["rear"] = s.Status == RearStatus;
             list.push_back(slot);
         }
     }

@@ -336,11 +336,11 @@ void slotRow(Svg &svg, int x, int y, const Row &r, const std::string &continued)
         marker(svg, x + MarkerX, y, kind != nullptr ? markerOf(kind->kind) : UnknownMarker, false);
         // What stands at the right, from the edge inwards: the rear badge,
         // then the shots or the size.
-        bool rear = s->Class == ClassWeapon && s->Status == RearStatus;
+        bool rear = statusIsRearFlag(s->Class) && s->Status == RearStatus;
         int right = SlotRightX - (rear ? 16 : 0);
         std::string tail, tailClass;
         int tailSize = SmallSize;
-        if (s->Class == ClassAmmo) {
+        if (statusIsShots(s->Class)) {
             tail = "\xc3\x97" + number(s->Status == NoShotsStatus ? -1 : s->Status);
             tailClass = " text-anchor=\"end\" class=\"shots\"";
         } else if (r.number[0] == '#' && s->Size > 1) {
@@ -444,23 +444,27 @@ int keyPanel(Svg &svg, int y) {
     int x = colX(0);
     svg.open(" class=\"key\"");
     svg.text(x, y + PanelTitleY, TitleSize, " font-weight=\"bold\"", "Key");
-    int i = 0;
+    // The entries in columns of five: a marker for each kind, then the other signs.
+    int i = 0, kx = 0, ky = 0;
+    auto next = [&] {
+        ky = y + PanelRowsTop + (i % 5) * RowH, kx = x + (i / 5) * KeyColW;
+        ++i;
+    };
     for (const KindRow &kind : Kinds) {
-        int ky = y + PanelRowsTop + (i % 5) * RowH, kx = x + (i / 5) * KeyColW;
+        next();
         marker(svg, kx, ky, markerOf(kind.kind), false);
         svg.text(kx + MarkerSize + 4, ky + MarkerSize - 2, PanelSize, "", bare(kind.name));
-        ++i;
     }
-    int kx = x + KeyColW, ky = y + PanelRowsTop + RowH;
+    next();
     marker(svg, kx, ky, markerOf(ItemKind::NullSlot), true);
     svg.text(kx + MarkerSize + 4, ky + MarkerSize - 2, PanelSize, "", "no slot entry in the file");
-    ky += RowH;
+    next();
     badge(svg, kx + 13, ky - 1, 13, RearFill, "R", "rear");
     svg.text(kx + MarkerSize + 4, ky + MarkerSize - 2, PanelSize, "", "rear-mounted weapon");
-    ky += RowH;
+    next();
     svg.text(kx, ky + MarkerSize - 2, SmallSize, "", "\xc3\x97" "12");
     svg.text(kx + MarkerSize + 10, ky + MarkerSize - 2, PanelSize, "", "shots per ammunition slot");
-    ky += RowH;
+    next();
     badge(svg, kx + 34, ky - 1, 34, CaseFill, "CASE", "case");
     svg.text(kx + 38, ky + MarkerSize - 2, PanelSize, "", "CASE in the location");
     svg.close();

@@ -88,6 +88,15 @@ bool isItemText(const char *text) {
     return false;
 }
 
+// A traced kind's trace line shows the text of its step's table: the rear
+// search has none.
+constexpr bool tracedStepsHaveTables() {
+    for (const SearchStep &step : SearchSteps)
+        if (kindRow(step.kind)->traced && isRearStep(step)) return false;
+    return true;
+}
+static_assert(tracedStepsHaveTables(), "a traced kind is searched in tables only");
+
 int16_t readCrit(char *line, Classified *what) {
     int len = static_cast<int>(strlen(line));
 
@@ -121,7 +130,7 @@ int16_t readCrit(char *line, Classified *what) {
         c.row = static_cast<int16_t>(row);
         c.rear = rear;
         c.registered = enter(step.kind, row, loc, rear, text);
-        if (step.kind == ItemKind::Continuation) consoleLine("%2d <%s>\n", 0, Continue[row]);
+        if (kindRow(step.kind)->traced) consoleLine("%2d <%s>\n", 0, step.texts[row]);
         result = step.result;
         break;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The documents stay true to the tree: no tracked file holds the markers of an
 # unfinished merge, and the README's Layout section names every top-level
-# folder that is tracked, and no folder that is not.
+# folder that is tracked, and no folder that is not; the main manual page
+# names every companion.
 # Usage: docs_test.sh SOURCE_DIR. Status 77 (skipped) outside a git checkout.
 set -euo pipefail
 src=$1
@@ -39,4 +40,15 @@ while IFS= read -r named; do
         status=1
     fi
 done < <(grep -E '^- `' <<<"$layout" | sed -E 's/:.*//' | grep -oE '`[^`]+/`' | tr -d '`')
+
+# mep2mec(1)'s SEE ALSO names every other program that has a manual page.
+seealso=$(awk '/^\.SH /{inside = ($0 ~ /SEE ALSO/); next} inside' man/mep2mec.1)
+for page in $(git ls-files 'man/*.1'); do
+    name=$(basename "$page" .1)
+    [ "$name" = mep2mec ] && continue
+    if ! grep -qE "^\.BR $name \(1\)" <<<"$seealso"; then
+        echo "man/mep2mec.1's SEE ALSO does not name $name(1)"
+        status=1
+    fi
+done
 exit $status

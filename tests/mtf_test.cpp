@@ -16,6 +16,8 @@
 #include "driver/run.h"
 #include "mtf/sheet.h"
 #include "mtf/unit.h"
+#include "mtf/writer.h"
+#include "output/mecfile.h"
 #include "sheet/classifier.h"
 #include "support.h"
 
@@ -502,7 +504,7 @@ TEST(MtfReader, RefusedWithTheirLine) {
     MtfUnit unit;
     MtfError error;
     EXPECT_EQ(readMtfUnit(full.data(), full.size(), &unit, &error), 1);
-    EXPECT_NE(strstr(error.why, "a 13th slot line in 'Head:'"), nullptr) << error.why;
+    EXPECT_NE(strstr(error.why, "a 13th slot line in 'Head:' (a section holds 12)"), nullptr) << error.why;
 }
 
 const std::string Mep2mec = MEP2MEC_BINARY, Mecdump = MECDUMP_BINARY, Mtf2mep = MTF2MEP_BINARY,
@@ -709,6 +711,66 @@ TEST(Mec2mtf, SaysWhatDoesNotComeBack) {
     r = run(dir, Mec2mtf, "-o a.mec a.mec");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.substr(r.err.rfind("mec2mtf: ")), "mec2mtf: 'a.mec' is the mech file read; not replaced by its unit\n");
+}
+
+// The weapon list holds 40 entries: a unit with more weapon items is
+// converted with one report.
+TEST(MtfSheet, MoreWeaponsThanTheListHolds) {
+    for (int weapons : {40, 41}) {
+        SCOPED_TRACE(weapons);
+        std::string u = "chassis:Test Unit\nmodel:TU-1\nConfig:Biped\nTechBase:Inner Sphere\nEra:3025\nMass:50\n"
+                        "Engine:200 Fusion Engine\nStructure:IS Standard\nHeat Sinks:10 Single\nWalk MP:4\nJump MP:0\n"
+                        "Armor:Standard(Inner Sphere)\n";
+        for (const char *k : {"LA", "RA", "LT", "RT", "CT", "HD", "LL", "RL", "RTL", "RTR", "RTC"})
+            u += std::string(k) + " Armor:5\n";
+        u += "Weapons:0\n";
+        int left = weapons;
+        for (const char *section : {"Left Arm", "Right Arm", "Left Torso", "Right Torso", "Center Torso", "Head",
+                                    "Left Leg", "Right Leg"}) {
+            u += std::string("\n") + section + ":\n";
+            for (int i = 0; i < 12 && left > 0; ++i, --left) u += "ISMediumLaser\n";
+        }
+        std::string sheet;
+        std::vector<std::string> reports;
+        MtfError error{};
+        ASSERT_EQ(mtfSheet(u.data(), u.size(), &sheet, &reports, &error), 0) << error.why;
+        int said = 0;
+        for (const std::string &r : reports)
+            said += r.find("41 weapons: the game's weapon list holds 40; the rest are not listed") != std::string::npos;
+        EXPECT_EQ(said, weapons > 40 ? 1 : 0);
+    }
+}
+
+// A section of a unit holds 12 slot lines: slots that fill more are cut
+// there with one report, and a location's free lines are "-Empty-".
+TEST(Mec2mtf, ASectionHoldsTwelveSlotLines) {
+    const std::string mec = readFile(Examples + "/KTR-5S.mec");
+    MechFileView view{};
+    MechFileError error{};
+    ASSERT_EQ(parseMechFile(reinterpret_cast<const unsigned char *>(mec.data()), mec.size(), &view, &error), 0);
+    const MtfItem *gauss = mtfItemOf(ItemKind::Weapon, 27, false);
+    ASSERT_EQ(std::string(gauss->canonical), "ISGaussRifle");
+    view.slots[HD] = 2;  // two Gauss rifles: 14 slot lines
+    for (int j = 0; j < 2; ++j) view.slot[HD][j] = MechSlot{ClassWeapon, 27, 7, 0};
+    view.slots[LL] = 1;  // one Hip: 11 free lines
+    view.slot[LL][0] = MechSlot{ClassActuator, 4, 1, 0};
+    std::vector<std::string> problems;
+    const std::string unit = mtfUnitOf(view, &problems);
+    auto section = [&unit](const std::string &name) {
+        size_t at = unit.find("\n" + name + ":\n");
+        EXPECT_NE(at, std::string::npos) << name;
+        size_t from = at + name.size() + 3, to = unit.find("\n\n", from);
+        return unit.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+    };
+    std::string gaussLines;
+    for (int i = 0; i < 12; ++i) gaussLines += "ISGaussRifle\n";
+    EXPECT_EQ(section("Head"), gaussLines);
+    std::string hip = "Hip\n";
+    for (int i = 0; i < 11; ++i) hip += "-Empty-\n";
+    EXPECT_EQ(section("Left Leg"), hip);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems[0].find("the slots of HD fill 14 slot lines; a unit file's section holds 12, the rest are left out"),
+              std::string::npos) << problems[0];
 }
 
 TEST(MtfPrograms, OptionWords) {

@@ -11,9 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "sheet/layout.h"
 #include "support.h"
 
 namespace {
+
+// The index of sheet line `line` (numbered from 1) in a vector of lines.
+constexpr size_t at(int line) { return static_cast<size_t>(line - 1); }
+static_assert(ArmourColumn == 2 && StructureColumn == 12, "the location line format below");
+
+// The index of the first critical line of a sheet's lines, after the count
+// its count line holds.
+size_t firstCrit(const std::vector<std::string> &l) {
+    return at(static_cast<int>(firstCritLine(0))) + static_cast<size_t>(atoi(l[at(CountLine)].c_str()));
+}
 
 std::vector<std::string> lines(const std::string &text) {
     std::vector<std::string> out;
@@ -47,9 +58,9 @@ int main(int argc, char **argv) {
     std::vector<std::string> crits;  // every critical line of every sheet
     for (int i = 4; i < argc; ++i) {
         std::vector<std::string> l = lines(readFile(argv[i]));
-        if (l.size() < 35) continue;
-        int n = atoi(l[34].c_str());
-        for (size_t k = 38 + static_cast<size_t>(n); k < l.size() && k < 116 + static_cast<size_t>(n); ++k)
+        if (l.size() < at(CountLine) + 1) continue;
+        const size_t first = firstCrit(l);
+        for (size_t k = first; k < l.size() && k < first + CritLines; ++k)
             crits.push_back(l[k]);
         bases.push_back(l);
     }
@@ -65,26 +76,26 @@ int main(int argc, char **argv) {
         std::string code = "G" + std::to_string(g) + "-";
         for (size_t k = pick(5); k > 0; --k) code += Letters[pick(sizeof Letters / sizeof *Letters)];
         std::string name = std::string(Words[pick(7)]) + " " + Words[pick(7)];
-        l[1] = "Mech " + code + " " + name;
+        l[at(NameLine)] = "Mech " + code + " " + name;
         const char *const *origin = Origins[pick(4)];
-        l[8] = origin[0];
-        l[9] = origin[1];
-        l[10] = pick(6) == 0 ? "Quad" : "Biped";
-        l[11] = Tons[pick(sizeof Tons / sizeof *Tons)];
-        l[12] = pick(3) == 0 ? "XL" : "Fusion";
-        l[13] = pick(2) == 0 ? "Double" : "Single";
-        l[14] = pick(3) == 0 ? "Endo Steel" : "Standard";
-        l[15] = pick(3) == 0 ? "Ferro Fibre" : "Standard";
-        l[16] = std::to_string(1 + pick(8));
-        l[17] = std::to_string(pick(7));
-        l[18] = std::to_string(10 + pick(11));
-        for (size_t k = 23; k < 34; ++k) {
+        l[at(OriginLine)] = origin[0];
+        l[at(YearLine)] = origin[1];
+        l[at(BodyLine)] = pick(6) == 0 ? "Quad" : "Biped";
+        l[at(TonsLine)] = Tons[pick(sizeof Tons / sizeof *Tons)];
+        l[at(EngineLine)] = pick(3) == 0 ? "XL" : "Fusion";
+        l[at(HeatSinkTypeLine)] = pick(2) == 0 ? "Double" : "Single";
+        l[at(StructureLine)] = pick(3) == 0 ? "Endo Steel" : "Standard";
+        l[at(ArmourTypeLine)] = pick(3) == 0 ? "Ferro Fibre" : "Standard";
+        l[at(WalkLine)] = std::to_string(1 + pick(8));
+        l[at(JumpLine)] = std::to_string(pick(7));
+        l[at(HeatSinksLine)] = std::to_string(10 + pick(11));
+        for (size_t k = at(FirstLocationLine); k < at(FirstLocationLine) + NumArmour; ++k) {
             char loc[16];
             snprintf(loc, sizeof loc, "%.2s%02zu        %02zu", l[k].c_str(), pick(100), pick(40));
             if (!l[k].empty()) l[k] = loc;
         }
-        size_t first = 38 + static_cast<size_t>(atoi(l[34].c_str()));
-        for (size_t k = first; k < l.size() && k < first + 78; ++k)
+        const size_t first = firstCrit(l);
+        for (size_t k = first; k < l.size() && k < first + CritLines; ++k)
             if (pick(2) == 0) l[k] = crits[pick(crits.size())];
         if (pick(20) == 0) l.resize(pick(l.size()));
         const char *end = pick(2) == 0 ? "\r\n" : "\n";

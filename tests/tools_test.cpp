@@ -102,11 +102,26 @@ TEST(Mecdump, ExampleAsJsonAndText) {
     EXPECT_EQ(j["slots"]["RT"][0]["size"], 4);  // XL Engine at 55 tons
     EXPECT_EQ(j["slots"]["RT"][4]["shots"], 12);
     EXPECT_EQ(j["slots"]["RT"][4]["name"], " Ammo LRM-10");
+    // A slot's status reads as shots for ammunition (class 2), as the rear
+    // flag for a weapon (class 1), and as nothing more for any other class.
+    for (const auto &[loc, slots] : j["slots"].items()) {
+        for (const json &slot : slots) {
+            const int cls = slot["class"], status = slot["status"];
+            EXPECT_EQ(slot.contains("shots"), cls == 2) << loc << " " << slot.dump();
+            EXPECT_EQ(slot.contains("rear"), cls == 1) << loc << " " << slot.dump();
+            if (cls == 2) EXPECT_EQ(slot["shots"], status == 255 ? -1 : status) << loc;
+            if (cls == 1) EXPECT_EQ(slot["rear"], status == 255) << loc;
+        }
+    }
+    EXPECT_EQ(j["slots"]["CT"][10]["rear"], true);
 
     RunResult text = tool(dir, MECDUMP_BINARY, "'" + Examples + "/KTR-5S.mec'");
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("   1  Medium Laser       row  2  CT (rear) (8)\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("CASE in         RT LT\n"), std::string::npos);
+    EXPECT_NE(text.out.find("    10  weapon       Medium Laser       row  2  size 1  rear\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("     4  ammunition    Ammo LRM-10       row 11  size 1  shots 12\n"), std::string::npos);
+    EXPECT_EQ(text.out.find("size 1  status 255"), std::string::npos);
 }
 
 // Every header number in its own place: the example with a distinct value in
@@ -227,6 +242,10 @@ TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
         {"trailing", good + "x", "offset 101: 1 bytes after the last section marker"},
         {"weapon count", std::string(good).replace(68, 1, "\x29"), "offset 68: weapon count 41 is more than 40"},
         {"weapon row", std::string(good).replace(69, 1, "\x34"), "offset 69: weapon row 52 is not in the catalogue (0 to 51)"},
+        {"weapon location past the rear ones", std::string(good).replace(70, 1, "\x0f"),
+         "offset 70: weapon location 15 is not 0 to 14 or 255"},
+        {"weapon location just below none", std::string(good).replace(70, 1, "\xfe"),
+         "offset 70: weapon location 254 is not 0 to 14 or 255"},
         {"slot count", std::string(good).replace(72, 1, "\x0d"), "offset 72: slot count 13 is more than 12"},
         {"slot class", std::string(good).replace(77, 1, "\x05"), "offset 77: slot class 5 is not 0 to 4 or 6"},
         {"slot row", std::string(good).replace(78, 1, "\x0f"), "offset 78: slot row 15 is outside its table of 15 rows"},
@@ -260,6 +279,12 @@ TEST(Mecdump, BrokenFilesAreRefusedWithTheirOffset) {
     }
     RunResult missing = tool(dir, MECDUMP_BINARY, "none.mec");
     EXPECT_EQ(missing.err, "mecdump: cannot open 'none.mec': No such file or directory\n");
+    // A folder opens, and its first read fails.
+    ASSERT_EQ(mkdir(dir.file("sub.mec").c_str(), 0755), 0);
+    RunResult folder = tool(dir, MECDUMP_BINARY, "sub.mec");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.out, "");
+    EXPECT_EQ(folder.err, "mecdump: cannot read 'sub.mec': Is a directory\n");
     EXPECT_EQ(tool(dir, MECDUMP_BINARY, "").status, 1);
 }
 

@@ -99,16 +99,16 @@ std::string hexOf(const unsigned char *bytes, size_t len) {
 }
 
 json checkOf(const SheetOutcome &outcome, const SheetFlaws &flaws) {
-    CheckReport report;
-    checkDesign(outcome, flaws, &report);
+    CheckReport checked;
+    checkDesign(outcome, flaws, &checked);
     json lines = json::array();
     // mepcheck's texts are UTF-8 already: blanks as middle dots, other bytes as \xNN.
-    for (const CheckLine &l : report.lines) {
+    for (const CheckLine &l : checked.lines) {
         lines.push_back({{"sheetLine", l.sheetLine}, {"loc", l.loc}, {"item", l.item}, {"became", l.became},
                          {"unrecognised", l.unrecognised}, {"suggestion", l.suggestion}, {"text", l.text}});
     }
-    return {{"lines", lines}, {"summary", report.summary}, {"unrecognised", report.unrecognised},
-            {"notPlaced", report.notPlaced}, {"status", report.status}};
+    return {{"lines", lines}, {"summary", checked.summary}, {"unrecognised", checked.unrecognised},
+            {"notPlaced", checked.notPlaced}, {"status", checked.status}};
 }
 
 // What looks wrong with the sheet, field by field as the core reports it,
@@ -318,10 +318,10 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     Captured c;
     captureBegin(&c, "mepbatch");
     // An MTF unit goes through its design sheet, as mepbatch takes it.
-    static std::string unitSheet;
+    static std::string sheetOfUnit;
     int opened = 0;
     if (isUnitFile(fileName))
-        opened = openUnitBytes(&Run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &unitSheet);
+        opened = openUnitBytes(&Run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &sheetOfUnit);
     else
         openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
     BatchSheet sheet = batchConvert(&Current, &Run, fileName, opened, {writeFile, nullptr, &File});
