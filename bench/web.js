@@ -57,13 +57,15 @@ async function main() {
       if (r.status !== 0) throw new Error('mepbatch failed: ' + r.stderr);
     }
     // In the page: from the files chosen to all shown (reading them from
-    // disk, the batch, one result each), and the batch's conversion alone
-    // (bytes in the page to every file and line ready), as the page marks them.
+    // disk, the batch, one result each), and the batch alone (bytes in the
+    // page to every file and line ready, with the rows laid out between its
+    // slices), as the page marks them; and of the batch, the page's own work
+    // (converting and making the rows: the slices' time summed).
     const page = await b.openPage(browser);
-    const whole = [], conversion = [], frames = [], reading = [];
+    const whole = [], conversion = [], frames = [], reading = [], script = [];
     for (let i = 0; i < 5; ++i) {
       await page.click('#clear');
-      await page.evaluate(() => performance.clearMarks());
+      await page.evaluate(() => { performance.clearMarks(); performance.clearMeasures(); });
       // The longest frame while they run: the longest time between two
       // frames, from the page taking the files chosen to all rows shown.
       await page.evaluate(() => {
@@ -84,6 +86,10 @@ async function main() {
       whole.push((m['open-shown'] - m['open-start']) / 1000);
       conversion.push((m['open-converted'] - m['open-read']) / 1000);
       reading.push((m['open-read'] - m['open-start']) / 1000);
+      // The page's own work in the batch: its slices summed, without the
+      // browser's layout and painting of the rows between them.
+      script.push(await page.evaluate(() => performance.getEntriesByName('batch-slice')
+        .reduce((sum, e) => sum + e.duration, 0)) / 1000);
     }
     const summary = await page.locator('#status').textContent();
     const rateNative = n / median(native);
@@ -91,6 +97,7 @@ async function main() {
     console.log(`   ${(n + ' sheets, native mepbatch (' + where + ')').padEnd(40)} ${median(native).toFixed(3)} s: ${rateNative.toFixed(0).padStart(5)} sheets per second`);
     console.log(`   ${(n + ' files read by the browser').padEnd(40)} ${median(reading).toFixed(3)} s`);
     line(n + ' sheets, the batch in the page', median(conversion));
+    line('  of which the page\'s script (slices)', median(script));
     line(n + ' sheets opened in the page, all shown', median(whole));
     console.log(`   ${'longest frame while they run'.padEnd(40)} ${median(frames).toFixed(0)} ms (median of 5; at most ${Math.max(...frames).toFixed(0)} ms)`);
     console.log('   (' + summary + ')');

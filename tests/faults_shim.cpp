@@ -30,10 +30,10 @@ namespace {
 // under the shim; none when it is not set.
 Fault faultFromEnvironment() {
     static std::string call;
-    const char *spec = getenv("MEP2MEC_FAULT");
-    const char *colon = spec != nullptr ? strrchr(spec, ':') : nullptr;
+    const char *named = getenv("MEP2MEC_FAULT");
+    const char *colon = named != nullptr ? strrchr(named, ':') : nullptr;
     if (colon == nullptr) return {nullptr, 0};
-    call.assign(spec, static_cast<size_t>(colon - spec));
+    call.assign(named, static_cast<size_t>(colon - named));
     return {call.c_str(), atoi(colon + 1)};
 }
 

@@ -312,7 +312,8 @@ EMSCRIPTEN_KEEPALIVE void webBatchBegin() { Current = Batch{}; }
 // Converts the sheet `bytes` named `fileName` as the next of the batch, with
 // its rule for a code an earlier sheet gave. The answer: the sheet's report
 // line, its console and diagnostics, what looks wrong with the sheet when it
-// could be read (`flaws`), and the file's name and bytes when it was written.
+// could be read (`flaws`), and the file's name when it was written; its bytes
+// are webFileBytes' until the next call.
 EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mepbatch");
@@ -332,10 +333,14 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     if (written) {
         std::string file = std::string(Mech.Code) + ".mec";
         j["file"] = dosText(file.data(), file.size());
-        j["mec"] = hexOf(File.bytes, static_cast<size_t>(File.len));
     }
     return answer(j);
 }
+
+// The bytes of the mech file the batch's last sheet wrote, and how many: the
+// page copies them out of the module's memory at once, as they are.
+EMSCRIPTEN_KEEPALIVE const unsigned char *webFileBytes() { return File.bytes; }
+EMSCRIPTEN_KEEPALIVE int webFileLength() { return File.len; }
 
 // The batch's closing lines: "Converted N of M sheets", then the failures.
 EMSCRIPTEN_KEEPALIVE const char *webBatchEnd() {

@@ -562,6 +562,8 @@
     let fragment = document.createDocumentFragment();
     for (let i = 0; i < items.length; ++i) {
       if (performance.now() - since > 25) {
+        // Each slice of the page's own work is measured, for `make bench`.
+        performance.measure('batch-slice', { start: since });
         body.append(fragment);
         fragment = document.createDocumentFragment();
         statusLine.textContent = 'Converting ' + (i + 1) + ' of ' + items.length + ' files…';
@@ -595,7 +597,9 @@
           one.stderr[one.stderr.length - 1] || 'the sheet could not be converted');
         if (verdict.kind !== 'failed' && !verdict.nameless) {
           row.file = one.file;
-          row.mec = one.mec;
+          // The file's bytes, copied out of the core before its next call.
+          const at = core._webFileBytes();
+          row.mec = core.HEAPU8.slice(at, at + core._webFileLength());
           files.push(row);
           row.entry = { picture: item.kind === 'unit' ? unitPicture(item.name, item.bytes)
             : sheetPicture(item.name, item.bytes) };
@@ -607,6 +611,7 @@
       rows.push(row);
       fragment.append(rowOf(row, rows.length - 1));
     }
+    performance.measure('batch-slice', { start: since });
     body.append(fragment);
     progress.value = items.length;
 
@@ -617,7 +622,7 @@
       const tr = button.closest('tr');
       const row = rows[Number(tr.dataset.row)];
       if (button.classList.contains('open')) toggleRow(tr, row, button);
-      else if (button.classList.contains('mec')) download(row.file, fromHex(row.mec));
+      else if (button.classList.contains('mec')) download(row.file, row.mec);
       else if (button.classList.contains('sheet')) {
         // A mech file's design sheet, made when asked; one that no sheet
         // gives exactly unfolds the row, where mec2mep's refusals stand
@@ -650,7 +655,7 @@
           let entry = saved;
           for (let n = 2; taken.has(entry.toLowerCase()); ++n) entry = saved.replace(/(\.mec)?$/, ' (' + n + ')$1');
           taken.add(entry.toLowerCase());
-          entries[entry] = fromHex(f.mec);
+          entries[entry] = f.mec;
         }
         return fflate.zipSync(entries, { level: 6 });
       }, 'application/zip');

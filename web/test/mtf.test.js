@@ -15,7 +15,8 @@ after(() => browser && browser.close());
 const fixtures = path.join(__dirname, '..', '..', 'tests', 'fixtures', 'mtf');
 
 // Calls the glue function `fn` of a fresh core in the page with a file name
-// and its bytes; gives its JSON answer.
+// and its bytes; gives its JSON answer, with the batch's file as the core
+// hands it over (`fileBytes`, read from its memory as the page reads it).
 async function callCore(page, fn, name, bytes) {
   return page.evaluate(async ({ fn, name, data }) => {
     const m = await Promise.resolve(createCore()).then((c) => c.ready || c);
@@ -26,6 +27,10 @@ async function callCore(page, fn, name, bytes) {
     m.HEAPU8.set(data, dataPtr);
     if (fn === 'webBatchAdd') m._webBatchBegin();
     const answer = JSON.parse(m.UTF8ToString(m['_' + fn](namePtr, dataPtr, data.length)));
+    if (fn === 'webBatchAdd' && answer.written) {
+      const at = m._webFileBytes();
+      answer.fileBytes = Array.from(m.HEAPU8.subarray(at, at + m._webFileLength()));
+    }
     m._free(namePtr);
     m._free(dataPtr);
     return answer;
@@ -48,7 +53,7 @@ test('an MTF unit: its sheet and report as mtf2mep gives them, its file as mepba
     const dir = b.tempDir(t, 'mtf-' + name);
     fs.copyFileSync(path.join(fixtures, name + '.mep'), path.join(dir, 's.mep'));
     assert.equal(b.native('mep2mec', ['s'], dir).status, 0);
-    assert.deepEqual(fromHex(batch.mec), fs.readFileSync(path.join(dir, batch.file)), name);
+    assert.deepEqual(Buffer.from(batch.fileBytes), fs.readFileSync(path.join(dir, batch.file)), name);
   }
   const bad = await callCore(page, 'webUnit', 'bad.mtf', Buffer.from('not a unit\n'));
   assert.equal(bad.status, 1);
