@@ -165,16 +165,6 @@ int openReplaced(int dir, const char *target, struct stat *st) {
     return fd;
 }
 
-// The line of a replace that failed: what failed, why, and the temporary
-// file's name when it could not be removed.
-void reportFailure(const Replacement *r, const char *failed, int err, bool left) {
-    if (left)
-        report("cannot %s '%s': %s; its temporary file '%s' is left behind", failed, r->target, strerror(err),
-               r->temporary);
-    else
-        report("cannot %s '%s': %s", failed, r->target, strerror(err));
-}
-
 // Both with the signals blocked.
 void holdPending(const Replacement *r) { Pending[PendingCount++] = r; }
 
@@ -319,7 +309,7 @@ int beginReplace(Replacement *r, int dir, const char *target) {
         err = errno;
         close(fd);
         bool left = abandonReplace(r);
-        if (status == 0) reportFailure(r, "create", err, left);
+        if (status == 0) reportReplaceFailure(r, "create", err, left);
         return 1;
     }
     return 0;
@@ -333,7 +323,7 @@ int finishReplace(Replacement *r, const unsigned char *bytes, size_t len) {
     if (writeTemporary(r, bytes, len, true, &failed, &err) && !renameTemporary(r, &err)) failed = "replace";
     if (failed != nullptr) {
         bool left = abandonReplace(r);
-        reportFailure(r, failed, err != 0 ? err : EIO, left);
+        reportReplaceFailure(r, failed, err != 0 ? err : EIO, left);
         return 1;
     }
     if (syncFolder(r->dir) != 0) {
@@ -348,7 +338,7 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
     int err = 0;
     if (writeTemporary(r, bytes, len, false, &failed, &err)) return 0;
     bool left = abandonReplace(r);
-    reportFailure(r, failed, err != 0 ? err : EIO, left);
+    reportReplaceFailure(r, failed, err != 0 ? err : EIO, left);
     return 1;
 }
 
@@ -366,7 +356,7 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done, void (
     if (synced != 0) {
         for (size_t i = 0; i < n; ++i) {
             bool left = abandonReplace(group[i]);
-            reportFailure(group[i], "write", err, left);
+            reportReplaceFailure(group[i], "write", err, left);
         }
         if (renamed != nullptr) renamed(context);
         return 1;
@@ -378,7 +368,7 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done, void (
         done[i] = renameTemporary(group[i], &err);
         if (done[i]) continue;
         bool left = abandonReplace(group[i]);
-        reportFailure(group[i], "replace", err, left);
+        reportReplaceFailure(group[i], "replace", err, left);
         status = 1;
     }
     if (syncFolder(dir) != 0) {

@@ -79,6 +79,11 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len);
 int finishGroup(Replacement *const *group, size_t n, int dir, bool *done, void (*renamed)(void *context) = nullptr,
                 void *context = nullptr);
 
+// The one line of a replace that failed, for both forms of the replace:
+// "cannot FAILED 'TARGET': why", and the temporary file's name when `left`
+// (it could not be removed).
+void reportReplaceFailure(const Replacement *r, const char *failed, int err, bool left);
+
 // The output file of a program's -o: `len` bytes written into `path` by the
 // safe replace above, in the folder the path names. Only a regular file of
 // that name is replaced, or a new one made: a link, a device or anything

@@ -1,5 +1,5 @@
-// The output file of a program's -o, through the safe replace; the same on
-// every system, by the platform layer.
+// What the safe replace does the same on every system: the line of a failed
+// replace, and the output file of a program's -o, by the platform layer.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -7,6 +7,14 @@
 #include "base/console.h"
 #include "base/os.h"
 #include "base/replace.h"
+
+void reportReplaceFailure(const Replacement *r, const char *failed, int err, bool left) {
+    if (left)
+        report("cannot %s '%s': %s; its temporary file '%s' is left behind", failed, r->target, strerror(err),
+               r->temporary);
+    else
+        report("cannot %s '%s': %s", failed, r->target, strerror(err));
+}
 
 int replaceOutput(const char *path, const unsigned char *bytes, size_t len, const char *what) {
     std::string folder;

@@ -76,14 +76,6 @@ HANDLE createTemporary(Replacement *r, DWORD *error) {
     return INVALID_HANDLE_VALUE;
 }
 
-void reportFailure(const Replacement *r, const char *failed, int err, bool left) {
-    if (left)
-        report("cannot %s '%s': %s; its temporary file '%s' is left behind", failed, r->target, strerror(err),
-               r->temporary);
-    else
-        report("cannot %s '%s': %s", failed, r->target, strerror(err));
-}
-
 // Both with the lock held.
 void holdPending(const Replacement *r) { Pending[PendingCount++] = r; }
 
@@ -177,7 +169,7 @@ int beginReplace(Replacement *r, int dir, const char *target) {
             _close(fd);
         else
             CloseHandle(h);
-        reportFailure(r, "create", err, abandonReplace(r));
+        reportReplaceFailure(r, "create", err, abandonReplace(r));
         return 1;
     }
     return 0;
@@ -188,7 +180,7 @@ int finishReplace(Replacement *r, const unsigned char *bytes, size_t len) {
     int err = 0;
     if (writeTemporary(r, bytes, len, &failed, &err) && !renameTemporary(r, &err)) failed = "replace";
     if (failed == nullptr) return 0;
-    reportFailure(r, failed, err != 0 ? err : EIO, abandonReplace(r));
+    reportReplaceFailure(r, failed, err != 0 ? err : EIO, abandonReplace(r));
     return 1;
 }
 
@@ -198,7 +190,7 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
     const char *failed = nullptr;
     int err = 0;
     if (writeTemporary(r, bytes, len, &failed, &err)) return 0;
-    reportFailure(r, failed, err != 0 ? err : EIO, abandonReplace(r));
+    reportReplaceFailure(r, failed, err != 0 ? err : EIO, abandonReplace(r));
     return 1;
 }
 
@@ -211,7 +203,7 @@ int finishGroup(Replacement *const *group, size_t n, int, bool *done, void (*ren
         int err = 0;
         done[i] = moveTemporary(group[i], &err);
         if (done[i]) continue;
-        reportFailure(group[i], "replace", err, abandonLocked(group[i]));
+        reportReplaceFailure(group[i], "replace", err, abandonLocked(group[i]));
         status = 1;
     }
     if (renamed != nullptr) renamed(context);
