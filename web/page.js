@@ -559,13 +559,15 @@
     let sheets = 0;
     core._webBatchBegin();
     let since = performance.now();
-    let fragment = document.createDocumentFragment();
+    // The rows go into the table together when the batch is done: a table
+    // that grows between the slices is laid out and painted again each time,
+    // which costs the browser more than the conversion itself. While it runs,
+    // the status line and the progress bar tell how far it is.
+    const fragment = document.createDocumentFragment();
     for (let i = 0; i < items.length; ++i) {
       if (performance.now() - since > 25) {
         // Each slice of the page's own work is measured, for `make bench`.
         performance.measure('batch-slice', { start: since });
-        body.append(fragment);
-        fragment = document.createDocumentFragment();
         statusLine.textContent = 'Converting ' + (i + 1) + ' of ' + items.length + ' files…';
         progress.value = i;
         await nextTask();
