@@ -93,11 +93,6 @@ void captureEnd(Captured *c) {
     c->flush();
 }
 
-// Bytes travel as hex digits: a short text that JSON carries as it is.
-std::string hexOf(const unsigned char *bytes, size_t len) {
-    return hexBytes(reinterpret_cast<const char *>(bytes), len);
-}
-
 json checkOf(const SheetOutcome &outcome, const SheetFlaws &flaws) {
     CheckReport checked;
     checkDesign(outcome, flaws, &checked);
@@ -186,11 +181,21 @@ json recordOf(const char *name, const unsigned char *bytes, size_t len, const Sh
 
 std::string Result;  // the last answer, alive until the next call
 
-const char *answer(const json &j) {
+// The file that comes with the last answer (a mech file, a design sheet),
+// alive until the next call: the page copies it straight out of the
+// module's memory (webFileBytes, webFileLength), as it is.
+const unsigned char *FileBytes = nullptr;
+size_t FileLength = 0;
+
+const char *answer(const json &j, const unsigned char *bytes = nullptr, size_t len = 0) {
+    FileBytes = bytes;
+    FileLength = bytes != nullptr ? len : 0;
     // A byte that is not UTF-8 would stop the dump: it shows as U+FFFD.
     Result = j.dump(-1, ' ', false, json::error_handler_t::replace);
     return Result.c_str();
 }
+
+const unsigned char *bytesOf(const std::string &text) { return reinterpret_cast<const unsigned char *>(text.data()); }
 
 Conversion Run;  // large: one for the whole page
 MechFile File;
@@ -207,8 +212,8 @@ extern "C" {
 
 // Converts the sheet `bytes` opened as `fileName`, as `mep2mec` does. The
 // answer: status, the console in its attributes, the lines on standard error
-// (warnings, then on failure the reason), the mech file's name and bytes,
-// mepcheck's report on the same reading, what looks wrong with the sheet
+// (warnings, then on failure the reason), the mech file's name (its bytes
+// come with the answer), mepcheck's report on the same reading, what looks wrong with the sheet
 // (`flaws`, see flawsOf) and the record of the file written.
 EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
@@ -222,8 +227,8 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
         std::string code = Mech.Code;
         std::string file = dosText(code.data(), code.size()) + ".mec";
         j["file"] = file;
-        j["mec"] = hexOf(File.bytes, static_cast<size_t>(File.len));
         j["record"] = recordOf(file.c_str(), File.bytes, static_cast<size_t>(File.len), &Run.outcome);
+        return answer(j, File.bytes, static_cast<size_t>(File.len));
     }
     return answer(j);
 }
@@ -238,6 +243,7 @@ EMSCRIPTEN_KEEPALIVE const char *webDump(const char *fileName, const unsigned ch
 // can give, status 1 with mec2mep's lines naming each such field and the
 // nearest sheet (which `mec2mep --nearest` writes with the same lines as
 // warnings). A file that is not well formed: status 1, the reason, no sheet.
+// `sheet` says whether the sheet's bytes come with the answer.
 EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mec2mep");
@@ -253,20 +259,20 @@ EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned c
     int status = sheetFromMechFile(view, &result) == 0 ? 0 : 1;
     for (const SheetProblem &p : result.problem) reportOffset(fileName, p.offset, p.why);
     captureEnd(&c);
-    j = {{"status", status}, {"stderr", c.reports},
-         {"sheet", hexOf(reinterpret_cast<const unsigned char *>(result.sheet.data()), result.sheet.size())}};
-    return answer(j);
+    j = {{"status", status}, {"stderr", c.reports}, {"sheet", true}};
+    return answer(j, bytesOf(result.sheet), result.sheet.size());
 }
 
 // The design sheet of the MTF unit `bytes` named `fileName`, as `mtf2mep`
 // prints it: status 0 (nothing lost) or 2 (`stderr` holds mtf2mep's line for
-// each thing that cannot reach the game) with the sheet's bytes, which
-// webConvert then converts; status 1 and the reason (with its line) for a
-// file that is no MTF unit, and no sheet.
+// each thing that cannot reach the game) with the sheet, whose bytes come
+// with the answer and which webConvert then converts; status 1 and the
+// reason (with its line) for a file that is no MTF unit, and no sheet.
 EMSCRIPTEN_KEEPALIVE const char *webUnit(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mtf2mep");
-    std::string sheet;
+    static std::string sheet;
+    sheet.clear();
     std::vector<std::string> reports;
     MtfError error{};
     int status = mtfSheet(reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &sheet, &reports, &error);
@@ -275,8 +281,9 @@ EMSCRIPTEN_KEEPALIVE const char *webUnit(const char *fileName, const unsigned ch
     for (const std::string &line : reports) reportOf(FileName{fileName}, ": ", line);
     captureEnd(&c);
     json j = {{"status", status != 0 ? 1 : reports.empty() ? 0 : 2}, {"stderr", c.reports}};
-    if (status == 0) j["sheet"] = hexOf(reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size());
-    return answer(j);
+    if (status != 0) return answer(j);
+    j["sheet"] = true;
+    return answer(j, bytesOf(sheet), sheet.size());
 }
 
 // The MTF unit of the mech file `bytes` named `fileName`, as `mec2mtf`
@@ -313,7 +320,7 @@ EMSCRIPTEN_KEEPALIVE void webBatchBegin() { Current = Batch{}; }
 // its rule for a code an earlier sheet gave. The answer: the sheet's report
 // line, its console and diagnostics, what looks wrong with the sheet when it
 // could be read (`flaws`), and the file's name when it was written; its bytes
-// are webFileBytes' until the next call.
+// come with the answer.
 EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mepbatch");
@@ -333,14 +340,15 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     if (written) {
         std::string file = std::string(Mech.Code) + ".mec";
         j["file"] = dosText(file.data(), file.size());
+        return answer(j, File.bytes, static_cast<size_t>(File.len));
     }
     return answer(j);
 }
 
-// The bytes of the mech file the batch's last sheet wrote, and how many: the
-// page copies them out of the module's memory at once, as they are.
-EMSCRIPTEN_KEEPALIVE const unsigned char *webFileBytes() { return File.bytes; }
-EMSCRIPTEN_KEEPALIVE int webFileLength() { return File.len; }
+// The file that came with the last answer, and how many bytes it holds (0
+// when none came).
+EMSCRIPTEN_KEEPALIVE const unsigned char *webFileBytes() { return FileBytes; }
+EMSCRIPTEN_KEEPALIVE int webFileLength() { return static_cast<int>(FileLength); }
 
 // The batch's closing lines: "Converted N of M sheets", then the failures.
 EMSCRIPTEN_KEEPALIVE const char *webBatchEnd() {

@@ -62,11 +62,11 @@
     return JSON.parse(m.UTF8ToString(callRaw(fn, name, bytes)));
   }
 
-  // The bytes the glue sends as hex digits, two a byte.
-  function fromHex(hex) {
-    const bytes = new Uint8Array(hex.length >> 1);
-    for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
-    return bytes;
+  // The file that came with the core's last answer (a mech file, a design
+  // sheet), copied out of its memory before its next call.
+  function fileBytes() {
+    const at = core._webFileBytes();
+    return core.HEAPU8.slice(at, at + core._webFileLength());
   }
 
   function el(tag, props, children) {
@@ -374,13 +374,14 @@
   // sheet, the check and, folded, the console.
   function fillSheet(box, name, bytes, own, entry) {
     const conv = call('webConvert', name, bytes);
+    const mec = fileBytes();
     const failed = conv.status !== 0;
     const verdict = sheetVerdict(!failed, conv.file, conv.flaws,
       conv.stderr[conv.stderr.length - 1] || 'mep2mec failed');
     if (own) {
       if (entry && entry.sniffed) box.append(el('p', { class: 'sniffed', text: entry.sniffed }));
       box.append(outcomeLine(verdict, verdict.kind === 'failed' || verdict.nameless ? null
-        : downloadButton('Download ' + conv.file, conv.file, fromHex(conv.mec))));
+        : downloadButton('Download ' + conv.file, conv.file, mec)));
       box.append(...optional(warningsView(failed ? conv.stderr.slice(0, -1) : conv.stderr)));
     }
     const parts = el('div', { class: 'parts' });
@@ -407,7 +408,7 @@
   };
   const unitPicture = (name, bytes) => () => {
     const unit = call('webUnit', name, bytes);
-    return unit.status === 1 ? null : sheetPicture(name, fromHex(unit.sheet))();
+    return unit.status === 1 ? null : sheetPicture(name, fileBytes())();
   };
   const mechPicture = (name, bytes) => () => {
     const record = call('webDump', name, bytes);
@@ -439,7 +440,7 @@
       if (own) box.append(outcomeLine(verdict, null));
       return { verdict };
     }
-    const sheet = fromHex(unit.sheet);
+    const sheet = fileBytes();
     const sheetName = name.split('/').pop().replace(/\.mtf$/i, '') + '.mep';
     const part = el('div', { class: 'unit-sheet' }, [el('p', {}, [
       downloadButton('Download the design sheet ' + sheetName, sheetName, sheet, 'text/plain'),
@@ -495,11 +496,12 @@
   // refusals, and the nearest sheet as mec2mep --nearest gives it.
   function sheetBack(name, bytes) {
     const back = call('webSheet', name, bytes);
+    const sheet = fileBytes();
     const sheetName = sheetNameOf(name);
     const part = el('div', { class: 'sheet-back' });
     if (back.status === 0) {
       part.append(el('p', {}, [
-        downloadButton('Download the design sheet ' + sheetName, sheetName, fromHex(back.sheet), 'text/plain'),
+        downloadButton('Download the design sheet ' + sheetName, sheetName, sheet, 'text/plain'),
         el('span', { class: 'note', text: 'mep2mec converts it back into this file, byte for byte.' })]));
       return part;
     }
@@ -508,7 +510,7 @@
     part.append(el('ul', { class: 'refusals' }, back.stderr.map((w) => el('li', { text: w }))));
     if (back.sheet) {
       part.append(el('p', {}, [
-        downloadButton('Download the nearest sheet ' + sheetName, sheetName, fromHex(back.sheet), 'text/plain'),
+        downloadButton('Download the nearest sheet ' + sheetName, sheetName, sheet, 'text/plain'),
         el('span', { class: 'note', text: 'Converted, it gives a file that differs in the fields above.' })]));
     }
     return part;
@@ -599,9 +601,7 @@
           one.stderr[one.stderr.length - 1] || 'the sheet could not be converted');
         if (verdict.kind !== 'failed' && !verdict.nameless) {
           row.file = one.file;
-          // The file's bytes, copied out of the core before its next call.
-          const at = core._webFileBytes();
-          row.mec = core.HEAPU8.slice(at, at + core._webFileLength());
+          row.mec = fileBytes();
           files.push(row);
           row.entry = { picture: item.kind === 'unit' ? unitPicture(item.name, item.bytes)
             : sheetPicture(item.name, item.bytes) };
@@ -630,7 +630,7 @@
         // gives exactly unfolds the row, where mec2mep's refusals stand
         // beside the nearest sheet.
         const back = call('webSheet', row.item.name, row.item.bytes);
-        if (back.status === 0) download(sheetNameOf(row.item.name), fromHex(back.sheet), 'text/plain');
+        if (back.status === 0) download(sheetNameOf(row.item.name), fileBytes(), 'text/plain');
         else if (tr.nextElementSibling === null || !tr.nextElementSibling.classList.contains('detail')) {
           toggleRow(tr, row, tr.querySelector('button.open'));
         }

@@ -15,8 +15,8 @@ after(() => browser && browser.close());
 const fixtures = path.join(__dirname, '..', '..', 'tests', 'fixtures', 'mtf');
 
 // Calls the glue function `fn` of a fresh core in the page with a file name
-// and its bytes; gives its JSON answer, with the batch's file as the core
-// hands it over (`fileBytes`, read from its memory as the page reads it).
+// and its bytes; gives its JSON answer, with the file that comes with it
+// (`fileBytes`, read from the core's memory as the page reads it).
 async function callCore(page, fn, name, bytes) {
   return page.evaluate(async ({ fn, name, data }) => {
     const m = await Promise.resolve(createCore()).then((c) => c.ready || c);
@@ -27,17 +27,13 @@ async function callCore(page, fn, name, bytes) {
     m.HEAPU8.set(data, dataPtr);
     if (fn === 'webBatchAdd') m._webBatchBegin();
     const answer = JSON.parse(m.UTF8ToString(m['_' + fn](namePtr, dataPtr, data.length)));
-    if (fn === 'webBatchAdd' && answer.written) {
-      const at = m._webFileBytes();
-      answer.fileBytes = Array.from(m.HEAPU8.subarray(at, at + m._webFileLength()));
-    }
+    const at = m._webFileBytes();
+    answer.fileBytes = Array.from(m.HEAPU8.subarray(at, at + m._webFileLength()));
     m._free(namePtr);
     m._free(dataPtr);
     return answer;
   }, { fn, name, data: Array.from(bytes) });
 }
-
-const fromHex = (hex) => Buffer.from(hex, 'hex');
 
 test('an MTF unit: its sheet and report as mtf2mep gives them, its file as mepbatch writes it', async (t) => {
   const page = await b.openPage(browser, t);
@@ -46,7 +42,8 @@ test('an MTF unit: its sheet and report as mtf2mep gives them, its file as mepba
     const native = b.native('mtf2mep', [name + '.mtf'], fixtures);
     const answer = await callCore(page, 'webUnit', name + '.mtf', unit);
     assert.equal(answer.status, native.status, name);
-    assert.equal(fromHex(answer.sheet).toString('latin1'), fs.readFileSync(path.join(fixtures, name + '.mep'), 'latin1'));
+    assert.equal(answer.sheet, true, name);
+    assert.equal(Buffer.from(answer.fileBytes).toString('latin1'), fs.readFileSync(path.join(fixtures, name + '.mep'), 'latin1'));
     assert.deepEqual(answer.stderr, native.stderr.split('\n').filter((l) => l !== ''), name);
     const batch = await callCore(page, 'webBatchAdd', name + '.mtf', unit);
     assert.equal(batch.written, true, name);
@@ -59,6 +56,7 @@ test('an MTF unit: its sheet and report as mtf2mep gives them, its file as mepba
   assert.equal(bad.status, 1);
   assert.deepEqual(bad.stderr, ["mtf2mep: bad.mtf: line 1: expected 'chassis:' or 'Version:' (the first line of an MTF unit)"]);
   assert.equal(bad.sheet, undefined);
+  assert.deepEqual(bad.fileBytes, []);
   assert.deepEqual(page.problems, []);
 });
 
