@@ -57,10 +57,12 @@ async function main() {
       if (r.status !== 0) throw new Error('mepbatch failed: ' + r.stderr);
     }
     // In the page: from the files chosen to all shown (reading them from
-    // disk, the batch, one result each), and the batch alone (bytes in the
-    // page to every file and line ready, with the rows laid out between its
-    // slices), as the page marks them; and of the batch, the page's own work
-    // (converting and making the rows: the slices' time summed).
+    // disk, the batch, one result each, the table laid out), as the page
+    // marks them; the batch alone (from its start to every file and line
+    // ready, less its waits for the browser's reading: the page converts
+    // each hundred files as they come, while the browser reads the next);
+    // and of the batch, the page's own work (converting and making the
+    // rows: the slices' time summed, without the moments between them).
     const page = await b.openPage(browser);
     const whole = [], conversion = [], frames = [], reading = [], script = [];
     for (let i = 0; i < 5; ++i) {
@@ -84,7 +86,9 @@ async function main() {
       const m = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').map((e) => [e.name, e.startTime])));
       frames.push(await page.evaluate(() => { window.benchFrames.running = false; return window.benchFrames.longest; }));
       whole.push((m['open-shown'] - m['open-start']) / 1000);
-      conversion.push((m['open-converted'] - m['open-read']) / 1000);
+      const waits = await page.evaluate(() => performance.getEntriesByName('batch-wait')
+        .reduce((sum, e) => sum + e.duration, 0));
+      conversion.push((m['open-converted'] - m['batch-start'] - waits) / 1000);
       reading.push((m['open-read'] - m['open-start']) / 1000);
       // The page's own work in the batch: its slices summed, without the
       // browser's layout and painting of the rows between them.

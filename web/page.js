@@ -540,8 +540,10 @@
   // Several files are one batch, in the order given: sheets converted as
   // mepbatch converts them, one row each (file, code, outcome, problems,
   // download), a row unfolding to the whole result; then the counts, the
-  // good files in one zip and mepbatch's lines.
-  async function showBatch(items, a, gen) {
+  // good files in one zip and mepbatch's lines. `groups` are the files read
+  // (see readGroups), `count` files in all: each group is converted as soon
+  // as it has come, while the browser reads the next.
+  async function showBatch(groups, count, a, gen) {
     const body = el('tbody');
     const table = el('table', { class: 'rows' }, [
       el('thead', {}, [el('tr', {}, ['File', 'Code', 'Outcome', 'Problems', 'Download']
@@ -560,62 +562,79 @@
     const rows = [];
     let sheets = 0;
     core._webBatchBegin();
+    performance.mark('batch-start');
     let since = performance.now();
+    // Each slice of the page's own work is measured, and each wait for the
+    // browser's reading, for `make bench`.
+    const sliceEnds = () => performance.measure('batch-slice', { start: since });
+    const converting = (i) => {
+      statusLine.textContent = 'Converting ' + (i + 1) + ' of ' + count + ' files…';
+      progress.value = i;
+    };
     // The rows go into the table together when the batch is done: a table
     // that grows between the slices is laid out and painted again each time,
     // which costs the browser more than the conversion itself. While it runs,
     // the status line and the progress bar tell how far it is.
     const fragment = document.createDocumentFragment();
-    for (let i = 0; i < items.length; ++i) {
-      if (performance.now() - since > 25) {
-        // Each slice of the page's own work is measured, for `make bench`.
-        performance.measure('batch-slice', { start: since });
-        statusLine.textContent = 'Converting ' + (i + 1) + ' of ' + items.length + ' files…';
-        progress.value = i;
-        await nextTask();
-        if (gen !== generation) return null;
-        since = performance.now();
-      }
-      const item = items[i];
-      const row = { item, entry: null };
-      let verdict;
-      if (item.error) {
-        verdict = { kind: 'unread', text: 'Could not be read: ' + item.error, short: 'could not be read', problems: [] };
-      } else if (item.kind === 'mec') {
-        row.entry = { picture: mechPicture(item.name, item.bytes) };
-        const record = call('webDump', item.name, item.bytes);
-        verdict = record.status === 0 ? { kind: 'mec', text: 'Mech file shown', problems: [] }
-          : { kind: 'refused', text: record.stderr.join(' '), short: 'refused', problems: [] };
-        if (record.status === 0) shown.push(row.entry);
-      } else {
-        ++sheets;
-        let one;
-        try {
-          one = call('webBatchAdd', item.name, item.bytes);
-        } catch (e) {
-          one = { line: item.name + ': failed', written: false, stderr: [problem(e)], unrecognised: [] };
+    let i = 0;
+    for (const group of groups) {
+      sliceEnds();
+      if (i > 0) converting(i);
+      const asked = performance.now();
+      const part = await group;
+      performance.measure('batch-wait', { start: asked });
+      if (gen !== generation) return null;
+      since = performance.now();
+      for (const read of part) {
+        if (performance.now() - since > 25) {
+          sliceEnds();
+          converting(i);
+          await nextTask();
+          if (gen !== generation) return null;
+          since = performance.now();
         }
-        batchLines.push(one.line);
-        row.stderr = one.stderr;
-        verdict = sheetVerdict(one.written, one.file, one.flaws,
-          one.stderr[one.stderr.length - 1] || 'the sheet could not be converted');
-        if (verdict.kind !== 'failed' && !verdict.nameless) {
-          row.file = one.file;
-          row.mec = fileBytes();
-          files.push(row);
-          row.entry = { picture: item.kind === 'unit' ? unitPicture(item.name, item.bytes)
-            : sheetPicture(item.name, item.bytes) };
-          shown.push(row.entry);
+        ++i;
+        const item = read.error ? read : sniffed(read.name, read.bytes);
+        const row = { item, entry: null };
+        let verdict;
+        if (item.error) {
+          verdict = { kind: 'unread', text: 'Could not be read: ' + item.error, short: 'could not be read', problems: [] };
+        } else if (item.kind === 'mec') {
+          row.entry = { picture: mechPicture(item.name, item.bytes) };
+          const record = call('webDump', item.name, item.bytes);
+          verdict = record.status === 0 ? { kind: 'mec', text: 'Mech file shown', problems: [] }
+            : { kind: 'refused', text: record.stderr.join(' '), short: 'refused', problems: [] };
+          if (record.status === 0) shown.push(row.entry);
+        } else {
+          ++sheets;
+          let one;
+          try {
+            one = call('webBatchAdd', item.name, item.bytes);
+          } catch (e) {
+            one = { line: item.name + ': failed', written: false, stderr: [problem(e)], unrecognised: [] };
+          }
+          batchLines.push(one.line);
+          row.stderr = one.stderr;
+          verdict = sheetVerdict(one.written, one.file, one.flaws,
+            one.stderr[one.stderr.length - 1] || 'the sheet could not be converted');
+          if (verdict.kind !== 'failed' && !verdict.nameless) {
+            row.file = one.file;
+            row.mec = fileBytes();
+            files.push(row);
+            row.entry = { picture: item.kind === 'unit' ? unitPicture(item.name, item.bytes)
+              : sheetPicture(item.name, item.bytes) };
+            shown.push(row.entry);
+          }
         }
+        row.verdict = verdict;
+        kinds.push(verdict.kind);
+        rows.push(row);
+        fragment.append(rowOf(row, rows.length - 1));
       }
-      row.verdict = verdict;
-      kinds.push(verdict.kind);
-      rows.push(row);
-      fragment.append(rowOf(row, rows.length - 1));
     }
-    performance.measure('batch-slice', { start: since });
+    sliceEnds();
     body.append(fragment);
-    progress.value = items.length;
+    progress.value = count;
 
     // Opens a row to the whole result, below it; again, folds it away.
     body.addEventListener('click', (e) => {
@@ -774,6 +793,9 @@
   // taken as a sheet. Anything else goes by its name.
   function isMechFile(bytes) {
     const m = core;
+    // A core that stopped in the batch tells nothing: the file goes by its
+    // name, and its conversion says that the converter stopped.
+    if (!m) return false;
     const head = bytes.subarray(0, 64);
     const ptr = m._malloc(Math.max(head.length, 1));
     try {
@@ -797,6 +819,30 @@
     return item;
   }
 
+  // The files' bytes, as groups of a hundred files each: read together, since
+  // one after another the reads would wait on each other; a hundred at a
+  // time, so that asking for them all does not hold the page up. A group is
+  // asked for when the one before has come, and the page converts the files
+  // it has while the browser reads the next. Each file gives its name and
+  // its bytes, or why it could not be read.
+  function readGroups(files) {
+    const readOne = (f) => f.file.arrayBuffer().then((buf) => ({ name: f.name, bytes: new Uint8Array(buf) }),
+      (e) => ({ name: f.name, error: (e && e.name === 'NotFoundError') || f.file.size === 0 && f.file.type === ''
+        ? 'it is not a file (a folder?)' : String(e && e.message || e) }));
+    const groups = [];
+    let before = Promise.resolve();
+    for (let i = 0; i < files.length; i += 100) {
+      const part = files.slice(i, i + 100);
+      const last = i + 100 >= files.length;
+      before = before.then(() => Promise.all(part.map(readOne))).then((read) => {
+        if (last) performance.mark('open-read');
+        return read;
+      });
+      groups.push(before);
+    }
+    return groups;
+  }
+
   async function openNow(files) {
     if (!files.length) return;
     performance.mark('open-start');
@@ -808,37 +854,22 @@
       statusLine.textContent = 'The converter could not be loaded: ' + e;
       return;
     }
-    // Read together: one after another, the reads would wait on each other.
-    // Asked for a hundred at a time, so that asking for them all does not
-    // hold the page up.
-    const read = [];
-    for (let i = 0; i < files.length; i += 100) {
-      read.push(...await Promise.all(files.slice(i, i + 100).map((f) =>
-        f.file.arrayBuffer().then((buf) => new Uint8Array(buf), (e) => e))));
-    }
-    const items = files.map((f, i) => {
-      const bytes = read[i];
-      if (!(bytes instanceof Uint8Array)) {
-        return { name: f.name, error: (bytes && bytes.name === 'NotFoundError') || f.file.size === 0 && f.file.type === ''
-          ? 'it is not a file (a folder?)' : String(bytes && bytes.message || bytes) };
-      }
-      return sniffed(f.name, bytes);
-    });
-    performance.mark('open-read');
+    const groups = readGroups(files);
     let kinds, first;
-    if (items.length === 1 && !items[0].error) {
-      const one = items[0].kind === 'mec' ? showMechFile(items[0])
-        : items[0].kind === 'unit' ? showUnit(items[0]) : showSheet(items[0]);
+    const alone = files.length === 1 ? (await groups[0])[0] : null;
+    if (alone && !alone.error) {
+      const item = sniffed(alone.name, alone.bytes);
+      const one = item.kind === 'mec' ? showMechFile(item) : item.kind === 'unit' ? showUnit(item) : showSheet(item);
       results.append(one.a);
       first = one.a;
       kinds = one.kinds;
     } else {
-      first = article('Batch of ' + plural(items.length, 'file', 'files'), 'batch-result');
+      first = article('Batch of ' + plural(files.length, 'file', 'files'), 'batch-result');
       progress.hidden = false;
-      progress.max = items.length;
+      progress.max = files.length;
       progress.value = 0;
       try {
-        kinds = await showBatch(items, first, gen);
+        kinds = await showBatch(groups, files.length, first, gen);
       } catch (e) {
         failure(first, e);
         kinds = [];

@@ -420,6 +420,38 @@ test('a large batch shows its progress and stops when the results are cleared', 
   assert.deepEqual(page.problems, []);
 });
 
+// The page converts each hundred files while the browser reads the next: a
+// file that cannot be read, anywhere in a batch, has its row in its place,
+// and the rest are converted as they came. Alone, it is a batch of one.
+test('a file that cannot be read keeps its place in a batch of several hundred, and alone', async (t) => {
+  const page = await b.openPage(browser, t);
+  const opened = (gone, count) => page.evaluate(async ({ gone, sheets }) => {
+    const list = sheets.map((base64, i) => {
+      const name = 'r' + String(i).padStart(3, '0') + '.mep';
+      return gone.includes(i)
+        ? { name, file: { size: 10, type: 'text/plain', arrayBuffer: () => Promise.reject(new Error('the file changed')) } }
+        : { name, file: new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name) };
+    });
+    await window.mep2mecPage.openFiles(list);
+    const last = document.querySelector('#results > article:last-child');
+    return {
+      status: document.getElementById('status').textContent,
+      rows: Array.from(last.querySelectorAll('tr.row'), (r) => [r.cells[0].textContent, r.cells[2].textContent]),
+    };
+  }, { gone, sheets: Array.from({ length: count }, (_, i) => b.sheetWith('RD-' + i, 'Read ' + i).toString('base64')) });
+  const batch = await opened([0, 150, 249], 250);
+  assert.equal(batch.status, '250 files: 247 converted, 3 could not be read.');
+  assert.equal(batch.rows.length, 250);
+  batch.rows.forEach(([name, outcome], i) => {
+    assert.equal(name, 'r' + String(i).padStart(3, '0') + '.mep');
+    assert.equal(outcome, [0, 150, 249].includes(i) ? 'could not be read' : 'converted', name);
+  });
+  const alone = await opened([0], 1);
+  assert.equal(alone.status, '1 file: 1 could not be read.');
+  assert.deepEqual(alone.rows, [['r000.mep', 'could not be read']]);
+  assert.deepEqual(page.problems, []);
+});
+
 // No slot text runs into what stands at its right (the rear badge, the
 // shots, the size) or out of its box, however long the item's name: in the
 // picture of a conversion and in that of a mech file with long names.
