@@ -1,15 +1,18 @@
 // The base layer's text rules: code page 437 decoding, the hex form of a
 // text's bytes and the one escaper every tool shows texts with.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/formatter.h"
+#include "base/json.h"
 #include "base/names.h"
 #include "base/text.h"
 #include "support.h"
@@ -103,6 +106,75 @@ TEST(Formatter, DecimalDigits) {
         snprintf(theirs, sizeof theirs, "%lld", v);
         EXPECT_STREQ(mine, theirs);
     }
+}
+
+// The page's answers are read by a JSON reader: each string must be the text
+// a JSON library writes for it, broken UTF-8 included.
+std::string libraryString(const std::string &s) {
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string writtenString(const std::string &s) {
+    JsonText j;
+    jsonString(&j, nullptr, s);
+    return j.text;
+}
+
+TEST(Json, StringsAsTheJsonLibraryWritesThem) {
+    const std::vector<std::string> cases = {
+        "", "KTR-5S", "say \"hi\"", "back\\slash", std::string("nul\0byte", 8), "\b\f\n\r\t\x01\x1f\x7f",
+        "\xc3\xa9T\xc3\x9f", "\xe2\x95\x9b", "\xf0\x9f\x98\x80",         // é, ß, a box corner, an emoji
+        "\x80", "\xbf\xbf", "\xc0\xaf", "\xc1\xbf", "\xe0\x80\xaf",       // stray continuations, overlong forms
+        "\xed\xa0\x80", "\xed\x9f\xbf", "\xf4\x90\x80\x80", "\xf5\x80",  // surrogates, beyond U+10FFFF
+        "\xc3", "\xe2\x95", "\xf0\x9f\x98", "a\xe2\x95" "b", "\xe2\x95\xe2\x95\x9b", "\xff\xfe",  // cut short
+    };
+    for (const std::string &s : cases) EXPECT_EQ(writtenString(s), libraryString(s)) << hexBytes(s.data(), s.size());
+    // Every string of one and two bytes, and many longer ones made of the
+    // bytes that begin, continue and break characters.
+    std::string s;
+    for (int a = 0; a < 256; ++a) {
+        for (int b = -1; b < 256; ++b) {
+            s.assign(1, static_cast<char>(a));
+            if (b >= 0) s += static_cast<char>(b);
+            ASSERT_EQ(writtenString(s), libraryString(s)) << hexBytes(s.data(), s.size());
+        }
+    }
+    const unsigned char bytes[] = {'a', '"', '\\', 0x01, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc2,
+                                   0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};
+    unsigned state = 1;
+    for (int n = 0; n < 100000; ++n) {
+        s.clear();
+        for (size_t len = 3 + n % 6; s.size() < len;) {
+            state = state * 1103515245u + 12345u;
+            s += static_cast<char>(bytes[(state >> 16) % sizeof bytes]);
+        }
+        ASSERT_EQ(writtenString(s), libraryString(s)) << hexBytes(s.data(), s.size());
+    }
+}
+
+TEST(Json, ValuesInOrderWithTheirCommas) {
+    JsonText j;
+    jsonOpen(&j, nullptr, '{');
+    jsonString(&j, "line", "KTR-5S.mep -> KTR-5S.mec");
+    jsonBool(&j, "written", true);
+    jsonNumber(&j, "status", -2);
+    jsonStrings(&j, "stderr", {});
+    jsonOpen(&j, "lines", '[');
+    for (long long n : {0LL, LLONG_MIN, LLONG_MAX}) {
+        jsonOpen(&j, nullptr, '{');
+        jsonNumber(&j, "n", n);
+        jsonBool(&j, "cut", false);
+        jsonClose(&j, '}');
+    }
+    jsonClose(&j, ']');
+    jsonStrings(&j, "summary", {"a", "b"});
+    jsonClose(&j, '}');
+    nlohmann::json read = nlohmann::json::parse(j.text, nullptr, false);
+    ASSERT_FALSE(read.is_discarded()) << j.text;
+    nlohmann::json lines = nlohmann::json::array();
+    for (long long n : {0LL, LLONG_MIN, LLONG_MAX}) lines.push_back({{"n", n}, {"cut", false}});
+    EXPECT_EQ(read, (nlohmann::json{{"line", "KTR-5S.mep -> KTR-5S.mec"}, {"written", true}, {"status", -2},
+                                    {"stderr", nlohmann::json::array()}, {"lines", lines}, {"summary", {"a", "b"}}}));
 }
 
 TEST(DosText, UpperHalfOfTheCodePage) {

@@ -19,6 +19,9 @@ foreach(suite base sheet output)
   # The first run under Wine makes its prefix, which takes some seconds.
   gtest_discover_tests(${suite}_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "Windows.")
 endforeach()
+# The JSON writer's test compares it with the JSON library, whose headers
+# come with mecdumpcore.
+target_link_libraries(base_test PRIVATE mecdumpcore)
 
 # Whole runs of the programs under Wine, beside the Linux build's programs
 # (make test-windows builds both).

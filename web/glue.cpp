@@ -3,19 +3,18 @@
 // what the core's own functions answer: the run from bytes to bytes with its
 // console captured, mepcheck's report, the batch's rule and lines, mecdump's
 // decoding and the record sheet picture. Nothing here converts, checks or
-// decodes on its own; it only puts the answers into JSON.
+// decodes on its own; it only writes the answers as JSON.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <emscripten/emscripten.h>
 
-#define JSON_NOEXCEPTION  // no exceptions in the page either; a misuse aborts
-#include <nlohmann/json.hpp>
-
 #include "base/console.h"
+#include "base/json.h"
 #include "base/names.h"
 #include "base/text.h"
 #include "driver/batch.h"
@@ -34,8 +33,6 @@
 
 namespace {
 
-using nlohmann::json;
-
 // A line of the core as text: its file names are the page's own UTF-8 text,
 // and stay so; every other byte is a DOS byte of the file or the core's own
 // ASCII.
@@ -45,19 +42,37 @@ std::string lineText(const PieceLine &line) {
     return s;
 }
 
+// One piece of the console: its text, and its text attribute or -1.
+struct ConsoleRun {
+    std::string text;
+    int attr;
+};
+
 // What a run printed: its console pieces (the plain ones joined, each one in
 // an attribute on its own) and its diagnostic lines.
 struct Captured {
-    json console = json::array();
-    json reports = json::array();
+    std::vector<ConsoleRun> console;
+    std::vector<std::string> reports;
     std::string text;
     int attribute = -1;
 
     void flush() {
-        if (!text.empty()) console.push_back({{"text", dosText(text.data(), text.size())}, {"attr", attribute}});
+        if (!text.empty()) console.push_back({dosText(text.data(), text.size()), attribute});
         text.clear();
     }
 };
+
+// The console pieces, as the page draws them.
+void consoleTo(JsonText *j, const char *key, const std::vector<ConsoleRun> &console) {
+    jsonOpen(j, key, '[');
+    for (const ConsoleRun &run : console) {
+        jsonOpen(j, nullptr, '{');
+        jsonString(j, "text", run.text);
+        jsonNumber(j, "attr", run.attr);
+        jsonClose(j, '}');
+    }
+    jsonClose(j, ']');
+}
 
 void onLine(void *context, int attribute, const char *text, size_t len) {
     Captured *c = static_cast<Captured *>(context);
@@ -93,40 +108,67 @@ void captureEnd(Captured *c) {
     c->flush();
 }
 
-json checkOf(const SheetOutcome &outcome, const SheetFlaws &flaws) {
+// mepcheck's report on the sheet the run read.
+void checkTo(JsonText *j, const char *key, const SheetOutcome &outcome, const SheetFlaws &flaws) {
     CheckReport checked;
     checkDesign(outcome, flaws, &checked);
-    json lines = json::array();
+    jsonOpen(j, key, '{');
+    jsonOpen(j, "lines", '[');
     // mepcheck's texts are UTF-8 already: blanks as middle dots, other bytes as \xNN.
     for (const CheckLine &l : checked.lines) {
-        lines.push_back({{"sheetLine", l.sheetLine}, {"loc", l.loc}, {"item", l.item}, {"became", l.became},
-                         {"unrecognised", l.unrecognised}, {"suggestion", l.suggestion}, {"text", l.text}});
+        jsonOpen(j, nullptr, '{');
+        jsonNumber(j, "sheetLine", l.sheetLine);
+        jsonString(j, "loc", l.loc);
+        jsonString(j, "item", l.item);
+        jsonString(j, "became", l.became);
+        jsonBool(j, "unrecognised", l.unrecognised);
+        jsonString(j, "suggestion", l.suggestion);
+        jsonString(j, "text", l.text);
+        jsonClose(j, '}');
     }
-    return {{"lines", lines}, {"summary", checked.summary}, {"unrecognised", checked.unrecognised},
-            {"notPlaced", checked.notPlaced}, {"status", checked.status}};
+    jsonClose(j, ']');
+    jsonStrings(j, "summary", checked.summary);
+    jsonNumber(j, "unrecognised", checked.unrecognised);
+    jsonNumber(j, "notPlaced", checked.notPlaced);
+    jsonNumber(j, "status", checked.status);
+    jsonClose(j, '}');
 }
 
 // What looks wrong with the sheet, field by field as the core reports it,
 // with `warning`, the text of the programs' warning line after the sheet's
 // name ("" when there is none). Each line listed comes with its item text.
-json flawsOf(const SheetFlaws &f, const SheetOutcome &outcome) {
-    auto linesAt = [&outcome](const int16_t *rows, int n) {
-        json list = json::array();
+void flawsTo(JsonText *j, const char *key, const SheetFlaws &f, const SheetOutcome &outcome) {
+    auto linesAt = [j, &outcome](const char *listKey, const int16_t *rows, int n) {
+        jsonOpen(j, listKey, '[');
         for (int i = 0; i < n; ++i) {
             const CritLine &line = outcome.crits[rows[i]];
             size_t len = strlen(line.text);
-            std::string item = len > CritTextColumn ? dosText(line.text + CritTextColumn, len - CritTextColumn) : "";
-            list.push_back({{"sheetLine", line.sheetLine}, {"item", item}});
+            jsonOpen(j, nullptr, '{');
+            jsonNumber(j, "sheetLine", line.sheetLine);
+            jsonString(j, "item", len > CritTextColumn ? dosText(line.text + CritTextColumn, len - CritTextColumn) : "");
+            jsonClose(j, '}');
         }
-        return list;
+        jsonClose(j, ']');
     };
-    return {{"flawed", hasFlaws(f)}, {"warning", flawWarning(f)},
-            {"empty", f.empty}, {"notText", notText(f)}, {"mechFile", f.mechFile}, {"nulLine", f.nulLine},
-            {"lines", f.lines}, {"firstCrit", f.firstCrit}, {"lastCrit", f.lastCrit}, {"cut", f.cut},
-            {"ctrlZLine", f.ctrlZLine}, {"afterCtrlZ", f.afterCtrlZ}, {"nulAfterCtrlZ", f.nulAfterCtrlZ},
-            {"emptyCode", f.emptyCode}, {"nameHoldsCode", f.nameHoldsCode},
-            {"notPlaced", linesAt(f.notPlacedRows, f.notPlaced)},
-            {"unrecognised", linesAt(f.unrecognisedRows, f.unrecognised)}};
+    jsonOpen(j, key, '{');
+    jsonBool(j, "flawed", hasFlaws(f));
+    jsonString(j, "warning", flawWarning(f));
+    jsonBool(j, "empty", f.empty);
+    jsonBool(j, "notText", notText(f));
+    jsonBool(j, "mechFile", f.mechFile);
+    jsonNumber(j, "nulLine", f.nulLine);
+    jsonNumber(j, "lines", f.lines);
+    jsonNumber(j, "firstCrit", f.firstCrit);
+    jsonNumber(j, "lastCrit", f.lastCrit);
+    jsonBool(j, "cut", f.cut);
+    jsonNumber(j, "ctrlZLine", f.ctrlZLine);
+    jsonBool(j, "afterCtrlZ", f.afterCtrlZ);
+    jsonBool(j, "nulAfterCtrlZ", f.nulAfterCtrlZ);
+    jsonBool(j, "emptyCode", f.emptyCode);
+    jsonBool(j, "nameHoldsCode", f.nameHoldsCode);
+    linesAt("notPlaced", f.notPlacedRows, f.notPlaced);
+    linesAt("unrecognised", f.unrecognisedRows, f.unrecognised);
+    jsonClose(j, '}');
 }
 
 // mecdump's decoding of `len` bytes named `name` in the format `format`;
@@ -143,28 +185,31 @@ int dumpTo(const char *name, const unsigned char *bytes, size_t len, DumpFormat 
     return status;
 }
 
-json linesOf(const std::string &text) {
-    json lines = json::array();
+// The lines of `text`, without their line feeds.
+void linesTo(JsonText *j, const char *key, const std::string &text) {
+    jsonOpen(j, key, '[');
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
+        jsonString(j, nullptr, text.data() + start, end - start);
         start = end + 1;
     }
-    return lines;
+    jsonClose(j, ']');
 }
 
 // The record of the mech file `bytes`: the picture and mecdump's text, or
 // mecdump's message when the file is not well formed. With `outcome` (the
 // run that wrote the file) the picture numbers the slots as the sheet does.
-json recordOf(const char *name, const unsigned char *bytes, size_t len, const SheetOutcome *outcome = nullptr) {
+void recordFields(JsonText *j, const char *name, const unsigned char *bytes, size_t len,
+                  const SheetOutcome *outcome = nullptr) {
     Captured c;
     captureBegin(&c, "mecdump");
     std::string svg, text;
     int status = dumpTo(name, bytes, len, DumpFormat::Svg, &svg);
     if (status == 0) dumpTo(name, bytes, len, DumpFormat::Text, &text);
     captureEnd(&c);
-    json j = {{"status", status}, {"stderr", c.reports}};
+    jsonNumber(j, "status", status);
+    jsonStrings(j, "stderr", c.reports);
     if (status == 0) {
         static MechFileView view;
         static SheetSlots sheet;
@@ -173,10 +218,9 @@ json recordOf(const char *name, const unsigned char *bytes, size_t len, const Sh
             sheetSlotsOf(*outcome, view, &sheet);
             svg = renderSvg(view, &sheet);
         }
-        j["svg"] = svg;
-        j["text"] = linesOf(text);
+        jsonString(j, "svg", svg);
+        linesTo(j, "text", text);
     }
-    return j;
 }
 
 std::string Result;  // the last answer, alive until the next call
@@ -187,12 +231,22 @@ std::string Result;  // the last answer, alive until the next call
 const unsigned char *FileBytes = nullptr;
 size_t FileLength = 0;
 
-const char *answer(const json &j, const unsigned char *bytes = nullptr, size_t len = 0) {
+// Ends the answer `j` (an object), and gives it with the file `bytes`.
+const char *answer(JsonText *j, const unsigned char *bytes = nullptr, size_t len = 0) {
+    jsonClose(j, '}');
     FileBytes = bytes;
     FileLength = bytes != nullptr ? len : 0;
-    // A byte that is not UTF-8 would stop the dump: it shows as U+FFFD.
-    Result = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    Result = std::move(j->text);
     return Result.c_str();
+}
+
+// An answer begun: its status and the lines on standard error.
+JsonText answerOf(int status, const Captured &c) {
+    JsonText j;
+    jsonOpen(&j, nullptr, '{');
+    jsonNumber(&j, "status", status);
+    jsonStrings(&j, "stderr", c.reports);
+    return j;
 }
 
 const unsigned char *bytesOf(const std::string &text) { return reinterpret_cast<const unsigned char *>(text.data()); }
@@ -220,22 +274,27 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
     captureBegin(&c, "mep2mec");
     int status = convertBytes(&Run, fileName, bytes, static_cast<size_t>(len), &File);
     captureEnd(&c);
-    json j = {{"status", status}, {"console", c.console}, {"stderr", c.reports},
-              {"check", checkOf(Run.outcome, Run.flaws)}, {"flaws", flawsOf(Run.flaws, Run.outcome)}};
-    if (status == 0) {
-        // The file's name as the page shows it, and as mecdump names it.
-        std::string code = Mech.Code;
-        std::string file = dosText(code.data(), code.size()) + ".mec";
-        j["file"] = file;
-        j["record"] = recordOf(file.c_str(), File.bytes, static_cast<size_t>(File.len), &Run.outcome);
-        return answer(j, File.bytes, static_cast<size_t>(File.len));
-    }
-    return answer(j);
+    JsonText j = answerOf(status, c);
+    consoleTo(&j, "console", c.console);
+    checkTo(&j, "check", Run.outcome, Run.flaws);
+    flawsTo(&j, "flaws", Run.flaws, Run.outcome);
+    if (status != 0) return answer(&j);
+    // The file's name as the page shows it, and as mecdump names it.
+    std::string code = Mech.Code;
+    std::string file = dosText(code.data(), code.size()) + ".mec";
+    jsonString(&j, "file", file);
+    jsonOpen(&j, "record", '{');
+    recordFields(&j, file.c_str(), File.bytes, static_cast<size_t>(File.len), &Run.outcome);
+    jsonClose(&j, '}');
+    return answer(&j, File.bytes, static_cast<size_t>(File.len));
 }
 
 // Decodes the mech file `bytes`, as `mecdump` and `mecdump --svg` do.
 EMSCRIPTEN_KEEPALIVE const char *webDump(const char *fileName, const unsigned char *bytes, int len) {
-    return answer(recordOf(fileName, bytes, static_cast<size_t>(len)));
+    JsonText j;
+    jsonOpen(&j, nullptr, '{');
+    recordFields(&j, fileName, bytes, static_cast<size_t>(len));
+    return answer(&j);
 }
 
 // The design sheet of the mech file `bytes` named `fileName`, as `mec2mep`
@@ -250,17 +309,17 @@ EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned c
     static MechFileView view;
     static MechSheet result;
     size_t size = static_cast<size_t>(len);
-    json j;
     if (parseMechFileNamed(fileName, bytes, size, size, &view) != 0) {
         captureEnd(&c);
-        j = {{"status", 1}, {"stderr", c.reports}};
-        return answer(j);
+        JsonText j = answerOf(1, c);
+        return answer(&j);
     }
     int status = sheetFromMechFile(view, &result) == 0 ? 0 : 1;
     for (const SheetProblem &p : result.problem) reportOffset(fileName, p.offset, p.why);
     captureEnd(&c);
-    j = {{"status", status}, {"stderr", c.reports}, {"sheet", true}};
-    return answer(j, bytesOf(result.sheet), result.sheet.size());
+    JsonText j = answerOf(status, c);
+    jsonBool(&j, "sheet", true);
+    return answer(&j, bytesOf(result.sheet), result.sheet.size());
 }
 
 // The design sheet of the MTF unit `bytes` named `fileName`, as `mtf2mep`
@@ -280,10 +339,10 @@ EMSCRIPTEN_KEEPALIVE const char *webUnit(const char *fileName, const unsigned ch
         reportOf(FileName{fileName}, ": line ", error.line, ": ", error.why);
     for (const std::string &line : reports) reportOf(FileName{fileName}, ": ", line);
     captureEnd(&c);
-    json j = {{"status", status != 0 ? 1 : reports.empty() ? 0 : 2}, {"stderr", c.reports}};
-    if (status != 0) return answer(j);
-    j["sheet"] = true;
-    return answer(j, bytesOf(sheet), sheet.size());
+    JsonText j = answerOf(status != 0 ? 1 : reports.empty() ? 0 : 2, c);
+    if (status != 0) return answer(&j);
+    jsonBool(&j, "sheet", true);
+    return answer(&j, bytesOf(sheet), sheet.size());
 }
 
 // The MTF unit of the mech file `bytes` named `fileName`, as `mec2mtf`
@@ -298,14 +357,17 @@ EMSCRIPTEN_KEEPALIVE const char *webMtf(const char *fileName, const unsigned cha
     size_t size = static_cast<size_t>(len);
     if (parseMechFileNamed(fileName, bytes, size, size, &view) != 0) {
         captureEnd(&c);
-        return answer(json{{"status", 1}, {"stderr", c.reports}});
+        JsonText j = answerOf(1, c);
+        return answer(&j);
     }
     std::string unit;
     std::vector<std::string> differences;
     int status = mtfUnitChecked(view, &unit, &differences) == 0 ? 0 : 2;
     for (const std::string &d : differences) reportOf(FileName{fileName}, ": ", d);
     captureEnd(&c);
-    return answer(json{{"status", status}, {"stderr", c.reports}, {"unit", unit}});
+    JsonText j = answerOf(status, c);
+    jsonString(&j, "unit", unit);
+    return answer(&j);
 }
 
 // 1 when `bytes` begin as a mech file does, whatever the file's name says.
@@ -334,15 +396,16 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     BatchSheet sheet = batchConvert(&Current, &Run, fileName, opened, {writeFile, nullptr, &File});
     PieceLine line = batchRecord(&Current, fileName, sheet.written, sheet.result);
     captureEnd(&c);
-    bool written = sheet.written;
-    json j = {{"line", lineText(line)}, {"written", written}, {"stderr", c.reports}};
-    if (sheet.read) j["flaws"] = flawsOf(Run.flaws, Run.outcome);
-    if (written) {
-        std::string file = std::string(Mech.Code) + ".mec";
-        j["file"] = dosText(file.data(), file.size());
-        return answer(j, File.bytes, static_cast<size_t>(File.len));
-    }
-    return answer(j);
+    JsonText j;
+    jsonOpen(&j, nullptr, '{');
+    jsonString(&j, "line", lineText(line));
+    jsonBool(&j, "written", sheet.written);
+    jsonStrings(&j, "stderr", c.reports);
+    if (sheet.read) flawsTo(&j, "flaws", Run.flaws, Run.outcome);
+    if (!sheet.written) return answer(&j);
+    std::string file = std::string(Mech.Code) + ".mec";
+    jsonString(&j, "file", dosText(file.data(), file.size()));
+    return answer(&j, File.bytes, static_cast<size_t>(File.len));
 }
 
 // The file that came with the last answer, and how many bytes it holds (0
@@ -352,9 +415,13 @@ EMSCRIPTEN_KEEPALIVE int webFileLength() { return static_cast<int>(FileLength); 
 
 // The batch's closing lines: "Converted N of M sheets", then the failures.
 EMSCRIPTEN_KEEPALIVE const char *webBatchEnd() {
-    json j = {{"summary", json::array()}, {"failed", Current.failed.size()}};
-    for (const PieceLine &line : batchSummary(Current)) j["summary"].push_back(lineText(line));
-    return answer(j);
+    JsonText j;
+    jsonOpen(&j, nullptr, '{');
+    jsonOpen(&j, "summary", '[');
+    for (const PieceLine &line : batchSummary(Current)) jsonString(&j, nullptr, lineText(line));
+    jsonClose(&j, ']');
+    jsonNumber(&j, "failed", static_cast<long long>(Current.failed.size()));
+    return answer(&j);
 }
 
 // The UTF-8 file name `name` as the page saves it, in a download or the zip:
