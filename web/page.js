@@ -854,9 +854,12 @@
       statusLine.textContent = 'The converter could not be loaded: ' + e;
       return;
     }
+    // Results cleared meanwhile: this opening shows nothing.
+    if (gen !== generation) return;
     const groups = readGroups(files);
     let kinds, first;
     const alone = files.length === 1 ? (await groups[0])[0] : null;
+    if (gen !== generation) return;
     if (alone && !alone.error) {
       const item = sniffed(alone.name, alone.bytes);
       const one = item.kind === 'mec' ? showMechFile(item) : item.kind === 'unit' ? showUnit(item) : showSheet(item);

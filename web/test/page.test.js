@@ -420,6 +420,32 @@ test('a large batch shows its progress and stops when the results are cleared', 
   assert.deepEqual(page.problems, []);
 });
 
+// Clearing while the files are still being read: the opening shows nothing,
+// alone or as a batch, and leaves the status line as the clearing left it.
+test('results cleared while the files are read: nothing of them appears', async (t) => {
+  const page = await b.openPage(browser, t);
+  const sheets = [0, 1, 2].map((i) => b.sheetWith('CLR-' + i, 'Cleared ' + i).toString('base64'));
+  for (const count of [1, 3]) {
+    const after = await page.evaluate(async ({ sheets, count }) => {
+      let release;
+      const gate = new Promise((r) => { release = r; });
+      const list = sheets.slice(0, count).map((base64, i) => ({ name: 'c' + i + '.mep', file: { size: 10, type: 'text/plain',
+        arrayBuffer: () => gate.then(() => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)).buffer) } }));
+      const opening = window.mep2mecPage.openFiles(list);
+      await new Promise((r) => setTimeout(r, 50));
+      document.getElementById('clear').click();
+      release();
+      await opening;
+      await new Promise((r) => setTimeout(r, 100));
+      return { status: document.getElementById('status').textContent, results: document.querySelectorAll('#results > *').length };
+    }, { sheets, count });
+    assert.deepEqual(after, { status: 'Results cleared.', results: 0 }, count + ' files');
+  }
+  await b.openFiles(page, [{ name: 'next.mep', mimeType: 'text/plain', buffer: b.sheetWith('NXT', 'Next') }]);
+  assert.equal(await page.locator('#status').textContent(), '1 file: 1 converted.');
+  assert.deepEqual(page.problems, []);
+});
+
 // The page converts each hundred files while the browser reads the next: a
 // file that cannot be read, anywhere in a batch, has its row in its place,
 // and the rest are converted as they came. Alone, it is a batch of one.
