@@ -561,6 +561,10 @@
     const kinds = [];
     const rows = [];
     let sheets = 0;
+    // The core that converts the batch; one that stops in it (out of memory,
+    // say) is thrown away, and the files after that are not converted.
+    const batchCore = core;
+    const stoppedBefore = 'The converter stopped on an earlier file of the batch: this one was not converted.';
     core._webBatchBegin();
     performance.mark('batch-start');
     let since = performance.now();
@@ -601,17 +605,27 @@
           verdict = { kind: 'unread', text: 'Could not be read: ' + item.error, short: 'could not be read', problems: [] };
         } else if (item.kind === 'mec') {
           row.entry = { picture: mechPicture(item.name, item.bytes) };
-          const record = call('webDump', item.name, item.bytes);
-          verdict = record.status === 0 ? { kind: 'mec', text: 'Mech file shown', problems: [] }
+          let record;
+          try {
+            record = core === batchCore ? call('webDump', item.name, item.bytes) : null;
+          } catch (e) {
+            record = { status: 1, stderr: [problem(e)] };
+          }
+          verdict = record === null ? { kind: 'refused', text: stoppedBefore, short: 'not shown', problems: [] }
+            : record.status === 0 ? { kind: 'mec', text: 'Mech file shown', problems: [] }
             : { kind: 'refused', text: record.stderr.join(' '), short: 'refused', problems: [] };
-          if (record.status === 0) shown.push(row.entry);
+          if (verdict.kind === 'mec') shown.push(row.entry);
         } else {
           ++sheets;
           let one;
-          try {
-            one = call('webBatchAdd', item.name, item.bytes);
-          } catch (e) {
-            one = { line: item.name + ': failed', written: false, stderr: [problem(e)], unrecognised: [] };
+          if (core !== batchCore) {
+            one = { line: item.name + ': failed', written: false, stderr: [stoppedBefore], unrecognised: [] };
+          } else {
+            try {
+              one = call('webBatchAdd', item.name, item.bytes);
+            } catch (e) {
+              one = { line: item.name + ': failed', written: false, stderr: [problem(e)], unrecognised: [] };
+            }
           }
           batchLines.push(one.line);
           row.stderr = one.stderr;
@@ -656,7 +670,8 @@
       }
     });
 
-    const end = sheets ? JSON.parse(core.UTF8ToString(core._webBatchEnd())) : { summary: [] };
+    // A core that stopped has no closing lines to give.
+    const end = sheets && core === batchCore ? JSON.parse(core.UTF8ToString(core._webBatchEnd())) : { summary: [] };
     summary.textContent = summaryText(kinds);
     if (files.length) {
       // "Download all" leaves out the files of incomplete sheets and of

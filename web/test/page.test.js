@@ -446,6 +446,54 @@ test('results cleared while the files are read: nothing of them appears', async 
   assert.deepEqual(page.problems, []);
 });
 
+// A core that stops in a batch (out of memory on a huge sheet, say) is
+// thrown away: the files converted before it keep their rows and their zip,
+// the one it stopped on says so, and every later file, a mech file too, has
+// its row saying it was not converted. The next opening has a fresh core.
+test('a core that stops in a batch: the rest of the batch has its rows, the files before it their zip', async (t) => {
+  const context = await browser.newContext({ acceptDownloads: true });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  // The core stands in for one that runs out of memory on the file named
+  // HUGE.mep: that call aborts, and so does every call after it.
+  await page.addInitScript(() => {
+    let made;
+    const stopping = (...args) => Promise.resolve(made(...args)).then((m) => m.ready || m).then((m) => {
+      let stopped = false;
+      for (const key of Object.keys(m).filter((k) => k.startsWith('_') && typeof m[k] === 'function')) {
+        const fn = m[key];
+        m[key] = (...a) => {
+          if (!stopped && key === '_webBatchAdd' && m.UTF8ToString(a[0]) === 'HUGE.mep') stopped = true;
+          if (stopped) throw new WebAssembly.RuntimeError('Aborted(OOM)');
+          return fn(...a);
+        };
+      }
+      return m;
+    });
+    Object.defineProperty(window, 'createCore', { configurable: true, get: () => made && stopping, set: (v) => { made = v; } });
+  });
+  await page.goto(b.pageUrl);
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Ready'));
+  const files = ['s0.mep', 's1.mep', 'HUGE.mep', 's3.mep', 'KTR-5S.mec', 's5.mep'].map((name, i) => ({
+    name, mimeType: 'application/octet-stream',
+    buffer: i === 4 ? fs.readFileSync(path.join(b.example, 'KTR-5S.mec')) : b.sheetWith('ST-' + i, 'Stop ' + i) }));
+  await b.openFiles(page, files);
+  const batch = page.locator('#results > article').last();
+  assert.equal(await page.locator('#status').textContent(), '6 files: 2 converted, 3 not written, 1 mech file refused.');
+  assert.equal(await batch.locator('p.error').count(), 0);
+  const rows = await batch.locator('tr.row').evaluateAll((trs) => trs.map((r) => [r.cells[0].textContent, r.cells[2].textContent, r.cells[3].textContent]));
+  assert.deepEqual(rows.map((r) => r.slice(0, 2)), [['s0.mep', 'converted'], ['s1.mep', 'converted'], ['HUGE.mep', 'not written'],
+    ['s3.mep', 'not written'], ['KTR-5S.mec', 'not shown'], ['s5.mep', 'not written']]);
+  assert.match(rows[2][2], /^The converter stopped on this file: Aborted\(OOM\)/);
+  for (const i of [3, 4, 5]) assert.match(rows[i][2], /^The converter stopped on an earlier file of the batch/, rows[i][0]);
+  assert.equal(await batch.locator('p.actions button').textContent(), 'Download 2 files as mec.zip');
+  await b.openFiles(page, [{ name: 'after.mep', mimeType: 'text/plain', buffer: b.sheetWith('AFT', 'After') }]);
+  assert.equal(await page.locator('#status').textContent(), '1 file: 1 converted.');
+  assert.deepEqual(problems, []);
+});
+
 // The page converts each hundred files while the browser reads the next: a
 // file that cannot be read, anywhere in a batch, has its row in its place,
 // and the rest are converted as they came. Alone, it is a batch of one.
