@@ -62,6 +62,28 @@ async function openFiles(page, files) {
     !/^(Reading|Converting)/.test(document.getElementById('status').textContent), before, { timeout: 120000 });
 }
 
+// Calls the glue function `fn` of a core of the test's own in the page with
+// a file name and its bytes; gives its JSON answer, with the file that comes
+// with it (`fileBytes`, read from the core's memory as the page reads it).
+function coreAnswer(page, fn, name, bytes) {
+  return page.evaluate(async ({ fn, name, data }) => {
+    if (!window.testCore) window.testCore = await Promise.resolve(createCore()).then((m) => m.ready || m);
+    const m = window.testCore;
+    const nameLen = m.lengthBytesUTF8(name) + 1;
+    const namePtr = m._malloc(nameLen);
+    const dataPtr = m._malloc(Math.max(data.length, 1));
+    m.stringToUTF8(name, namePtr, nameLen);
+    m.HEAPU8.set(data, dataPtr);
+    if (fn === 'webBatchAdd') m._webBatchBegin();
+    const answer = JSON.parse(m.UTF8ToString(m['_' + fn](namePtr, dataPtr, data.length)));
+    const at = m._webFileBytes();
+    answer.fileBytes = Array.from(m.HEAPU8.subarray(at, at + m._webFileLength()));
+    m._free(namePtr);
+    m._free(dataPtr);
+    return answer;
+  }, { fn, name, data: Array.from(bytes) });
+}
+
 // The bytes of the download that `action` starts.
 async function downloaded(page, action) {
   const [dl] = await Promise.all([page.waitForEvent('download'), action()]);
@@ -92,6 +114,6 @@ function sheetWith(code, name, tons) {
 }
 
 module.exports = {
-  root, pagePath, pageUrl, nativeDir, example, launch, openPage, openFiles, downloaded, tempDir, native, sheetWith,
+  root, pagePath, pageUrl, nativeDir, example, launch, openPage, openFiles, coreAnswer, downloaded, tempDir, native, sheetWith,
   execFileSync,
 };

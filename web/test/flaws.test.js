@@ -11,25 +11,6 @@ let browser;
 before(async () => { browser = await b.launch(); });
 after(() => browser && browser.close());
 
-// Calls the glue function `fn` of a core of its own in the page with a file
-// name and its bytes; its JSON answer.
-function coreAnswer(page, fn, name, bytes) {
-  return page.evaluate(async ({ fn, name, data }) => {
-    if (!window.testCore) window.testCore = await Promise.resolve(createCore()).then((m) => m.ready || m);
-    const m = window.testCore;
-    const nameLen = m.lengthBytesUTF8(name) + 1;
-    const namePtr = m._malloc(nameLen);
-    const dataPtr = m._malloc(Math.max(data.length, 1));
-    m.stringToUTF8(name, namePtr, nameLen);
-    m.HEAPU8.set(data, dataPtr);
-    if (fn === 'webBatchAdd') m._webBatchBegin();
-    const answer = JSON.parse(m.UTF8ToString(m['_' + fn](namePtr, dataPtr, data.length)));
-    m._free(namePtr);
-    m._free(dataPtr);
-    return answer;
-  }, { fn, name, data: Array.from(bytes) });
-}
-
 test('a sheet\'s flaws: the page gets each as data and the warning mep2mec prints', async (t) => {
   const dir = b.tempDir(t, 'flaws');
   const example = fs.readFileSync(path.join(b.example, 'kestrel.mep'));
@@ -55,7 +36,7 @@ test('a sheet\'s flaws: the page gets each as data and the warning mep2mec print
     assert.equal(run.status, 0, name);
     const prefix = 'mep2mec: ' + name + ': ';
     const said = run.stderr.split('\n').filter((l) => l.startsWith(prefix) && !/: line \d+ (holds|is too)/.test(l));
-    const conv = await coreAnswer(page, 'webConvert', name, bytes);
+    const conv = await b.coreAnswer(page, 'webConvert', name, bytes);
     for (const [key, value] of Object.entries(fields)) assert.deepEqual(conv.flaws[key], value, name + ' ' + key);
     // The warning is the native line, word for word, and stands among the run's warnings.
     assert.deepEqual(conv.flaws.warning ? [prefix + conv.flaws.warning] : [], said, name);
@@ -64,15 +45,15 @@ test('a sheet\'s flaws: the page gets each as data and the warning mep2mec print
     const check = b.native('mepcheck', [name.slice(0, -4)], own);
     assert.equal(conv.check.status, check.status, name);
     // A batch of one gives the same report.
-    const one = await coreAnswer(page, 'webBatchAdd', name, bytes);
+    const one = await b.coreAnswer(page, 'webBatchAdd', name, bytes);
     assert.deepEqual(one.flaws, conv.flaws, name);
   }
 
   // Which lines: the unrecognised ones and those not placed, with their texts.
-  const typos = await coreAnswer(page, 'webConvert', 'typos.mep', cases[7][1]);
+  const typos = await b.coreAnswer(page, 'webConvert', 'typos.mep', cases[7][1]);
   assert.deepEqual(typos.flaws.unrecognised.map((l) => l.sheetLine), [39, 40, 41, 42]);
   assert.equal(typos.flaws.unrecognised[1].item, 'medium laser');
-  const lower = await coreAnswer(page, 'webConvert', 'lower.mep', lowerCase);
+  const lower = await b.coreAnswer(page, 'webConvert', 'lower.mep', lowerCase);
   assert.deepEqual(lower.flaws.notPlaced, [{ sheetLine: 83, item: 'Shoulder' }]);
   assert.equal(lower.check.notPlaced, 1);
   assert.deepEqual(page.problems, []);
