@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The documents stay true to the tree: no tracked file holds the markers of an
-# unfinished merge, and the README's Layout section names every top-level
+# unfinished merge, and the Layout section of docs/layout.md names every top-level
 # folder that is tracked, and no folder that is not; the main manual page
 # names every companion.
 # Usage: docs_test.sh SOURCE_DIR. Status 77 (skipped) outside a git checkout.
@@ -21,22 +21,22 @@ if found=$(git ls-files -z | xargs -0 grep -I -n -E "$marker" --); then
 fi
 
 # The Layout section: from its heading to the next heading of that level.
-layout=$(awk '/^## /{inside = ($0 == "## Layout")} inside' README.md)
+layout=$(awk '/^## /{inside = ($0 == "## Layout")} inside' docs/layout.md)
 if [ -z "$layout" ]; then
-    echo "README.md has no '## Layout' section"
+    echo "docs/layout.md has no '## Layout' section"
     exit 1
 fi
 # Every top-level folder that holds a tracked file is named as `folder/`.
 while IFS= read -r folder; do
     if ! grep -qF "\`$folder/\`" <<<"$layout"; then
-        echo "README.md's Layout does not name the folder $folder/"
+        echo "docs/layout.md's Layout does not name the folder $folder/"
         status=1
     fi
 done < <(git ls-files | grep / | cut -d/ -f1 | sort -u)
 # Each entry of the list opens with folders of the tree.
 while IFS= read -r named; do
     if [ -z "$(git ls-files -- "$named")" ]; then
-        echo "README.md's Layout names $named, which holds no tracked file"
+        echo "docs/layout.md's Layout names $named, which holds no tracked file"
         status=1
     fi
 done < <(grep -E '^- `' <<<"$layout" | sed -E 's/:.*//' | grep -oE '`[^`]+/`' | tr -d '`')
