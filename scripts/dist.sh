@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # make dist: every release file, built from this tree into dist/:
 #   mep2mec_VERSION_amd64.deb              the Debian package (CPack)
-#   mep2mec-VERSION-linux-x86_64.tar.gz    the static programs, manual pages, README, LICENSE
-#   mep2mec-VERSION-windows-x86_64.zip     the .exe programs, README.txt, LICENSE.txt, the page
+#   mep2mec-VERSION-linux-x86_64.tar.gz    the static programs, manual pages, README, the manual, LICENSE
+#   mep2mec-VERSION-windows-x86_64.zip     the .exe programs, README.txt, the manual, LICENSE.txt, the page
 #   mep2mec-VERSION.html                   the page
 #   SHA256SUMS                             over them
 # Reproducible: every time in them is the last commit's (SOURCE_DATE_EPOCH),
@@ -44,8 +44,8 @@ cp $out/deb/$deb dist/
 # Every file of a tree gets the commit's time; archives list them sorted.
 settle() { find "$1" -exec touch -h -d @"$SOURCE_DATE_EPOCH" {} +; }
 
-# The Linux archive: bin/, share/man/man1/, README.md and LICENSE, the
-# programs stripped as in the package.
+# The Linux archive: bin/, share/man/man1/, README.md, the manual in docs/
+# and LICENSE, the programs stripped as in the package.
 linux=mep2mec-$version-linux-x86_64
 mkdir -p $out/stage/$linux/bin $out/stage/$linux/share/man/man1
 for p in $programs; do
@@ -53,17 +53,26 @@ for p in $programs; do
   cp $out/linux/man/$p.1 $out/stage/$linux/share/man/man1/
 done
 cp README.md LICENSE $out/stage/$linux/
+cp -r docs $out/stage/$linux/
 chmod -R u=rwX,go=rX $out/stage/$linux
 settle $out/stage/$linux
 tar -C $out/stage --sort=name --owner=0 --group=0 --numeric-owner --format=gnu -cf - $linux |
   gzip -9n >dist/$linux.tar.gz
 
-# The Windows archive: the programs, README.txt and LICENSE.txt with CR LF
-# line ends, and the page.
+# The Windows archive: the programs, README.txt (the Windows user's guide),
+# LICENSE.txt and the manual's texts in docs/ with CR LF line ends, and the
+# page.
 win=mep2mec-$version-windows-x86_64
 mkdir -p $out/stage/$win
 for p in $programs; do x86_64-w64-mingw32-strip -o $out/stage/$win/$p.exe $out/win/$p.exe; done
-sed 's/$/\r/' README.md >$out/stage/$win/README.txt
+sed 's/$/\r/' scripts/windows-readme.txt >$out/stage/$win/README.txt
+mkdir -p $out/stage/$win/docs
+for f in docs/*; do
+  case $f in
+    *.md) sed 's/$/\r/' "$f" >"$out/stage/$win/$f" ;;
+    *) cp "$f" "$out/stage/$win/$f" ;;
+  esac
+done
 sed 's/$/\r/' LICENSE >$out/stage/$win/LICENSE.txt
 cp $page $out/stage/$win/mep2mec.html
 chmod -R u=rwX,go=rX $out/stage/$win

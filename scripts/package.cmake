@@ -1,7 +1,7 @@
 # The Debian package of the programs (cmake -DMEP2MEC_PACKAGE=ON, then cpack;
 # make dist does both): the static programs in /usr/bin, the manual pages
-# compressed in /usr/share/man/man1, the copyright and changelog in
-# /usr/share/doc/mep2mec. Made reproducible by SOURCE_DATE_EPOCH, which
+# compressed in /usr/share/man/man1, the copyright, changelog, README and
+# manual in /usr/share/doc/mep2mec. Made reproducible by SOURCE_DATE_EPOCH, which
 # CPack takes for every time in the package.
 set(doc ${CMAKE_BINARY_DIR}/package-doc)
 file(MAKE_DIRECTORY ${doc})
@@ -48,6 +48,9 @@ install(TARGETS ${MEP2MEC_PROGRAMS} RUNTIME DESTINATION bin)
 install(FILES ${gzipped} DESTINATION share/man/man1)
 install(FILES ${doc}/copyright DESTINATION share/doc/mep2mec)
 install(FILES ${doc}/changelog.gz DESTINATION share/doc/mep2mec)
+# The README and the manual, as in the sources, so that their links hold.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/mep2mec)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION share/doc/mep2mec)
 # Static on purpose: each program starts without a loader and runs alone.
 file(WRITE ${doc}/lintian-overrides "mep2mec: statically-linked-binary [usr/bin/*]\n")
 install(FILES ${doc}/lintian-overrides DESTINATION share/lintian/overrides RENAME mep2mec)

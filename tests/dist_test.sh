@@ -5,13 +5,16 @@
 #   - sha256sum -c SHA256SUMS passes, over exactly the four files;
 #   - the .deb: its control fields (no Depends for static programs), its
 #     entries (owned by root, the programs in /usr/bin, the manual pages
-#     compressed, the copyright), no error from lintian; extracted by dpkg-deb
+#     compressed, the copyright, the README and the manual), no error from
+#     lintian; extracted by dpkg-deb
 #     into a scratch root, each program there answers --version and mep2mec
 #     converts the example;
-#   - the Linux archive: sorted entries owned by root at the commit's time;
-#     unpacked, each program answers --version and converts the example;
-#   - the Windows zip: the .exe programs, README.txt and LICENSE.txt with CR LF
-#     line ends, the page; unpacked, mep2mec.exe converts the example under Wine;
+#   - the Linux archive: sorted entries owned by root at the commit's time,
+#     the README and the manual as in the sources; unpacked, each program
+#     answers --version and converts the example;
+#   - the Windows zip: the .exe programs, README.txt (the Windows guide),
+#     LICENSE.txt and the manual's texts with CR LF line ends, the page;
+#     unpacked, mep2mec.exe converts the example under Wine;
 #   - reproducible: the sources copied to another folder and built there again
 #     (make web, then scripts/dist.sh) give the same bytes in every file.
 set -uo pipefail
@@ -58,7 +61,9 @@ field() { dpkg-deb -f "$dist/$deb" "$1"; }
 [ -n "$(field Description)" ] && [ "$(field Description | wc -l)" -gt 2 ] || fail "Description: $(field Description)"
 dpkg-deb -c "$dist/$deb" >"$work/deb-list"
 awk '$2 != "root/root" { print }' "$work/deb-list" | grep . && fail "entries not owned by root"
-expected="./usr/share/doc/mep2mec/copyright ./usr/share/doc/mep2mec/changelog.gz"
+expected="./usr/share/doc/mep2mec/copyright ./usr/share/doc/mep2mec/changelog.gz ./usr/share/doc/mep2mec/README.md"
+manual=$(cd "$src" && git ls-files docs)
+for f in $manual; do expected+=" ./usr/share/doc/mep2mec/$f"; done
 for p in $programs; do expected+=" ./usr/bin/$p ./usr/share/man/man1/$p.1.gz"; done
 for f in $expected; do
   awk '{ print $6 }' "$work/deb-list" | grep -qxF "$f" || fail "the package lacks $f"
@@ -76,6 +81,9 @@ for p in $programs; do
 done
 converts "$work/d" "$work/root/usr/bin/mep2mec" || fail "deb: mep2mec does not convert the example"
 grep -q '^License: Expat$' "$work/root/usr/share/doc/mep2mec/copyright" || fail "deb: copyright"
+for f in README.md $manual; do
+  cmp -s "$work/root/usr/share/doc/mep2mec/$f" "$src/$f" || fail "deb: /usr/share/doc/mep2mec/$f is not $f"
+done
 
 # The Linux archive.
 tar -tvzf "$dist/$linux.tar.gz" --numeric-owner >"$work/tar-list"
@@ -91,23 +99,32 @@ for p in $programs; do
   [ -s "$work/t/$linux/share/man/man1/$p.1" ] || fail "tar: no man page of $p"
   ldd "$work/t/$linux/bin/$p" >/dev/null 2>&1 && fail "tar: $p is not static"
 done
-cmp -s "$work/t/$linux/README.md" "$src/README.md" && cmp -s "$work/t/$linux/LICENSE" "$src/LICENSE" ||
-  fail "tar: README.md or LICENSE"
+for f in README.md LICENSE $manual; do
+  cmp -s "$work/t/$linux/$f" "$src/$f" || fail "tar: $f is not the source's"
+done
+[ "$(cd "$work/t/$linux" && find docs -type f | LC_ALL=C sort)" = "$(echo "$manual" | LC_ALL=C sort)" ] ||
+  fail "tar: docs/ holds $(cd "$work/t/$linux" && find docs -type f | tr '\n' ' ')"
 mkdir "$work/td"
 converts "$work/td" "$work/t/$linux/bin/mep2mec" || fail "tar: mep2mec does not convert the example"
 
 # The Windows zip.
 mkdir "$work/z"
 unzip -q "$dist/$win.zip" -d "$work/z" || fail "unzip"
-want=$(for p in $programs; do echo "$win/$p.exe"; done; echo "$win/LICENSE.txt $win/README.txt $win/mep2mec.html")
+want=$(for p in $programs; do echo "$win/$p.exe"; done; for f in $manual; do echo "$win/$f"; done
+  echo "$win/LICENSE.txt $win/README.txt $win/mep2mec.html")
 [ "$(cd "$work/z" && find . -type f | sed 's|^\./||' | sort)" = "$(echo $want | tr ' ' '\n' | sort)" ] ||
   fail "zip holds $(cd "$work/z" && find . -type f | tr '\n' ' ')"
-for txt in README LICENSE; do
-  f=$work/z/$win/$txt.txt
-  [ "$(grep -c $'\r$' "$f")" -eq "$(wc -l <"$f")" ] || fail "zip: $txt.txt has lines without CR LF"
-  orig=$src/$txt
-  [ $txt = README ] && orig=$src/README.md
-  tr -d '\r' <"$f" | cmp -s - "$orig" || fail "zip: $txt.txt is not $(basename "$orig")"
+# Each text with CR LF line ends, and otherwise its source: README.txt is the
+# Windows guide, not the README.
+for txt in README.txt:scripts/windows-readme.txt LICENSE.txt:LICENSE $(for f in $manual; do
+  case $f in *.md) echo "$f:$f" ;; esac; done); do
+  f=$work/z/$win/${txt%%:*}
+  orig=$src/${txt#*:}
+  [ "$(grep -c $'\r$' "$f")" -eq "$(wc -l <"$f")" ] || fail "zip: ${txt%%:*} has lines without CR LF"
+  tr -d '\r' <"$f" | cmp -s - "$orig" || fail "zip: ${txt%%:*} is not ${txt#*:}"
+done
+for f in $manual; do
+  case $f in *.md) ;; *) cmp -s "$work/z/$win/$f" "$src/$f" || fail "zip: $f is not the source's" ;; esac
 done
 cmp -s "$work/z/$win/mep2mec.html" "$dist/mep2mec-$version.html" || fail "zip: mep2mec.html is not the page"
 cmp -s "$dist/mep2mec-$version.html" "$src/build-web/index.html" || fail "mep2mec-$version.html is not build-web/index.html"
