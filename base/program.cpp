@@ -22,7 +22,9 @@ void startProgram(const char *name, int argc, char ***argv) {
 
 bool standardOption(const char *arg, const ProgramHelp &help) {
     if (strcmp(arg, "--help") == 0) {
-        printf("%s\n%s%s\n", help.usage, help.description, ExitStatusWords);
+        // The usage, then the two words every program takes, as its manual
+        // page's synopsis gives them.
+        printf("%s\n       %s --help | --version\n%s%s\n", help.usage, ProgramName, help.description, ExitStatusWords);
         return true;
     }
     if (strcmp(arg, "--version") == 0) {

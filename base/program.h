@@ -30,8 +30,8 @@ struct ProgramHelp {
 // The meaning of the exit status, the same words in every program's help.
 constexpr const char *ExitStatusWords = "Exit status: 0 clean, 2 done but something was warned of or lost, 1 failed.";
 
-// For `--help` prints the usage, the description and ExitStatusWords on
-// standard output, for
+// For `--help` prints the usage, the line `NAME --help | --version`, the
+// description and ExitStatusWords on standard output, for
 // `--version` the program's name and version; gives true when `arg` was one
 // of the two words (the caller then ends with finishProgram(0)).
 bool standardOption(const char *arg, const ProgramHelp &help);

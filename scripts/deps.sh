@@ -6,7 +6,10 @@
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in cmake make g++ libgtest-dev clang libclang-rt-14-dev valgrind nlohmann-json3-dev libxml2-dev util-linux bsdutils strace acl attr; do
+# man-db, groff-base (groff's nroff) and bsdextrautils (col): the documents
+# test renders every manual page.
+for pkg in cmake make g++ libgtest-dev clang libclang-rt-14-dev valgrind nlohmann-json3-dev libxml2-dev util-linux bsdutils strace acl attr \
+  man-db groff-base bsdextrautils; do
   have "$pkg" || need+=("$pkg")
 done
 # The page: the C++ core compiled to WebAssembly, and a real browser with

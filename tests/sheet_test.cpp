@@ -467,33 +467,34 @@ TEST(Catalogue, EveryRowAsListed) {
 
 namespace {
 
-// The README's table of the sheet's lines, as (line, holds) pairs, and its
+// The manual's table of the sheet's lines (docs/sheet.md), as (line, holds)
+// pairs, and its
 // text with every run of blanks and line ends made one blank.
-struct ReadmeLayout {
+struct ManualLayout {
     std::vector<std::pair<std::string, std::string>> rows;
     std::string text;
 };
 
-ReadmeLayout readmeLayout() {
-    ReadmeLayout r;
-    const std::string readme = readFile(std::string(EXAMPLES_DIR) + "/../README.md");
-    size_t at = readme.find("| Line | Holds |");
+ManualLayout manualLayout() {
+    ManualLayout r;
+    const std::string manual = readFile(std::string(EXAMPLES_DIR) + "/../docs/sheet.md");
+    size_t at = manual.find("| Line | Holds |");
     EXPECT_NE(at, std::string::npos);
-    for (size_t end; at != std::string::npos && (end = readme.find('\n', at)) != std::string::npos; at = end + 1) {
-        std::string row = readme.substr(at, end - at);
+    for (size_t end; at != std::string::npos && (end = manual.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string row = manual.substr(at, end - at);
         if (row.empty() || row[0] != '|') break;
         size_t bar = row.find(" | ");
         if (bar == std::string::npos || row.compare(0, 2, "| ") != 0) continue;
         r.rows.push_back({row.substr(2, bar - 2), row.substr(bar + 3, row.size() - bar - 5)});
     }
-    for (char c : readme) {
+    for (char c : manual) {
         if (c == '\n') c = ' ';
         if (c != ' ' || r.text.empty() || r.text.back() != ' ') r.text += c;
     }
     return r;
 }
 
-std::string holds(const ReadmeLayout &r, const std::string &line) {
+std::string holds(const ManualLayout &r, const std::string &line) {
     for (const auto &row : r.rows)
         if (row.first == line) return row.second;
     return "<no row for line " + line + ">";
@@ -503,10 +504,10 @@ std::string n(long value) { return std::to_string(value); }
 
 std::string columns(int from, int width) { return n(from) + "-" + n(from + width - 1); }
 
-// What the README says of the sheet's lines is the layout the reader, the
+// What the manual says of the sheet's lines is the layout the reader, the
 // printer and the tests use.
-TEST(Layout, TheReadmeTableIsTheLayout) {
-    ReadmeLayout r = readmeLayout();
+TEST(Layout, TheManualsTableIsTheLayout) {
+    ManualLayout r = manualLayout();
     EXPECT_NE(holds(r, n(NameLine)).find("the design code"), std::string::npos) << holds(r, n(NameLine));
     EXPECT_EQ(holds(r, n(OriginLine) + ", " + n(YearLine)).rfind("origin and year", 0), 0u);
 
