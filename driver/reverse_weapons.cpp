@@ -151,24 +151,61 @@ void leftOver(Work &w, const WeaponMatch &m) {
         }
 }
 
+// Whether the list from entry `e` on can be given from where the match
+// stands.
+bool restFits(WeaponMatch &m, int e) {
+    // Only the planes of entries e..W are ever read.
+    memset(Memo[e], 0xFF, sizeof Memo[0] * static_cast<size_t>(m.v->weapons + 1 - e));
+    return leastLeft(m, e) < Never;
+}
+
+// For an entry whose location byte fits none of its readings: the weapon slot
+// it takes instead, so that its line keeps the entry's place in the list, and
+// only its location byte changes. A location whose next weapon slot holds the
+// entry's weapon, the first that lets the rest of the list be given, else the
+// first; false when no location's next slot holds it.
+bool substitute(WeaponMatch &m, int e, Option *o) {
+    const int row = m.v->weapon[e].type;
+    bool found = false;
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        int p = m.ptr[loc];
+        if (p >= m.n[loc] || m.row[loc][p] != row) continue;
+        Option here{loc, m.rear[loc][p] == 1};
+        ++m.ptr[loc];
+        bool rest = restFits(m, e + 1);
+        --m.ptr[loc];
+        if (!found || rest) *o = here;
+        found = true;
+        if (rest) break;
+    }
+    return found;
+}
+
 }  // namespace
 
 void weapons(Work &w) {
     const MechFileView &v = *w.v;
     WeaponMatch m{};
     weaponSlots(w, m);
-    // Only the planes of entries 0..W are ever read.
-    memset(Memo, 0xFF, sizeof Memo[0] * static_cast<size_t>(v.weapons + 1));
-    bool exact = leastLeft(m, 0) < Never;
+    bool exact = restFits(m, 0);
     for (int e = 0; e < v.weapons; ++e) {
         const auto &entry = v.weapon[e];
         Option option[2];
         int k = optionsOf(entry.loc, option);
         int pick = pickOption(m, e, exact, option, k);
         if (pick < 0) {
+            const size_t at = w.layout.weapons + 1 + WeaponEntry * static_cast<size_t>(e) + 1;
+            Option o{-1, false};
+            if (substitute(m, e, &o)) {
+                problem(w, at, "weapon list entry %d ('%s' at location %d) cannot be expressed on a sheet (%s holds no "
+                        "further weapon slot for it; its line stands in %s%s)", e, ShortWeap[entry.type], entry.loc,
+                        locationCode(option[0].loc), locationCode(o.loc), o.rear ? " rear-mounted" : "");
+                addWeaponLine(w, entry.type, o.loc, o.rear, m.slot[o.loc][m.ptr[o.loc]++], e);
+                exact = restFits(m, e + 1);
+                continue;
+            }
             int loc = option[0].loc;
-            problem(w, w.layout.weapons + 1 + WeaponEntry * static_cast<size_t>(e) + 1,
-                    "weapon list entry %d ('%s' at location %d) cannot be expressed on a sheet (%s holds no further "
+            problem(w, at, "weapon list entry %d ('%s' at location %d) cannot be expressed on a sheet (%s holds no further "
                     "weapon slot for it)", e, ShortWeap[entry.type], entry.loc, locationCode(loc));
             continue;
         }
