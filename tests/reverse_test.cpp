@@ -464,6 +464,25 @@ TEST(Reverse, NearestSheetKeepsItsPromise) {
          "", {68, 68}},
         {"a list entry without its slot", build([](MecFile &f) { f.weapons = {{2, RT}, {3, RA}}, f.slots[RA] = {{1, 3, 1, 0}}; }),
          build([](MecFile &f) { f.weapons = {{3, RA}}, f.slots[RA] = {{1, 3, 1, 0}}; }), {70}},
+        // The line of an entry whose location holds no weapon slot for it
+        // stands where the list needs it, in the location whose next weapon
+        // slot it takes: only its location byte changes.
+        {"a list entry's location without a slot for it",
+         build([](MecFile &f) {
+             f.weapons = {{3, RA}, {2, LT}, {3, LA}};
+             f.slots[RT] = {{1, 2, 1, 0}}, f.slots[RA] = {{1, 3, 1, 0}}, f.slots[LA] = {{1, 3, 1, 0}};
+         }),
+         build([](MecFile &f) {
+             f.weapons = {{3, RA}, {2, RT}, {3, LA}};
+             f.slots[RT] = {{1, 2, 1, 0}}, f.slots[RA] = {{1, 3, 1, 0}}, f.slots[LA] = {{1, 3, 1, 0}};
+         }),
+         {72}},
+        // Two entries in the order opposite to their slots': the first one's
+        // line cannot come first in its location, so it moves to the end.
+        {"a location's list entries against its slots' order",
+         build([](MecFile &f) { f.weapons = {{2, RA}, {3, RA}}, f.slots[RA] = {{1, 3, 1, 0}, {1, 2, 1, 0}}; }),
+         build([](MecFile &f) { f.weapons = {{3, RA}, {2, RA}}, f.slots[RA] = {{1, 3, 1, 0}, {1, 2, 1, 0}}; }),
+         {68, 70}},
         {"more slots than a sheet has lines", build([](MecFile &f) { for (auto &loc : f.slots) loc.assign(12, {0, 0, 1, 0}); }),
          "", {}},
         // 39 name bytes, 96 slots of two reasons each, 18 slots beyond the
