@@ -190,25 +190,28 @@ int fittingReading(WeaponMatch &m, int e, const Option *option, int n) {
     return -1;
 }
 
-// The weapon slot of another location that entry `e` can take instead, its
+// The line in another location that entry `e` can take instead, its
 // location byte the one change: of the locations whose next weapon slot
-// holds the entry's weapon, the first that lets the rest of the list be
-// given (2), else the first (1); 0 when no location's next slot holds it.
-// The match's memo is left as the last one tried needs it.
+// holds the entry's weapon, or that are full and take its line without a
+// slot, the first that lets the rest of the list be given (2), else the
+// first (1); 0 when none does. The match's memo is left as the last one
+// tried needs it.
 int substitute(WeaponMatch &m, int e, Option *o) {
     const int row = m.v->weapon[e].type;
     int found = 0;
-    for (int loc = 0; loc < NumLocations; ++loc) {
-        int p = m.ptr[loc];
-        if (p >= m.n[loc] || m.row[loc][p] != row) continue;
-        Option here{loc, m.rear[loc][p] == 1};
-        ++m.ptr[loc];
-        bool rest = restFits(m, e + 1);
-        --m.ptr[loc];
-        if (found == 0 || rest) *o = here;
-        found = rest ? 2 : 1;
-        if (rest) break;
-    }
+    for (int loc = 0; loc < NumLocations; ++loc)
+        for (bool rear : {false, true}) {
+            Option here{loc, rear};
+            int how = fits(m, here, row);
+            if (how < 0) continue;
+            if (how == 0) ++m.ptr[loc];
+            bool rest = restFits(m, e + 1);
+            if (how == 0) --m.ptr[loc];
+            if (found == 0 || rest) *o = here;
+            found = rest ? 2 : 1;
+            if (rest) return found;
+            break;
+        }
     return found;
 }
 

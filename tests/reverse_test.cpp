@@ -564,6 +564,45 @@ TEST(Reverse, NearestSheetOfEveryOneByteChange) {
     EXPECT_GT(nearestSheets, 0);
 }
 
+// Every other location byte of every weapon list entry, in files whose
+// lists run through several locations, one slot after another and in a full
+// list: each nearest sheet keeps the promise, the list's order with it, and
+// where the weapon has its slot anywhere every entry keeps its place.
+TEST(Reverse, NearestSheetOfEveryWeaponLocation) {
+    const std::string corpus = Fixtures + "/../fuzz/mec-corpus/";
+    int nearestSheets = 0;
+    for (const char *name : {"KTR-5S.mec", "interleaved.mec", "many-weapons.mec", "every-kind.mec"}) {
+        const std::string file = readFile(corpus + name);
+        const MechFileView ex = viewOf(file);
+        const size_t list = layoutOf(ex.nameLen, ex.codeLen, static_cast<size_t>(ex.weapons), 0).weapons;
+        for (int e = 0; e < ex.weapons; ++e)
+            for (int loc = 0; loc <= 255; loc = loc == MaxWeaponLocation ? 255 : loc + 1) {
+                if (loc == ex.weapon[e].loc) continue;
+                std::string bytes = file;
+                bytes[list + 2 + 2 * static_cast<size_t>(e)] = static_cast<char>(loc);
+                const MechFileView view = viewOf(bytes);
+                static MechSheet sheet;
+                if (sheetFromMechFile(view, &sheet) == 0) continue;
+                ++nearestSheets;
+                std::string back;
+                ASSERT_EQ(fuzz::convertSheet(sheet.sheet, &back), 0) << name << " " << e << "=" << loc;
+                const MechFileView got = viewOf(back);
+                EXPECT_EQ(nearest::unreasoned(view, got, sheet.problem), "") << name << " entry " << e << " = " << loc;
+                bool slotted = false;
+                for (int l = 0; l < NumLocations; ++l)
+                    for (int j = 0; j < view.slots[l]; ++j)
+                        slotted = slotted || (view.slot[l][j].Class == ClassWeapon && view.slot[l][j].Type == view.weapon[e].type);
+                if (slotted) {
+                    EXPECT_GE(got.weapons, view.weapons) << name << " entry " << e << " = " << loc;
+                    for (int i = 0; i < std::min(got.weapons, view.weapons); ++i)
+                        EXPECT_EQ(got.weapon[i].type, view.weapon[i].type) << name << " entry " << e << " = " << loc;
+                }
+            }
+    }
+    consoleOpen(ConsoleMode::Plain);
+    EXPECT_GT(nearestSheets, 0);
+}
+
 TEST(Reverse, WeaponOrderAcrossLocations) {
     // The list runs RA, LA, RA, LA: the lines cannot all stand in their own
     // location's block, and the sheet still gives the list in its order.
