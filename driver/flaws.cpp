@@ -47,7 +47,7 @@ void judgeSheet(Conversion *run) {
     f.cut = in.lastLine < f.lastCrit;
     f.ctrlZLine = in.ctrlZLine;
     f.afterCtrlZ = in.afterCtrlZ;
-    size_t codeLen = strlen(Mech.Code);
+    size_t codeLen = strlen(run->mech.Code);
     f.emptyCode = codeLen == 0;
     // getCode moves the code over the line's five leading characters and ends
     // it there; a code of one to three leaves some of them, and getName starts

@@ -1,6 +1,7 @@
 // The reverse run's weapon list match: which weapon slot each entry of the
 // file's weapon list stands for, and the weapon lines of the sheet.
 #include <cstring>
+#include <memory>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
@@ -15,8 +16,16 @@ namespace {
 // rear flag, two ways for 6 (right leg, or rear with no location) and 7 (left
 // leg, or head rear); the choice that leaves the fewest slots to weapon lines
 // after the fortieth is searched for.
+// The least slots left from entry e on, at each progress of the locations
+// whose weapon slots two list locations share, and the choice that gives it.
+struct WeaponMemo {
+    int16_t least[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
+    int8_t choice[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
+};
+
 struct WeaponMatch {
     const MechFileView *v;
+    WeaponMemo *memo;
     int n[NumLocations];               // weapon slots kept per location
     int row[NumLocations][MaxSlots];
     int8_t rear[NumLocations][MaxSlots];  // 0 forward, 1 rear-mounted, Either: as the list has it
@@ -54,14 +63,12 @@ int fits(const WeaponMatch &m, const Option &o, int row) {
 }
 
 constexpr int Never = 1000;
-int16_t Memo[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
-int8_t Choice[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
 
 // Fewest slots left for weapon lines after the list, from entry e on.
 int leastLeft(WeaponMatch &m, int e) {
     // The other locations' progress is the same for every choice.
-    int16_t &memo = Memo[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
-    int8_t &choice = Choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    int16_t &memo = m.memo->least[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    int8_t &choice = m.memo->choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
     if (memo >= 0) return memo;
     int best = Never;
     if (e == m.v->weapons) {
@@ -104,7 +111,7 @@ int rearReading(const ItemLines &items, const MechSlot &s) {
 // The kept weapon slots of every location, in slot order.
 void weaponSlots(Work &w, WeaponMatch &m) {
     const MechFileView &v = *w.v;
-    const ItemLines &items = itemLines();
+    const ItemLines &items = w.items;
     m.v = &v;
     for (int loc = 0; loc < NumLocations; ++loc) {
         int actuators = 0;
@@ -127,7 +134,7 @@ void weaponSlots(Work &w, WeaponMatch &m) {
 // be given, else the first that fits, a slot before a line without one;
 // -1 when none fits.
 int pickOption(const WeaponMatch &m, int e, bool exact, const Option *option, int k) {
-    if (exact) return Choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    if (exact) return m.memo->choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
     // No choice gives the list: say where it first breaks.
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < k; ++i)
@@ -155,10 +162,12 @@ void leftOver(Work &w, const WeaponMatch &m) {
 
 void weapons(Work &w) {
     const MechFileView &v = *w.v;
+    std::unique_ptr<WeaponMemo> memo(new WeaponMemo);  // large, and only partly used: left unset
     WeaponMatch m{};
+    m.memo = memo.get();
     weaponSlots(w, m);
     // Only the planes of entries 0..W are ever read.
-    memset(Memo, 0xFF, sizeof Memo[0] * static_cast<size_t>(v.weapons + 1));
+    memset(memo->least, 0xFF, sizeof memo->least[0] * static_cast<size_t>(v.weapons + 1));
     bool exact = leastLeft(m, 0) < Never;
     for (int e = 0; e < v.weapons; ++e) {
         const auto &entry = v.weapon[e];

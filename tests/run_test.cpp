@@ -401,14 +401,23 @@ TEST(Run, FileNamesComeApartFromTheText) {
     sheet.name = "Mech AB-1 Alp\x82" + std::string(50, 'a');  // cut: a warning naming the sheet
     std::string bytes = sheet.text();
     const char *names[] = {"AB-1 'x'.mep", "\xc3\xa9\x01.mep", "AB-1 'x'.mep"};
-    static Conversion run;
-    static MechFile file;
+    struct RunFile {
+        Conversion run;
+        MechFile file;
+    };
+    static RunFile rf;
+    Conversion &run = rf.run;
+    MechFile &file = rf.file;
     Batch batch{};
     std::vector<std::string> lines;
     for (const char *name : names) {
         openDesignBytes(&run, name, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
         BatchSheet b = batchConvert(
-            &batch, &run, name, 0, {[](void *f) { return mechFileBytes(static_cast<MechFile *>(f)); }, nullptr, &file});
+            &batch, &run, name, 0, {[](void *p) {
+                RunFile *r = static_cast<RunFile *>(p);
+                return mechFileBytes(&r->run, &r->file);
+            },
+             nullptr, &rf});
         lines.push_back(piecesOf(batchRecord(&batch, name, b.written, b.result)));
     }
     for (const PieceLine &line : batchSummary(batch)) lines.push_back(piecesOf(line));

@@ -65,7 +65,9 @@ void checkOne(const unsigned char *data, size_t size) {
     FILE *sheet = fopen("f.mep", "wb");
     if (sheet == nullptr || fwrite(data, 1, size, sheet) != size || fclose(sheet) != 0) breach("cannot write f.mep");
 
-    int status = convertDesign("f");
+    static Conversion run;  // large
+    const rMech &Mech = run.mech;
+    int status = convertDesign(&run, "f");
     fflush(stdout);
 
     char stray[256] = "";
