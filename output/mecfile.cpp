@@ -126,8 +126,8 @@ void readSlots(Cursor &c, MechFileView &v) {
         for (int j = 0; j < v.slots[loc]; ++j) {
             MechSlot &s = v.slot[loc][j];
             at = c.pos;
-            static const std::string notAClass = std::string("slot class %d is not ") + classNumbersText();
-            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, notAClass.c_str(), s.Class);
+            if (c.byte(&s.Class) && tableSize(s.Class) == 0)
+                c.fail(at, (std::string("slot class %d is not ") + classNumbersText()).c_str(), s.Class);
             at = c.pos;
             if (c.byte(&s.Type) && s.Type >= tableSize(s.Class))
                 c.fail(at, "slot row %d is outside its table of %d rows", s.Type, tableSize(s.Class));
