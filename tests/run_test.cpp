@@ -449,6 +449,38 @@ TEST(Run, FileNamesComeApartFromTheText) {
                      }));
 }
 
+// A front end that prints into a sink of its own keeps it, in its mode,
+// through the MTF check, whose way back prints nowhere; and the pair that
+// diverts the console puts back the mode and the sink both.
+TEST(Run, TheMtfCheckLeavesTheCallersSink) {
+    struct Got {
+        std::string lines, reports;
+    } got;
+    const ConsoleSink sink = {
+        [](void *c, int, const char *text, size_t len) { static_cast<Got *>(c)->lines.append(text, len); },
+        [](void *c, const PieceLine &line) { static_cast<Got *>(c)->reports += joinPieces(line) + "\n"; }, &got};
+    const std::string mec = readFile(std::string(FIXTURES_DIR) + "/alpha-one-weapon.mec");
+    MechFileView view;
+    MechFileError error{};
+    ASSERT_EQ(parseMechFile(reinterpret_cast<const unsigned char *>(mec.data()), mec.size(), &view, &error), 0);
+    const ConsoleState before = consoleDivert(ConsoleMode::Captured, &sink);
+    std::string unit;
+    std::vector<std::string> differences;
+    EXPECT_EQ(mtfUnitChecked(view, &unit, &differences), 1);
+    EXPECT_EQ(got.lines, "");
+    EXPECT_EQ(got.reports, "");
+    EXPECT_EQ(consoleMode(), ConsoleMode::Captured);
+    consoleLine("after\n");
+    report("%s", differences.at(0).c_str());
+    const ConsoleState mine = consoleDivert(ConsoleMode::Silent, nullptr);
+    consoleRestore(before);
+    EXPECT_EQ(consoleMode(), before.mode);
+    EXPECT_EQ(mine.mode, ConsoleMode::Captured);
+    EXPECT_EQ(mine.sink, &sink);
+    EXPECT_EQ(got.lines, "after\n");
+    EXPECT_EQ(got.reports, "mep2mec: " + differences[0] + "\n");
+}
+
 // Runs of every kind in one process, each in a value of its own, give what
 // separate processes give: a sheet read into its run, the MTF check and the
 // sheet of a mech file meanwhile, then the first run's file, then another

@@ -55,6 +55,8 @@ struct Captured {
     std::vector<std::string> reports;
     std::string text;
     int attribute = -1;
+    ConsoleSink sink;     // the core prints into this capture through it
+    ConsoleState caller;  // the console as it was before, put back at the end
 
     void flush() {
         if (!text.empty()) console.push_back({dosText(text.data(), text.size()), attribute});
@@ -95,16 +97,14 @@ const bool PageLines = [] {
 }();
 
 // Runs of the core between captureBegin and captureEnd print into `c`.
-ConsoleSink Sink;
 void captureBegin(Captured *c, const char *program) {
     ProgramName = program;
-    Sink = {onLine, onReport, c};
-    consoleOpen(ConsoleMode::Captured);
-    consoleCapture(&Sink);
+    c->sink = {onLine, onReport, c};
+    c->caller = consoleDivert(ConsoleMode::Captured, &c->sink);
 }
 
 void captureEnd(Captured *c) {
-    consoleCapture(nullptr);
+    consoleRestore(c->caller);
     c->flush();
 }
 
