@@ -5,7 +5,7 @@
 
 SheetResult sheetResult(const Conversion &run) {
     const rMech &mech = run.mech;
-    SheetResult r = {mech.Code, mech.Weapons, 0, run.outcome.unrecognised};
+    SheetResult r = {mech.Code, mech.Weapons, 0, run.outcome.unrecognised, mayBeMissing(run.flaws)};
     for (int loc = 0; loc < NumLocations; ++loc) r.slots += mech.CritSlot[loc];
     return r;
 }
@@ -45,6 +45,7 @@ PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResu
         addPiece(&line, ": failed");
         return line;
     }
+    if (r.warned) b->warned.push_back(sheet);
     std::string target = r.code + ".mec";
     addPiece(&line, " -> ");
     if (!b->prefix.empty()) line.push_back({messageText(b->prefix.c_str()), true});
@@ -56,9 +57,13 @@ PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResu
 
 std::vector<PieceLine> batchSummary(const Batch &b) {
     std::vector<PieceLine> lines;
-    lines.push_back({{"Converted " + std::to_string(b.sheets - b.failed.size()) + " of " +
-                          std::to_string(b.sheets) + " sheets",
-                      false}});
+    std::string converted =
+        "Converted " + std::to_string(b.sheets - b.failed.size()) + " of " + std::to_string(b.sheets) + " sheets";
+    if (!b.warned.empty()) converted += ", " + std::to_string(b.warned.size()) + " with warnings";
+    lines.push_back({{converted, false}});
     for (const std::string &f : b.failed) lines.push_back({{"Failed: ", false}, {messageText(f.c_str()), true}});
+    for (const std::string &w : b.warned) lines.push_back({{"Warned: ", false}, {messageText(w.c_str()), true}});
     return lines;
 }
+
+int batchStatus(const Batch &b) { return !b.failed.empty() ? 1 : !b.warned.empty() ? 2 : 0; }
