@@ -103,9 +103,9 @@ struct Conversion {
 // open functions below begin with it.
 void startRun(Conversion *run);
 
-// Opens the sheet `sheetPath` for `run`, which starts afresh: its record,
-// registry and findings at zero, whatever an earlier run left in it. Returns 0, or 1
-// after one line on standard error when it cannot be opened.
+// Opens the sheet `sheetPath` for `run`, which starts afresh (startRun),
+// whatever an earlier run left in it. Returns 0, or 1 after one line on
+// standard error when it cannot be opened.
 int openDesign(Conversion *run, const char *sheetPath);
 
 // The same for a sheet a folder listing gave, which is never waited on nor
