@@ -233,11 +233,17 @@ int engine(Work &w) {
 // The gyro and the cockpit: the sheet knows the standard ones only.
 void gyroAndCockpit(Work &w) {
     const MtfUnit &u = *w.unit;
-    const struct {
+    struct Kind {
         const MtfValue *value;
         const char *what;
     } kinds[] = {{&u.gyro, "gyro"}, {&u.cockpit, "cockpit"}};
-    for (const auto &k : kinds) {
+    // Said in the file's order.
+    if (u.cockpit.line < u.gyro.line) {
+        Kind first = kinds[0];
+        kinds[0] = kinds[1];
+        kinds[1] = first;
+    }
+    for (const Kind &k : kinds) {
         const MtfValue &v = *k.value;
         if (v.line == 0 || v.text.empty() || startsWith(v.text, "Standard")) continue;
         reportLine(w, MtfLoss::Kind, "line %ld: the %s '%s' has no word on the sheet; the game knows a standard one only",

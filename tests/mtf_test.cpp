@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -629,6 +630,9 @@ TEST(Mtf2mep, FixtureUnits) {
         {"tripod", 2, 0, 0},      // the centre leg left out
         {"comma", 2, 0, 0},       // a weapon name holding a comma, a block that disagrees
         {"split", 2, 2, 0},       // an item split over two locations, whole in the first; back it overfills it
+        {"current", 0, 0, 0},     // a current export: a tool's line first, quirks, cluster and Artemis rounds
+        {"split-neighbours", 2, 2, 2},  // splits without their mark, a rear head weapon, XL gyro, small cockpit
+        {"clan-a", 2, 2, 2},      // the Clan OmniMech's A variant: its own code, a Clan AMS's shots
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1148,6 +1152,163 @@ TEST(MtfSheet, SlotLines) {
         }
         EXPECT_EQ(out.reports, c.reports);
     }
+}
+
+// Every cut of the bundled unit, at every byte: refused with its line, or
+// the whole unit's sheet, or a report line the whole unit does not have. A
+// cut download never passes for a unit.
+TEST(MtfReader, EveryCutIsRefusedOrReported) {
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    std::string whole;
+    std::vector<std::string> wholeReports;
+    MtfError error{};
+    ASSERT_EQ(mtfSheet(kestrel.data(), kestrel.size(), &whole, &wholeReports, &error), 0);
+    int refused = 0, same = 0;
+    for (size_t cut = 0; cut < kestrel.size(); ++cut) {
+        std::string sheet;
+        std::vector<std::string> reports;
+        UnitLosses losses;
+        if (mtfSheet(kestrel.data(), cut, &sheet, &reports, &error, &losses) != 0) {
+            ++refused;
+            EXPECT_GT(error.line, 0) << cut;
+            continue;
+        }
+        if (sheet == whole) {
+            ++same;
+            continue;
+        }
+        bool said = false;
+        for (const std::string &r : reports)
+            said |= std::find(wholeReports.begin(), wholeReports.end(), r) == wholeReports.end();
+        EXPECT_TRUE(said) << "a cut after " << cut << " bytes changes the sheet without a word";
+        EXPECT_TRUE(losses.any()) << cut;
+    }
+    // The cuts inside the description after the sections leave the unit whole.
+    EXPECT_GT(same, 0);
+    EXPECT_GT(refused, static_cast<int>(kestrel.size()) / 2);
+}
+
+// A download cut right after the header of its last section, as the
+// programs take it: refused, and a good mech file stays as it was.
+TEST(MtfBatch, ACutUnitReplacesNoMechFile) {
+    ScratchDir dir;
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    size_t at = 0;
+    for (int line = 0; line < 140; ++line) at = kestrel.find('\n', at) + 1;
+    ASSERT_EQ(kestrel.substr(at - 11, 11), "Right Leg:\n");
+    writeFile(dir.file("cut.mtf"), kestrel.substr(0, at));
+    RunResult r = run(dir, Mtf2mep, "cut.mtf");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "mtf2mep: cut.mtf: line 140: the file ends after 0 of the slot lines of 'Right Leg:' (a section "
+                     "holds 12, a head or leg 6 or 12): it is cut short\n");
+    const std::string good = readFile(Examples + "/KTR-5S.mec");
+    writeFile(dir.file("KTR-5S.mec"), good);
+    r = run(dir, MEPBATCH_BINARY, "cut.mtf");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "cut.mtf: failed\nConverted 0 of 1 sheets\nFailed: cut.mtf\n");
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), good);
+}
+
+// Units with losses count apart in a batch (status 2 when nothing failed);
+// --strict writes neither such a unit nor a sheet the converter warns of.
+// Clan variants get codes of their own.
+TEST(MtfBatch, LossesCountApartAndStrictWritesNone) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file("in").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0777), 0);
+    for (const char *name : {"current", "clan", "clan-a"})
+        writeFile(dir.file(std::string("in/") + name + ".mtf"), readFile(MtfFixtures + "/" + name + ".mtf"));
+    std::string warned = readFile(Examples + "/kestrel.mep");
+    ASSERT_NE(warned.find("Medium Laser"), std::string::npos);
+    warned.replace(warned.find("Medium Laser"), 12, "Nothing Here");
+    writeFile(dir.file("in/warned.mep"), warned);
+    RunResult r = run(dir, MEPBATCH_BINARY, "-o out in");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out,
+              "in/clan-a.mtf -> out/FrostHare-A.mec: 3 weapons, 76 slots, 0 critical lines not recognised\n"
+              "in/clan.mtf -> out/FrostHare-Prime.mec: 2 weapons, 76 slots, 0 critical lines not recognised\n"
+              "in/current.mtf -> out/HRL-3C.mec: 4 weapons, 71 slots, 0 critical lines not recognised\n"
+              "in/warned.mep -> out/KTR-5S.mec: 6 weapons, 70 slots, 1 critical lines not recognised\n"
+              "Converted 4 of 4 sheets, 1 with warnings, 2 with losses\n"
+              "Warned: in/warned.mep\n"
+              "With losses: in/clan-a.mtf\n"
+              "With losses: in/clan.mtf\n");
+    for (const char *file : {"FrostHare-A.mec", "FrostHare-Prime.mec", "HRL-3C.mec", "KTR-5S.mec"})
+        EXPECT_TRUE(exists(dir.file(std::string("out/") + file))) << file;
+    ASSERT_EQ(mkdir(dir.file("strict").c_str(), 0777), 0);
+    r = run(dir, MEPBATCH_BINARY, "--strict -o strict in");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "in/clan-a.mtf: failed\n"
+              "in/clan.mtf: failed\n"
+              "in/current.mtf -> strict/HRL-3C.mec: 4 weapons, 71 slots, 0 critical lines not recognised\n"
+              "in/warned.mep: failed\n"
+              "Converted 1 of 4 sheets\n"
+              "Failed: in/clan-a.mtf\n"
+              "Failed: in/clan.mtf\n"
+              "Failed: in/warned.mep\n");
+    EXPECT_NE(r.err.find("mepbatch: in/clan.mtf: not written: --strict and 6 things that cannot reach the game\n"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("mepbatch: in/warned.mep: not written: --strict and a sheet that may be missing something\n"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(listDir(dir.file("strict")), std::vector<std::string>{"HRL-3C.mec"});
+}
+
+// A chassis of 3 MB is fitted to the name line in one pass: the unit is
+// converted well within the tests' one-minute bound, its name cut and said.
+TEST(Mtf2mep, AChassisOfThreeMegabytes) {
+    ScratchDir dir;
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    const std::string chassis(size_t{3} << 20, 'K');
+    for (const char *model : {"KTR-5S", "Prime"}) {
+        SCOPED_TRACE(model);
+        std::string unit = replaceAll(kestrel, "chassis:Kestrel Striker", "chassis:" + chassis);
+        unit = replaceAll(unit, "model:KTR-5S", std::string("model:") + model);
+        writeFile(dir.file("big.mtf"), unit);
+        RunResult r = runIn(dir.path, "timeout 60 '" + Mtf2mep + "' big.mtf");
+        EXPECT_EQ(r.status, 2) << r.err;
+        const std::string code = model[0] == 'K' ? "KTR-5S" : std::string(28, 'K') + "-Prime";
+        const size_t kept = model[0] == 'K' ? 27 : 0;
+        EXPECT_EQ(r.err, "mtf2mep: big.mtf: line 1: the name line holds 39 characters; the name keeps " +
+                             std::to_string(kept) + " of its " + std::to_string(chassis.size() + (kept ? 0 : 6)) +
+                             " and the code is '" + code + "'\n");
+        EXPECT_NE(r.out.find("\r\nMech " + code), std::string::npos);
+    }
+}
+
+// The unit mec2mtf writes has what every published file has: the rules
+// level and era of every unit, the block in display names, the fixed
+// systems where units have them; tech base 0 comes back as a Clan unit's.
+TEST(Mec2mtf, WritesWhatPublishedFilesHave) {
+    ScratchDir dir;
+    RunResult r = run(dir, Mec2mtf, "'" + Examples + "/KTR-5S.mec'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto section = [](const std::string &unit, const std::string &name) {
+        size_t from = unit.find("\n" + name + ":\n");
+        if (from == std::string::npos) return std::string();
+        from += name.size() + 3;
+        return unit.substr(from, unit.find("\n\n", from) + 1 - from);
+    };
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    EXPECT_NE(r.out.find("TechBase:Inner Sphere\nEra:3055\nSource:mec2mtf\nRules Level:2\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Weapons:7\nSmall Laser, Head\nMedium Laser, Center Torso (R)\nLRM 10, Right Torso\n"
+                         "SRM 6, Left Torso\nLarge Laser, Right Arm\nMedium Laser, Left Arm\nER Medium Laser, Left Arm\n"),
+              std::string::npos) << r.out;
+    EXPECT_EQ(section(r.out, "Head"), section(kestrel, "Head"));
+    for (const char *name : {"Center Torso", "Left Leg", "Right Leg", "Right Arm"})
+        EXPECT_EQ(section(r.out, name), section(kestrel, name)) << name;
+    // A mech file of tech base 0, made from a Clan unit.
+    writeFile(dir.file("clan.mtf"), readFile(MtfFixtures + "/clan.mtf"));
+    writeFile(dir.file("clan.mec"), mechFileOf(run(dir, Mtf2mep, "clan.mtf").out));
+    r = run(dir, Mec2mtf, "clan.mec");
+    EXPECT_NE(r.out.find("TechBase:Clan\nEra:3050\nSource:mec2mtf\nRules Level:2\n"), std::string::npos) << r.out;
+    EXPECT_EQ(section(r.out, "Head"), "Life Support\nSensors\nCockpit\nFerro-Fibrous\nSensors\nLife Support\n"
+                                      "-Empty-\n-Empty-\n-Empty-\n-Empty-\n-Empty-\n-Empty-\n");
+    writeFile(dir.file("back.mtf"), r.out);
+    RunResult back = run(dir, Mtf2mep, "back.mtf");
+    EXPECT_NE(back.out.find("\r\nMech FrostHare-Prime Frost Hare Prime\r\n"), std::string::npos) << back.out;
+    EXPECT_EQ(mechFileOf(back.out).substr(0, 1), std::string(1, '\0'));  // tech base 0 again
 }
 
 }  // namespace
