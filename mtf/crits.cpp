@@ -158,7 +158,7 @@ void clanBuild(Work &w, Plan &p, const Run &r, const char *range, int count) {
     else
         noteClanItem(p, item, count);
     if (item.clanSlots != 0 && item.clanSlots != item.isSlots)
-        reportLine(w, MtfLoss::Clan, "%s %s: %s: the Clan build takes %d slot%s, the Inner Sphere row the game gives it %d",
+        reportLine(w, MtfLoss::Clan, "%s %s: %s: the Clan build takes %d slot%s, the Inner Sphere one of its row %d",
                    where, range, items(*r.name, count).c_str(), item.clanSlots, item.clanSlots == 1 ? "" : "s",
                    item.isSlots);
     const int shots = item.kind == ItemKind::Ammunition ? clanShots(item.row) : 0;
@@ -293,6 +293,26 @@ void locationLines(Work &w, Plan &p, int loc) {
     for (int i = filled; i < real; ++i) addCrit(d, loc, i + 1, emptyText());
 }
 
+// A file that ends inside a slot line, or right after it without a line
+// end, may be a cut download whose last name was cut into another one
+// ("Medium Laser (R)" into "Medium Laser ("): said where the slot holds an
+// item the game gets.
+void unendedSlot(Work &w) {
+    const MtfUnit &u = *w.unit;
+    if (u.unended == 0) return;
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        const std::vector<MtfSlotLine> &slots = u.slots[loc];
+        for (size_t i = 0; i < slots.size() && i < static_cast<size_t>(Locations[loc].slots); ++i) {
+            if (slots[i].line != u.unended) continue;
+            MtfName m = lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit);
+            if (m.item == nullptr || (m.item->kind == ItemKind::NullSlot && m.item->row == NullEmpty)) return;
+            reportLine(w, MtfLoss::Item, "%s slot %zu: the file ends in or right after this line, without a line end: "
+                       "'%s' may be cut short; taken as it stands", sectionName(w, loc), i + 1, slots[i].name.c_str());
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void weaponsListed(Work &w) {
@@ -310,6 +330,7 @@ void criticalLines(Work &w) {
     joinSplits(w, p);
     // The sheet's location order is the record's: HD, CT, RT, LT, RA, LA, RL, LL.
     for (int loc = 0; loc < NumLocations; ++loc) locationLines(w, p, loc);
+    unendedSlot(w);
     if (w.clanTech && !p.clanItems.empty()) {
         std::string list;
         for (const auto &c : p.clanItems) list += (list.empty() ? "" : ", ") + items(c.first, c.second);

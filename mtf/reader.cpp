@@ -455,6 +455,8 @@ int readMtfUnit(const char *bytes, size_t len, MtfUnit *unit, MtfError *error) {
         lastLine = r.in.number;
     }
     unit->lines = lastLine;
+    // Blanks after the last line end are no line of their own.
+    if (len > 0 && bytes[len - 1] != '\n' && bytes[len - 1] != '\r') unit->unended = lastLine;
     if (status != 0) return 1;
     if (!r.identified) return fail(error, 1, "expected 'chassis:' or 'Version:' (the file holds no line)"), 1;
     return checkWhole(r);

@@ -87,6 +87,7 @@ struct MtfUnit {
     long sectionLine[NumSections];       // header line of each section, 0 when absent
     std::vector<MtfSlotLine> slots[NumSections];
     long lines;                          // lines of the file
+    long unended;                        // the last line when no line end follows it, else 0
 };
 
 // Why a file is not an MTF unit: the line and what was expected there.

@@ -1186,6 +1186,23 @@ TEST(MtfReader, EveryCutIsRefusedOrReported) {
     // The cuts inside the description after the sections leave the unit whole.
     EXPECT_GT(same, 0);
     EXPECT_GT(refused, static_cast<int>(kestrel.size()) / 2);
+    // A leg of six lines last, its last line an item without a line end: a
+    // cut there may have made another name of it, and is said.
+    std::string leg = kestrel.substr(0, kestrel.find("\noverview:"));
+    size_t at = leg.find("Right Leg:");
+    for (int line = 0; line < 6; ++line) at = leg.find('\n', at) + 1;
+    leg.resize(at);
+    leg += "Medium Laser (R)";
+    for (size_t cut : {leg.size(), leg.size() - 2}) {
+        std::string sheet;
+        std::vector<std::string> reports;
+        ASSERT_EQ(mtfSheet(leg.data(), cut, &sheet, &reports, &error), 0) << error.why;
+        int said = 0;
+        for (const std::string &r : reports)
+            said += r.rfind("Right Leg slot 6: the file ends in or right after this line, without a line end: "
+                            "'Medium Laser", 0) == 0;
+        EXPECT_EQ(said, 1) << cut;
+    }
 }
 
 // A download cut right after the header of its last section, as the
