@@ -84,9 +84,9 @@ bool readable(const Named &sheet) {
 // names, and the group's report lines follow.
 struct Group {
     Batch *batch;
-    int dir;  // the output folder
-    const Conversion *run;  // the sheet being converted
-    bool strict;            // a sheet that may be missing something is not written
+    Conversion *run;  // the batch's run, whose record each file is made of
+    int dir;          // the output folder
+    bool strict;      // a sheet that may be missing something is not written
     struct Entry {
         const std::string *sheet;
         SheetResult result;
@@ -140,7 +140,7 @@ int stageTo(void *context) {
         return 1;
     }
     g->last = &g->staged[g->used];
-    return stageMech(g->last, g->dir);
+    return stageMech(&g->run->mech, g->run->registry, g->last, g->dir);
 }
 
 // A sheet that gives the code of a sheet of the open group waits for that
@@ -193,8 +193,8 @@ int main(int argc, char **argv) {
     static Conversion run;
     static Group group;
     group.batch = &batch;
-    group.dir = out;
     group.run = &run;
+    group.dir = out;
     group.strict = strict;
     for (const Named &sheet : sheets) {
         const char *path = sheet.path.c_str();
@@ -208,11 +208,12 @@ int main(int argc, char **argv) {
         int opened;
         UnitLosses losses;
         if (isUnitFile(path)) {
-            opened = sheet.inFolder ? openUnitEntry(&run, path, &unitSheet, &losses) : openUnit(&run, path, &unitSheet, &losses);
+            opened = sheet.inFolder ? openUnitEntry(&run, path, &unitSheet, &losses)
+                                    : openUnit(&run, path, &unitSheet, &losses);
             // Strict, a unit that would lose something is not written.
             if (opened == 0 && strict && losses.any()) {
-                reportOf(FileName{path}, ": not written: --strict and ", losses.total(), losses.total() == 1 ? " thing" : " things",
-                         " that cannot reach the game");
+                reportOf(FileName{path}, ": not written: --strict and ", losses.total(),
+                         losses.total() == 1 ? " thing" : " things", " that cannot reach the game");
                 opened = 1;
             }
         } else {
