@@ -398,12 +398,13 @@ int unitLine(Reading &r, Span t) {
 }
 
 // The slot lines that make a section whole: twelve, or six for a head or a
-// leg written short.
+// leg of six slots written short.
 bool sectionWhole(const MtfUnit &u, int s) {
     size_t n = u.slots[s].size();
     if (n == MtfSectionLines) return true;
-    bool leg = s == HD || s == RL || s == LL || s == CentreLeg || (u.quadNames && (s == RA || s == LA));
-    return leg && n == 6;
+    // A quad's front legs stand where a sheet has arms of 12 slots.
+    bool six = s == CentreLeg || (s < NumLocations && Locations[s].slots == 6);
+    return six && n == 6;
 }
 
 // What every unit holds; the file's last line is where it was expected. A
