@@ -123,18 +123,12 @@ bool usualPositions(int loc, bool quad, const std::vector<SlotLines> &slots, std
     return true;
 }
 
-}  // namespace
-
-std::string mtfUnitOf(const MechFileView &v, std::vector<std::string> *problems) {
-    size_t entries = 0;
-    for (int n : v.slots) entries += static_cast<size_t>(n);
-    const FileLayout layout = layoutOf(v.nameLen, v.codeLen, static_cast<size_t>(v.weapons), entries);
-    const bool quad = v.type == 1;
-    std::string out;
+// The identification, the tech base and the construction lines.
+void headerLines(const MechFileView &v, const FileLayout &layout, std::string &out, std::vector<std::string> *problems) {
     line(out, "chassis:" + lineText(v.name, v.nameLen, layout.name, "name", problems));
     line(out, "model:" + lineText(v.code, v.codeLen, layout.code, "code", problems));
     line(out, "");
-    line(out, quad ? "Config:Quad" : "Config:Biped");
+    line(out, v.type == 1 ? "Config:Quad" : "Config:Biped");
     // Tech base 0, which the bridge gives Clan and Mixed units, comes back as a Clan unit's.
     const bool inner = v.techBase >= 1 && v.techBase <= MaxTechBase;
     line(out, inner ? "TechBase:Inner Sphere" : "TechBase:Clan");
@@ -152,62 +146,84 @@ std::string mtfUnitOf(const MechFileView &v, std::vector<std::string> *problems)
     line(out, "Heat Sinks:" + number(v.heatSinks) + (v.types[TypeHeatSink] != 0 ? " Double" : " Single"));
     line(out, "Walk MP:" + number(v.walk));
     line(out, "Jump MP:" + number(v.jump));
-    line(out, "");
+}
+
+void armourLines(const MechFileView &v, std::string &out) {
+    const bool quad = v.type == 1;
     line(out, v.types[TypeArmour] != 0 ? "Armor:Ferro-Fibrous(Inner Sphere)" : "Armor:Standard(Inner Sphere)");
     for (int loc : MtfSectionOrder)
         line(out, std::string(quad ? MtfSections[loc].quadArmour : MtfSections[loc].armour) + " Armor:" +
                       number(v.armour[loc]));
     for (int a : {LTr, RTr, CTr}) line(out, std::string(MtfRearArmour[a - CTr]) + " Armor:" + number(v.armour[a]));
-    line(out, "");
+}
+
+// The block names each weapon by its display name, the first spelling.
+void weaponsBlock(const MechFileView &v, std::string &out) {
     line(out, "Weapons:" + number(v.weapons));
     for (int i = 0; i < v.weapons; ++i) {
         WeaponPlace p = weaponPlace(v, i);
-        // The block names each weapon by its display name, the first spelling.
         const MtfItem *item = mtfItemOf(ItemKind::Weapon, v.weapon[i].type, false);
         const std::string spellings = item->spellings;
         line(out, spellings.substr(0, spellings.find('|')) + ", " + (p.loc < 0 ? "None" : sectionName(v, p.loc)) +
                       (p.rear ? " (R)" : ""));
     }
+}
+
+// The section of `loc`, whose slot list stands at `at` in the mech file.
+void sectionLines(const MechFileView &v, int loc, size_t at, std::string &out, std::vector<std::string> *problems) {
+    line(out, "");
+    line(out, std::string(sectionName(v, loc)) + ":");
+    std::vector<std::string> lines;
+    std::vector<SlotLines> slots;
+    for (int j = 0; j < v.slots[loc]; ++j) {
+        const MechSlot &s = v.slot[loc][j];
+        const KindRow *kind = classRow(s.Class);
+        size_t offset = at + 1 + SlotEntry * static_cast<size_t>(j);
+        const MtfItem *item = kind != nullptr ? mtfItemOf(kind->kind, s.Type, v.types[TypeHeatSink] != 0) : nullptr;
+        if (item == nullptr) {
+            char why[200];
+            snprintf(why, sizeof why, "offset %zu: the '%s' slot in %s has no name in a unit file; left out", offset,
+                     slotText(s) != nullptr ? slotText(s) : "?", locationCode(loc));
+            problems->push_back(why);
+            continue;
+        }
+        std::string name = item->canonical;
+        if (statusIsRearFlag(s.Class) && s.Status == RearStatus) name += " (R)";
+        // An item fills as many slot lines as it takes in a unit file.
+        int repeat = kind->continued ? item->isSlots : 1;
+        for (int k = 0; k < repeat; ++k) lines.push_back(name);
+        slots.push_back({name, repeat, kind->kind == ItemKind::Fixed ? static_cast<int>(s.Type) : -1});
+    }
+    if (lines.size() <= MtfSectionLines) usualPositions(loc, v.type == 1, slots, &lines);
+    if (lines.size() > MtfSectionLines) {
+        char why[200];
+        snprintf(why, sizeof why, "offset %zu: the slots of %s fill %zu slot lines; a unit file's section holds %zu, "
+                 "the rest are left out", at, locationCode(loc), lines.size(), MtfSectionLines);
+        problems->push_back(why);
+        lines.resize(MtfSectionLines);
+    }
+    while (lines.size() < MtfSectionLines) lines.push_back(mtfItemOf(ItemKind::NullSlot, NullEmpty, false)->canonical);
+    for (const std::string &l : lines) line(out, l);
+}
+
+}  // namespace
+
+std::string mtfUnitOf(const MechFileView &v, std::vector<std::string> *problems) {
+    size_t entries = 0;
+    for (int n : v.slots) entries += static_cast<size_t>(n);
+    const FileLayout layout = layoutOf(v.nameLen, v.codeLen, static_cast<size_t>(v.weapons), entries);
+    std::string out;
+    headerLines(v, layout, out, problems);
+    line(out, "");
+    armourLines(v, out);
+    line(out, "");
+    weaponsBlock(v, out);
     size_t slotAt = layout.slots;
     size_t at[NumLocations];
     for (int loc = 0; loc < NumLocations; ++loc) {
         at[loc] = slotAt;
         slotAt += 1 + SlotEntry * static_cast<size_t>(v.slots[loc]);
     }
-    for (int loc : MtfSectionOrder) {
-        line(out, "");
-        line(out, std::string(sectionName(v, loc)) + ":");
-        std::vector<std::string> lines;
-        std::vector<SlotLines> slots;
-        for (int j = 0; j < v.slots[loc]; ++j) {
-            const MechSlot &s = v.slot[loc][j];
-            const KindRow *kind = classRow(s.Class);
-            size_t offset = at[loc] + 1 + SlotEntry * static_cast<size_t>(j);
-            const MtfItem *item = kind != nullptr ? mtfItemOf(kind->kind, s.Type, v.types[TypeHeatSink] != 0) : nullptr;
-            if (item == nullptr) {
-                char why[200];
-                snprintf(why, sizeof why, "offset %zu: the '%s' slot in %s has no name in a unit file; left out", offset,
-                         slotText(s) != nullptr ? slotText(s) : "?", locationCode(loc));
-                problems->push_back(why);
-                continue;
-            }
-            std::string name = item->canonical;
-            if (statusIsRearFlag(s.Class) && s.Status == RearStatus) name += " (R)";
-            // An item fills as many slot lines as it takes in a unit file.
-            int repeat = kind->continued ? item->isSlots : 1;
-            for (int k = 0; k < repeat; ++k) lines.push_back(name);
-            slots.push_back({name, repeat, kind->kind == ItemKind::Fixed ? static_cast<int>(s.Type) : -1});
-        }
-        if (lines.size() <= MtfSectionLines) usualPositions(loc, quad, slots, &lines);
-        if (lines.size() > MtfSectionLines) {
-            char why[200];
-            snprintf(why, sizeof why, "offset %zu: the slots of %s fill %zu slot lines; a unit file's section holds %zu, "
-                     "the rest are left out", at[loc], locationCode(loc), lines.size(), MtfSectionLines);
-            problems->push_back(why);
-            lines.resize(MtfSectionLines);
-        }
-        while (lines.size() < MtfSectionLines) lines.push_back(mtfItemOf(ItemKind::NullSlot, NullEmpty, false)->canonical);
-        for (const std::string &l : lines) line(out, l);
-    }
+    for (int loc : MtfSectionOrder) sectionLines(v, loc, at[loc], out, problems);
     return out;
 }
