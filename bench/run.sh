@@ -25,8 +25,9 @@ lines() {
   { header; printf '%s\n' "$2"; awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) print "filler line of a sheet" }'; printf '\n\n\n'; tail -n 80 kestrel.mep; } > "skip$1.mep"
 }
 
+# Status 2 is a file written with a warning, as for the worst sheet.
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | awk '/Collected/ {print $4}'
+  { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || [ $? -eq 2 ]; } | awk '/Collected/ {print $4}'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

@@ -1083,6 +1083,99 @@ TEST(MtfSheet, HeaderValues) {
     }
 }
 
+// A biped of the keyed layout with `weapons` as its weapons block, whose
+// sections hold `lines` from their first slot (by section name), the rest of
+// every section free.
+std::string unitWithSections(const std::string &weapons,
+                             const std::vector<std::pair<std::string, std::vector<std::string>>> &lines) {
+    std::string u = unitWith(weapons);
+    for (const auto &[section, slots] : lines) {
+        size_t at = u.find("\n" + section + ":\n");
+        EXPECT_NE(at, std::string::npos) << section;
+        at += section.size() + 3;
+        for (const std::string &slot : slots) {
+            u.replace(at, 8, slot + "\n");  // over one "-Empty-" line
+            at += slot.size() + 1;
+        }
+    }
+    return u;
+}
+
+std::vector<std::string> times(int n, const std::string &line) { return std::vector<std::string>(n, line); }
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// An item's slot lines in two neighbouring locations are one item, placed
+// where the weapons block names it, else where more of its lines stand, its
+// numbered line there and further slots in the other; runs that are no two
+// halves of one item (not neighbours, lines that do not add up) are not.
+TEST(MtfSheet, SplitItems) {
+    // Sheet lines: HD 0-5, CT 6-17, RT 18-29, LT 30-41, RA 42-53, LA 54-65.
+    const std::vector<std::string> free10 = times(10, "-Empty-"), free4 = times(4, "-Empty-");
+    const struct {
+        const char *what;
+        std::string unit;
+        std::vector<std::pair<int, std::string>> crits;  // index, "number text"
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"centre and side torso, the block naming the centre",
+         unitWithSections("Weapons:1\nISHeavyGaussRifle, Center Torso",
+                          {{"Center Torso", joined(free10, times(2, "ISHeavyGaussRifle"))},
+                           {"Right Torso", times(9, "ISHeavyGaussRifle")}}),
+         {{16, "11 Heavy Gauss Rifle"}, {17, "0 Heavy Gauss Rifle"}, {18, "0 Heavy Gauss Rifle"},
+          {26, "0 Heavy Gauss Rifle"}, {27, "10 Empty"}},
+         {"Center Torso slots 11-12 and Right Torso slots 1-9: ISHeavyGaussRifle is one item split over two "
+          "locations; the game places it whole in Center Torso"}},
+        {"centre and side torso, the block naming neither",
+         unitWithSections("Weapons:0", {{"Center Torso", joined(free10, times(2, "Autocannon/20"))},
+                                        {"Left Torso", times(8, "Autocannon/20")}}),
+         {{16, "0 Auto Cannon/20   "}, {30, "1 Auto Cannon/20   "}, {37, "0 Auto Cannon/20   "}},
+         {"Center Torso slots 11-12 and Left Torso slots 1-8: Autocannon/20 is one item split over two locations; "
+          "the game places it whole in Left Torso",
+          "the weapons block lists 0 Auto Cannon/20 in Left Torso, and the slot lines place 1"}},
+        {"side torso and arm, marked",
+         unitWithSections("Weapons:1\nISAC20, Right Arm",
+                          {{"Right Torso", joined(joined(free4, free4), times(3, "ISAC20 (split)"))},
+                           {"Right Arm", joined(free4, times(7, "ISAC20 (split)"))}}),
+         {{26, "0 Auto Cannon/20   "}, {46, "5 Auto Cannon/20   "}, {52, "0 Auto Cannon/20   "}},
+         {"Right Torso slots 9-11 and Right Arm slots 5-11: ISAC20 (split) is one item split over two locations; "
+          "the game places it whole in Right Arm"}},
+        {"two arms are no neighbours",
+         unitWithSections("Weapons:0", {{"Left Arm", joined(free4, times(3, "ISAC20"))},
+                                        {"Right Arm", joined(free4, times(7, "ISAC20"))}}),
+         {{46, "5 Auto Cannon/20   "}, {58, "5 Auto Cannon/20   "}},
+         {"Right Arm slots 5-11: ISAC20 fills 7 of the 10 slots it takes; it is placed as a whole one",
+          "Left Arm slots 5-7: ISAC20 fills 3 of the 10 slots it takes; it is placed as a whole one",
+          "the weapons block lists 0 Auto Cannon/20 in Right Arm, and the slot lines place 1",
+          "the weapons block lists 0 Auto Cannon/20 in Left Arm, and the slot lines place 1"}},
+        {"lines that do not add up to the item",
+         unitWithSections("Weapons:0", {{"Right Torso", joined(joined(free4, free4), times(3, "ISAC20"))},
+                                        {"Right Arm", joined(free4, times(6, "ISAC20"))}}),
+         {{26, "9 Auto Cannon/20   "}, {46, "5 Auto Cannon/20   "}},
+         {"Right Torso slots 9-11: ISAC20 fills 3 of the 10 slots it takes; it is placed as a whole one",
+          "Right Arm slots 5-10: ISAC20 fills 6 of the 10 slots it takes; it is placed as a whole one",
+          "the weapons block lists 0 Auto Cannon/20 in Right Torso, and the slot lines place 1",
+          "the weapons block lists 0 Auto Cannon/20 in Right Arm, and the slot lines place 1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MtfUnit unit;
+        MtfError error;
+        ASSERT_EQ(readMtfUnit(c.unit.data(), c.unit.size(), &unit, &error), 0) << error.line << ": " << error.why;
+        UnitSheet out;
+        ASSERT_EQ(unitSheet(unit, &out, &error), 0) << error.why;
+        for (const auto &[at, text] : c.crits) {
+            const SheetCrit &crit = out.sheet.crit[at];
+            EXPECT_EQ(std::to_string(crit.number) + " " + crit.text, text) << at;
+        }
+        EXPECT_EQ(out.reports, c.reports);
+        EXPECT_EQ(out.losses.of(MtfLoss::Placement) + out.losses.of(MtfLoss::Block), static_cast<int>(c.reports.size()));
+    }
+}
+
 // The bundled unit with slot lines changed: the critical lines they give
 // (by their index in the sheet's 78) and the lines of what is lost.
 TEST(MtfSheet, SlotLines) {
