@@ -114,6 +114,9 @@ void nameAndCode(Work &w) {
         variant = bareWord(first);
         rest = model;
     }
+    // No line holds more of a code, so fitting it takes a few tries whatever its length.
+    if (code.size() > NameLineLen) code.resize(NameLineLen);
+    if (variant.size() > NameLineLen) variant.resize(NameLineLen);
     if (!rest.empty()) name += (name.empty() ? "" : " ") + rest;
     if (code.empty()) {
         if (chassis.empty()) chassis = variant.empty() ? "MTF" : "";

@@ -1384,6 +1384,12 @@ TEST(Mtf2mep, AChassisOfThreeMegabytes) {
                              " and the code is '" + code + "'\n");
         EXPECT_NE(r.out.find("\r\nMech " + code), std::string::npos);
     }
+    // A model of 3 MB: the code keeps what the line holds.
+    writeFile(dir.file("big.mtf"), replaceAll(kestrel, "model:KTR-5S", "model:" + std::string(size_t{3} << 20, '7')));
+    RunResult r = runIn(dir.path, "timeout 60 '" + Mtf2mep + "' big.mtf");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "mtf2mep: big.mtf: line 1: the name line holds 39 characters; the name keeps 0 of its 15 and the "
+                     "code is '" + std::string(34, '7') + "'\n");
 }
 
 // The unit mec2mtf writes has what every published file has: the rules
