@@ -381,7 +381,9 @@ TEST(PortableNames, DevicesAndCharacters) {
         {"XCON.mec", false, "XCON.mec"},       {".mec", false, ".mec"},
         {"KTR-5S.mec", false, "KTR-5S.mec"},   {"Kestrel é.mec", false, "Kestrel é.mec"},
         // The characters of a path, a drive, a wildcard or a control byte become "_".
-        {"..\\..\\evil.mec", false, ".._.._evil.mec"}, {"C:x.mec", false, "C_x.mec"},
+        {"..\\..\\evil.mec", false, "___.._evil.mec"}, {"C:x.mec", false, "C_x.mec"},
+        // Dots that begin the name, before its extension's, are hidden or dropped elsewhere.
+        {"...mec", false, "__.mec"}, {".hidden.mec", false, "_hidden.mec"}, {"a..mec", false, "a..mec"},
         {"a/b*c?d\"e<f>g|h.mec", false, "a_b_c_d_e_f_g_h.mec"},
         {"A\x1b" "B\x7f.mec", false, "A_B_.mec"},
     };
@@ -389,6 +391,18 @@ TEST(PortableNames, DevicesAndCharacters) {
         EXPECT_EQ(isDeviceName(c.name), c.device) << c.name;
         EXPECT_EQ(portableName(c.name), c.saved) << c.name;
     }
+}
+
+// Files saved together in one folder: each under its portable name, and a
+// name that an earlier one takes, on a disk that ignores letter case too,
+// numbered before its extension; a number already taken is skipped.
+TEST(PortableNames, OneFolder) {
+    const std::vector<std::string> given = {"A:B.mec", "A*B.mec", "abc.mec", "ABC.mec", "A_B (2).mec",
+                                            "Éa.mec", "éA.mec", "ΣΩ.mec", "σω.mec", "x", "X", ".mec", "con.mec", "CON.mec"};
+    const std::vector<std::string> saved = {"A_B.mec", "A_B (2).mec", "abc.mec", "ABC (2).mec", "A_B (2) (2).mec",
+                                            "Éa.mec", "éA (2).mec", "ΣΩ.mec", "σω (2).mec", "x", "X (2)", ".mec",
+                                            "_con.mec", "_CON (2).mec"};
+    EXPECT_EQ(namesForOneFolder(given), saved);
 }
 
 }  // namespace

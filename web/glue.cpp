@@ -13,6 +13,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include "base/colours.h"
 #include "base/console.h"
 #include "base/json.h"
 #include "base/names.h"
@@ -49,10 +50,13 @@ struct ConsoleRun {
 };
 
 // What a run printed: its console pieces (the plain ones joined, each one in
-// an attribute on its own) and its diagnostic lines.
+// an attribute on its own) and its diagnostic lines, whole and as a player
+// reads them beside the file they belong to (`said`: without the program's
+// and the file's name before them).
 struct Captured {
     std::vector<ConsoleRun> console;
     std::vector<std::string> reports;
+    std::vector<std::string> said;
     std::string text;
     int attribute = -1;
 
@@ -69,6 +73,13 @@ void consoleTo(JsonText *j, const char *key, const std::vector<ConsoleRun> &cons
         jsonOpen(j, nullptr, '{');
         jsonString(j, "text", run.text);
         jsonNumber(j, "attr", run.attr);
+        if (run.attr >= 0) {
+            const AttributeColours colours = attributeColours(run.attr);
+            jsonString(j, "fg", colours.foreground);
+            jsonString(j, "bg", colours.background);
+            jsonBool(j, "lifted", colours.lifted);
+            jsonBool(j, "blink", colours.blink);
+        }
         jsonClose(j, '}');
     }
     jsonClose(j, ']');
@@ -84,7 +95,18 @@ void onLine(void *context, int attribute, const char *text, size_t len) {
 }
 
 void onReport(void *context, const PieceLine &line) {
-    static_cast<Captured *>(context)->reports.push_back(lineText(line));
+    Captured *c = static_cast<Captured *>(context);
+    c->reports.push_back(lineText(line));
+    // The line begins "PROGRAM: ", then often the file's name and ": ".
+    PieceLine rest = line;
+    const std::string program = std::string(ProgramName) + ": ";
+    if (rest.size() > 2 && rest[0].text == program && rest[1].name && rest[2].text.compare(0, 2, ": ") == 0) {
+        rest.erase(rest.begin(), rest.begin() + 2);
+        rest[0].text.erase(0, 2);
+    } else if (!rest.empty() && !rest[0].name && rest[0].text.compare(0, program.size(), program) == 0) {
+        rest[0].text.erase(0, program.size());
+    }
+    c->said.push_back(lineText(rest));
 }
 
 // The page shows its lines in a document, not on a terminal, and reads their
@@ -109,7 +131,10 @@ void captureEnd(Captured *c) {
 }
 
 // mepcheck's report on the sheet the run read.
-void checkTo(JsonText *j, const char *key, const SheetOutcome &outcome, const SheetFlaws &flaws) {
+// `compact` leaves out what the page does not show (each line's text as
+// mepcheck prints it, an empty suggestion), for a result kept in a batch.
+void checkTo(JsonText *j, const char *key, const SheetOutcome &outcome, const SheetFlaws &flaws,
+             bool compact = false) {
     CheckReport checked;
     checkDesign(outcome, flaws, &checked);
     jsonOpen(j, key, '{');
@@ -122,8 +147,8 @@ void checkTo(JsonText *j, const char *key, const SheetOutcome &outcome, const Sh
         jsonString(j, "item", l.item);
         jsonString(j, "became", l.became);
         jsonBool(j, "unrecognised", l.unrecognised);
-        jsonString(j, "suggestion", l.suggestion);
-        jsonString(j, "text", l.text);
+        if (!compact || !l.suggestion.empty()) jsonString(j, "suggestion", l.suggestion);
+        if (!compact) jsonString(j, "text", l.text);
         jsonClose(j, '}');
     }
     jsonClose(j, ']');
@@ -171,6 +196,123 @@ void flawsTo(JsonText *j, const char *key, const SheetFlaws &f, const SheetOutco
     jsonClose(j, '}');
 }
 
+// What became of a file the page converted, one outcome that every place of
+// the page tells alike (the row, the result's first line, the summary, the
+// problems filter, the zip), from the core's report on it: whether the sheet
+// could be read and its file written, what looks wrong with the sheet, and
+// what an MTF unit lost on its way to the sheet.
+struct FileOutcome {
+    const char *kind;  // see outcomeOf
+    const char *why = "";      // for "failed": "read", "unit", "code", "nocode" or "write"
+    std::string earlier;       // for "code": the file of the batch that gave the code first
+    size_t losses = 0;         // what the unit lost: mtf2mep's lines for it
+    bool file = false;         // a file to save comes with the answer
+};
+
+// The outcome, in this order: "failed" (not written) for a sheet that could
+// not be read (`why` "read", or "unit" for a file that is no MTF unit);
+// "notext" and "incomplete" (empty, or cut before its last critical line)
+// whether its file was written or not; "failed" for a file not written
+// whose code is empty (the file would have no name: "nocode") or that was
+// not written (`whyNot`);
+// then "losses" (an MTF unit lost something), "unrecognised" (critical
+// lines not recognised), "warnings" (any other flaw the programs warn of)
+// and "converted".
+FileOutcome outcomeOf(bool read, const char *unreadWhy, bool written, const char *whyNot, const SheetFlaws &f,
+                      size_t losses) {
+    FileOutcome o;
+    o.losses = losses;
+    if (!read) {
+        o.kind = "failed";
+        o.why = unreadWhy;
+        return o;
+    }
+    o.file = written && !f.emptyCode;
+    if (notText(f)) {
+        o.kind = "notext";
+    } else if (f.empty || f.cut) {
+        o.kind = "incomplete";
+    } else if (f.emptyCode || !written) {
+        o.kind = "failed";
+        o.why = f.emptyCode ? "nocode" : whyNot;
+        o.file = false;
+    } else if (losses > 0) {
+        o.kind = "losses";
+    } else if (f.unrecognised > 0) {
+        o.kind = "unrecognised";
+    } else if (hasFlaws(f)) {
+        o.kind = "warnings";
+    } else {
+        o.kind = "converted";
+    }
+    return o;
+}
+
+void outcomeTo(JsonText *j, const FileOutcome &o) {
+    jsonOpen(j, "outcome", '{');
+    jsonString(j, "kind", o.kind);
+    if (*o.why != '\0') jsonString(j, "why", o.why);
+    if (!o.earlier.empty()) jsonString(j, "earlier", o.earlier);
+    jsonNumber(j, "losses", static_cast<long long>(o.losses));
+    jsonBool(j, "file", o.file);
+    jsonClose(j, '}');
+}
+
+// The slots of a sheet's record sheet picture (see sheetSlotsOf) as a short
+// text, which the page keeps with a result and gives back to webPicture:
+// the locations in their order, each ended by "/", each of its lines
+// "ENTRY:FLAGS:TEXT;" with FLAGS 1 for a line that continues the item above,
+// 2 for one not recognised, and the line's item text (only a line without an
+// entry has one) in hexadecimal.
+std::string slotsText(const SheetSlots &sheet) {
+    std::string out;
+    char part[64];
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        for (int i = 0; i < sheet.lines[loc]; ++i) {
+            const SheetSlot &slot = sheet.slot[loc][i];
+            snprintf(part, sizeof part, "%d:%d:", slot.entry, (slot.continues ? 1 : 0) | (slot.unrecognised ? 2 : 0));
+            out += part;
+            for (const char *t = slot.text; *t != '\0' && t < slot.text + sizeof slot.text; ++t) {
+                snprintf(part, sizeof part, "%02x", static_cast<unsigned char>(*t));
+                out += part;
+            }
+            out += ';';
+        }
+        out += '/';
+    }
+    return out;
+}
+
+// The slots back from slotsText's `text`: false for a text it does not give.
+bool slotsFromText(const char *text, SheetSlots *sheet) {
+    *sheet = SheetSlots{};
+    const char *at = text;
+    for (int loc = 0; loc < NumLocations; ++loc) {
+        while (*at != '/') {
+            if (*at == '\0' || sheet->lines[loc] >= MaxSlots) return false;
+            SheetSlot &slot = sheet->slot[loc][sheet->lines[loc]++];
+            char *end = nullptr;
+            slot.entry = static_cast<int>(strtol(at, &end, 10));
+            if (*end != ':') return false;
+            long flags = strtol(end + 1, &end, 10);
+            if (*end != ':') return false;
+            slot.continues = (flags & 1) != 0;
+            slot.unrecognised = (flags & 2) != 0;
+            at = end + 1;
+            size_t n = 0;
+            while (at[0] != ';' && at[0] != '\0' && at[1] != '\0' && n + 1 < sizeof slot.text) {
+                char hex[3] = {at[0], at[1], '\0'};
+                slot.text[n++] = static_cast<char>(strtol(hex, nullptr, 16));
+                at += 2;
+            }
+            if (*at != ';') return false;
+            ++at;
+        }
+        ++at;
+    }
+    return true;
+}
+
 // mecdump's decoding of `len` bytes named `name` in the format `format`;
 // its diagnostics go to whatever captures them.
 int dumpTo(const char *name, const unsigned char *bytes, size_t len, DumpFormat format, std::string *out) {
@@ -199,9 +341,10 @@ void linesTo(JsonText *j, const char *key, const std::string &text) {
 
 // The record of the mech file `bytes`: the picture and mecdump's text, or
 // mecdump's message when the file is not well formed. With `outcome` (the
-// run that wrote the file) the picture numbers the slots as the sheet does.
-void recordFields(JsonText *j, const char *name, const unsigned char *bytes, size_t len,
-                  const SheetOutcome *outcome = nullptr) {
+// run that wrote the file) the picture numbers the slots as the sheet does,
+// and so it does with `slots` (see slotsText). Gives mecdump's status.
+int recordFields(JsonText *j, const char *name, const unsigned char *bytes, size_t len,
+                  const SheetOutcome *outcome = nullptr, const SheetSlots *slots = nullptr) {
     Captured c;
     captureBegin(&c, "mecdump");
     std::string svg, text;
@@ -210,6 +353,7 @@ void recordFields(JsonText *j, const char *name, const unsigned char *bytes, siz
     captureEnd(&c);
     jsonNumber(j, "status", status);
     jsonStrings(j, "stderr", c.reports);
+    jsonStrings(j, "said", c.said);
     if (status == 0) {
         static MechFileView view;
         static SheetSlots sheet;
@@ -217,10 +361,13 @@ void recordFields(JsonText *j, const char *name, const unsigned char *bytes, siz
         if (outcome != nullptr && parseMechFile(bytes, len, &view, &error) == 0) {
             sheetSlotsOf(*outcome, view, &sheet);
             svg = renderSvg(view, &sheet);
+        } else if (slots != nullptr && parseMechFile(bytes, len, &view, &error) == 0) {
+            svg = renderSvg(view, slots);
         }
         jsonString(j, "svg", svg);
         linesTo(j, "text", text);
     }
+    return status;
 }
 
 std::string Result;  // the last answer, alive until the next call
@@ -269,12 +416,37 @@ extern "C" {
 // (warnings, then on failure the reason), the mech file's name (its bytes
 // come with the answer), mepcheck's report on the same reading, what looks wrong with the sheet
 // (`flaws`, see flawsOf) and the record of the file written.
+//
+// An MTF unit (a name ending in ".mtf") goes through its design sheet, as
+// mtf2mep makes it, with mtf2mep's lines of what cannot reach the game
+// before mep2mec's. Either way the answer says the file's `outcome` (see
+// outcomeOf), the lines as a player reads them (`said`) and the name the
+// file is saved under (`saved`).
 EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mep2mec");
-    int status = convertBytes(&Run, fileName, bytes, static_cast<size_t>(len), &File);
+    static std::string sheetOfUnit;
+    size_t losses = 0;
+    bool unit = isUnitFile(fileName), read = false, written = false;
+    consoleClear();
+    if (unit) {
+        ProgramName = "mtf2mep";
+        read = openUnitBytes(&Run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len),
+                             &sheetOfUnit) == 0;
+        losses = read ? c.reports.size() : 0;
+        ProgramName = "mep2mec";
+    } else {
+        openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
+        read = true;
+    }
+    read = read && readDesign(&Run) == 0;
+    if (read) warnFlaws(Run);
+    written = read && mechFileBytes(&File) == 0;
+    int status = written ? 0 : 1;
     captureEnd(&c);
     JsonText j = answerOf(status, c);
+    jsonStrings(&j, "said", c.said);
+    outcomeTo(&j, outcomeOf(read, unit ? "unit" : "read", written, "write", Run.flaws, losses));
     consoleTo(&j, "console", c.console);
     checkTo(&j, "check", Run.outcome, Run.flaws);
     flawsTo(&j, "flaws", Run.flaws, Run.outcome);
@@ -283,6 +455,7 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
     std::string code = Mech.Code;
     std::string file = dosText(code.data(), code.size()) + ".mec";
     jsonString(&j, "file", file);
+    jsonString(&j, "saved", portableName(file));
     jsonOpen(&j, "record", '{');
     recordFields(&j, file.c_str(), File.bytes, static_cast<size_t>(File.len), &Run.outcome);
     jsonClose(&j, '}');
@@ -290,10 +463,26 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
 }
 
 // Decodes the mech file `bytes`, as `mecdump` and `mecdump --svg` do.
+// Its outcome: "mec" (a mech file shown) or "refused" (one not well formed).
 EMSCRIPTEN_KEEPALIVE const char *webDump(const char *fileName, const unsigned char *bytes, int len) {
     JsonText j;
     jsonOpen(&j, nullptr, '{');
-    recordFields(&j, fileName, bytes, static_cast<size_t>(len));
+    const bool shown = recordFields(&j, fileName, bytes, static_cast<size_t>(len)) == 0;
+    jsonOpen(&j, "outcome", '{');
+    jsonString(&j, "kind", shown ? "mec" : "refused");
+    jsonClose(&j, '}');
+    return answer(&j);
+}
+
+// The record sheet picture of the mech file `bytes` that a sheet's
+// conversion wrote, its slots numbered as the sheet does: `slots` is the
+// `slots` text of that conversion's `detail` (see webBatchAdd). The answer
+// is webDump's, without its outcome.
+EMSCRIPTEN_KEEPALIVE const char *webPicture(const char *slots, const unsigned char *bytes, int len) {
+    static SheetSlots sheet;
+    JsonText j;
+    jsonOpen(&j, nullptr, '{');
+    recordFields(&j, "", bytes, static_cast<size_t>(len), nullptr, slotsFromText(slots, &sheet) ? &sheet : nullptr);
     return answer(&j);
 }
 
@@ -380,31 +569,64 @@ EMSCRIPTEN_KEEPALIVE void webBatchBegin() { Current = Batch{}; }
 
 // Converts the sheet `bytes` named `fileName` as the next of the batch, with
 // its rule for a code an earlier sheet gave. The answer: the sheet's report
-// line, its console and diagnostics, what looks wrong with the sheet when it
-// could be read (`flaws`), and the file's name when it was written; its bytes
-// come with the answer.
+// line, its diagnostics (whole and `said`, see webConvert), its `outcome`,
+// what looks wrong with the sheet when it could be read (`flaws`), and the
+// file's name (and `saved` name) when it was written; its bytes come with
+// the answer. `detail` holds, as one JSON text to keep until the result is
+// opened, what the result shows besides: the console, mepcheck's report and
+// the `slots` text that webPicture draws the record sheet with.
 EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mepbatch");
     // An MTF unit goes through its design sheet, as mepbatch takes it.
     static std::string sheetOfUnit;
     int opened = 0;
-    if (isUnitFile(fileName))
+    size_t losses = 0;
+    bool unit = isUnitFile(fileName);
+    if (unit) {
         opened = openUnitBytes(&Run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &sheetOfUnit);
-    else
+        losses = opened == 0 ? c.reports.size() : 0;
+    } else {
         openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
+    }
     BatchSheet sheet = batchConvert(&Current, &Run, fileName, opened, {writeFile, nullptr, &File});
     PieceLine line = batchRecord(&Current, fileName, sheet.written, sheet.result);
     captureEnd(&c);
+    FileOutcome outcome = outcomeOf(sheet.read, opened != 0 && unit ? "unit" : "read", sheet.written, "write",
+                                    Run.flaws, losses);
+    // Not written because an earlier file of the batch gave its code.
+    auto earlier = Current.written.find(Mech.Code);
+    if (sheet.read && !sheet.written && !Run.flaws.emptyCode && earlier != Current.written.end()) {
+        outcome.why = "code";
+        outcome.earlier = earlier->second;
+    }
     JsonText j;
     jsonOpen(&j, nullptr, '{');
     jsonString(&j, "line", lineText(line));
     jsonBool(&j, "written", sheet.written);
     jsonStrings(&j, "stderr", c.reports);
+    jsonStrings(&j, "said", c.said);
+    outcomeTo(&j, outcome);
     if (sheet.read) flawsTo(&j, "flaws", Run.flaws, Run.outcome);
+    JsonText detail;
+    jsonOpen(&detail, nullptr, '{');
+    consoleTo(&detail, "console", c.console);
+    if (sheet.read) checkTo(&detail, "check", Run.outcome, Run.flaws, true);
+    if (sheet.written) {
+        static MechFileView view;
+        static SheetSlots slots;
+        MechFileError error;
+        if (parseMechFile(File.bytes, static_cast<size_t>(File.len), &view, &error) == 0) {
+            sheetSlotsOf(Run.outcome, view, &slots);
+            jsonString(&detail, "slots", slotsText(slots));
+        }
+    }
+    jsonClose(&detail, '}');
+    jsonString(&j, "detail", detail.text);
     if (!sheet.written) return answer(&j);
     std::string file = std::string(Mech.Code) + ".mec";
     jsonString(&j, "file", dosText(file.data(), file.size()));
+    jsonString(&j, "saved", portableName(dosText(file.data(), file.size())));
     return answer(&j, File.bytes, static_cast<size_t>(File.len));
 }
 
@@ -428,6 +650,18 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchEnd() {
 // portableName's plain name for any system.
 EMSCRIPTEN_KEEPALIVE const char *webSavedName(const char *name) {
     Result = portableName(name);
+    return Result.c_str();
+}
+
+// The names under which the `len` bytes of UTF-8 file names `names`, each
+// ended by a NUL byte, are saved together in one zip: a JSON list of
+// namesForOneFolder's names, in their order.
+EMSCRIPTEN_KEEPALIVE const char *webFolderNames(const char *names, int len) {
+    std::vector<std::string> given;
+    for (const char *at = names, *end = names + len; at < end; at += strlen(at) + 1) given.emplace_back(at);
+    JsonText j;
+    jsonStrings(&j, nullptr, namesForOneFolder(given));
+    Result = std::move(j.text);
     return Result.c_str();
 }
 
