@@ -78,6 +78,8 @@
       progress.value = 0;
     }
     building = (async () => {
+      // The words are shown before the work begins.
+      if (many) await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
       let since = performance.now();
       for (let i = 0; i < list.length; ++i) {
         if (many && performance.now() - since > 30) {
