@@ -67,7 +67,7 @@
   // Why a sheet that was read holds nothing of use: its first words and the rest.
   function notASheet(f) {
     if (f.mechFile) return 'it is a mech file, not a design sheet';
-    return 'it is not text (it holds NUL bytes' + (f.nulLine ? ' on line ' + f.nulLine : '') + '), not a design sheet';
+    return 'it holds NUL bytes' + (f.nulLine ? ' on line ' + f.nulLine : '') + ', so it is no design sheet';
   }
 
   // The problem a file has, first and short, for its row: what is wrong.
@@ -98,7 +98,9 @@
   function firstLine(r) {
     const o = r.outcome, f = r.flaws || {};
     const file = r.file && !f.emptyCode ? r.file : 'the mech file';
-    const noFile = r.file && !o.file ? ' No file is saved' + (f.emptyCode ? ': the sheet gives no design code (line 2), so the file would have no name.' : '.') : '';
+    // A file that is no sheet gives no file to save; a cut sheet gives none when it gives no code.
+    const noFile = !o.file ? ' No file is saved' + (f.emptyCode && o.kind === 'incomplete' && !f.empty
+      ? ': the sheet gives no design code (line 2), so the file would have no name.' : '.') : '';
     switch (o.kind) {
       case 'converted': return file;
       case 'unrecognised': {
@@ -116,11 +118,11 @@
       }
       case 'losses': return lossesText(o) + ': ' + file + ' lacks ' + (o.losses === 1 ? 'it' : 'them') + '.';
       case 'incomplete':
-        if (f.empty) return 'this file is empty: it is not a design sheet.' + noFile;
+        if (f.empty) return 'this file is empty, so it is no design sheet.' + noFile;
         return 'this file ends at line ' + f.lines + ': it is not a whole sheet (its critical lines run to line ' +
           f.lastCrit + '), so ' + file + ' lacks what the rest would give.' + noFile;
       case 'notext':
-        return 'this file is no design sheet: ' + notASheet(f) + '.' + (o.file ? ' ' + file + ' holds nothing of use.' : noFile);
+        return 'this file ' + notASheet(f).replace(/^it /, '') + '.' + (o.file ? ' ' + file + ' holds nothing of use.' : noFile);
       case 'failed': return whyNotWritten(r) + '.';
       default: return problemOf(r);
     }

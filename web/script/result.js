@@ -67,8 +67,8 @@
   // The console as the terminal shows it, each run in its text attribute's
   // colours as the core gives them (a legible one where the attribute's own
   // would not be); the attribute ends before the line end, as on the terminal.
-  function consoleView(runs) {
-    const pre = el('pre', { class: 'console', tabindex: '0', role: 'region', 'aria-label': 'Console output' });
+  function consoleView(runs, name) {
+    const pre = el('pre', { class: 'console', tabindex: '0', role: 'region', 'aria-label': 'Console output of ' + name });
     for (const run of runs) {
       if (run.attr < 0) {
         pre.append(document.createTextNode(run.text));
@@ -89,7 +89,7 @@
 
   // mepcheck's report: one row a critical line, the unrecognised ones marked
   // and given the nearest catalogue text; then its closing lines.
-  function checkView(check) {
+  function checkView(check, name) {
     const body = el('tbody');
     for (const l of check.lines) {
       body.append(el('tr', l.unrecognised ? { class: 'unrecognised' } : null, [
@@ -102,7 +102,7 @@
       el('p', { class: check.unrecognised ? 'error' : '', text: check.unrecognised
         ? plural(check.unrecognised, 'critical line', 'critical lines') + ' not recognised'
         : 'Every critical line recognised' }),
-      scroller('Check of the critical lines', el('table', { class: 'check' }, [head, body])),
+      scroller('Check of the critical lines of ' + name, el('table', { class: 'check' }, [head, body])),
       lines(check.summary),
     ];
   }
@@ -139,7 +139,7 @@
       box.append(el('p', { class: 'error', text: record.stderr.join('\n') }));
       return box;
     }
-    box.append(scroller('Record sheet picture', Page.pictureOf(record.svg), 'picture'));
+    box.append(scroller('Record sheet picture of ' + r.name, Page.pictureOf(record.svg), 'picture'));
     const svgName = baseName(r.kind === 'mec' ? r.name : r.file).replace(/\.mec$/i, '') + '.svg';
     const print = el('button', { type: 'button', class: 'print', text: 'Print the record sheet' });
     box.append(el('p', {}, [
@@ -218,6 +218,8 @@
     let list = (r.said || []).slice(r.kind === 'unit' ? o.losses || 0 : 0);
     if (o.kind === 'failed' && o.why !== 'code' && o.why !== 'nocode') list = list.slice(0, -1);
     if (o.kind === 'refused') list = [];
+    // The sheet's flaws, which the first line says already.
+    if (r.flaws && r.flaws.warning && o.kind !== 'converted') list = list.filter((l) => l !== r.flaws.warning);
     return list;
   }
 
@@ -245,9 +247,9 @@
       // The check unfolds by itself only when it has something to show.
       const n = detail.check.unrecognised;
       parts.append(section('Check of the critical lines: ' + (n ? n + ' not recognised' : 'every line recognised'),
-        'check', n > 0, () => checkView(detail.check), true));
+        'check', n > 0, () => checkView(detail.check, r.name), true));
     }
-    if (detail.console) parts.append(section('Console', 'console', false, () => [consoleView(detail.console)], true));
+    if (detail.console) parts.append(section('Console', 'console', false, () => [consoleView(detail.console, r.name)], true));
   }
 
   // Draws `r` safely: a result that cannot be drawn says why.

@@ -61,13 +61,18 @@ test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the pag
       // A sheet without a code: mep2mec writes the hidden '.mec' and warns;
       // the page saves no file without a name.
       assert.equal(await result.locator('button.mec').count(), 0, c.name);
-      assert.match(await result.locator('.outcome').textContent(), /No file is saved: the sheet gives no design code/, c.name);
+      assert.match(await result.locator('.outcome').textContent(), /No file is saved/, c.name);
       assert.match(c.run.stderr, /the code is empty/, c.name);
     } else if (c.run.status === 0) {
       assert.equal(c.written.length, 1, c.name);
       const file = await b.downloaded(page, () => result.locator('button.mec').click());
       assert.deepEqual(file.bytes, c.written[0], c.name);
-      const warnings = c.run.stderr.split('\n').filter((l) => l).map((l) => said(l, c.name));
+      // The sheet's flaws stand in the first line; the other warnings below it.
+      // (The core's own word on them, for all but the 50 MB sheet, which has none.)
+      const { flaws } = fs.statSync(c.file).size < 1e6 ? await b.coreAnswer(page, 'webConvert', c.name, fs.readFileSync(c.file))
+        : { flaws: {} };
+      const warnings = c.run.stderr.split('\n').filter((l) => l).map((l) => said(l, c.name))
+        .filter((l) => l !== flaws.warning);
       assert.deepEqual(await result.locator('.warnings li').allTextContents(), warnings, c.name);
     } else {
       assert.equal(await result.locator('.outcome .error').textContent(), said(c.run.stderr.trim(), c.name) + '.', c.name);

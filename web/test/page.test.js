@@ -292,9 +292,9 @@ test('no broken result looks like a success: empty, binary, cut, typos, a namele
     // name, bytes, row's outcome, its problem first, the first line (after the outcome's title), a picture
     ['good.mep', example, 'Converted', '', /^KTR-5S\.mec$/, true],
     ['empty.mep', Buffer.alloc(0), 'Incomplete', 'the file is empty',
-      /^this file is empty: it is not a design sheet\. No file is saved: the sheet gives no design code/, false],
-    ['bin.mep', binary, 'Not text', 'it is not text (it holds NUL bytes on line 9), not a design sheet',
-      /^this file is no design sheet: it is not text \(it holds NUL bytes on line 9\), not a design sheet\. BIN-1\.mec holds nothing of use\.$/, false],
+      /^this file is empty, so it is no design sheet\. No file is saved\.$/, false],
+    ['bin.mep', binary, 'Not text', 'it holds NUL bytes on line 9, so it is no design sheet',
+      /^this file holds NUL bytes on line 9, so it is no design sheet\. BIN-1\.mec holds nothing of use\.$/, false],
     ['cut.mep', Buffer.from(lines.slice(0, 30).join('\n').replace('KTR-5S', 'CUT-1'), 'latin1'), 'Incomplete',
       'it ends at line 30, before its critical lines end at line 116',
       /^this file ends at line 30: it is not a whole sheet \(its critical lines run to line 116\), so CUT-1\.mec /, true],
@@ -305,8 +305,8 @@ test('no broken result looks like a success: empty, binary, cut, typos, a namele
     // its own reason, not the other file's code.
     ['nocode.mep', b.sheetWith('', 'Nameless'), 'Not written', 'the sheet gives no design code (line 2), so the file would have no name',
       /^the sheet gives no design code \(line 2\), so the file would have no name\.$/, false],
-    ['noise.mep', noise, 'Not text', /^it is not text \(it holds NUL bytes( on line \d+)?\), not a design sheet$/, /^this file is no design sheet/, false],
-    ['png.mep', png, 'Not text', 'it is not text (it holds NUL bytes), not a design sheet', /^this file is no design sheet/, false],
+    ['noise.mep', noise, 'Not text', /^it holds NUL bytes( on line \d+)?, so it is no design sheet$/, /^this file holds NUL bytes/, false],
+    ['png.mep', png, 'Not text', 'it holds NUL bytes, so it is no design sheet', /^this file holds NUL bytes, so it is no design sheet\. No file is saved\.$/, false],
     ['mech.mep', fs.readFileSync(mec), 'Mech file shown', "A mech file under a design sheet's name: shown as the mech file it is.", null, true],
     ['sheet.mec', b.sheetWith('SHT-1', 'Misnamed'), 'Converted', "A design sheet under a mech file's name: converted as the sheet it is.",
       /^SHT-1\.mec$/, true],
