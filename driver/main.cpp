@@ -12,7 +12,10 @@ const ProgramHelp Help = {
     "Usage: mep2mec NAME",
     "Converts the design sheet NAME.mep into the mech file <Code>.mec in the\n"
     "current directory, named after the design code on the sheet's second line.\n"
-    "NAME is used unchanged. Status 0 when the file was written, else 1.\n"};
+    "NAME is used unchanged. Status 0 when the file was written, 2 when it was\n"
+    "written from a sheet that may be missing something (the sheet is not whole\n"
+    "or not text, or a critical line was not recognised or placed), 1 when\n"
+    "nothing was written.\n"};
 
 }  // namespace
 

@@ -35,9 +35,10 @@ int main(int argc, char **argv) {
     DumpFormat format = json ? DumpFormat::Json : svg ? DumpFormat::Svg : DumpFormat::Text;
     // A terminal that does not read UTF-8 gets the texts' bytes from 128 on as
     // \xNN; JSON and SVG keep their characters in a form that holds no C1 byte.
-    quoteHighBytes(osStdoutIsTerminal() && !shownAsUtf8());
+    const bool terminal = osStdoutIsTerminal();
+    quoteHighBytes(terminal && !shownAsUtf8());
     static LoadedMechFile file;
     if (readMechFile(name, &file) != 0) return finishProgram(1);
-    printMechFile(name, file.size, file.view, format, stdout);
+    printMechFile(name, file.size, file.view, format, terminal, stdout);
     return finishProgram(0);
 }

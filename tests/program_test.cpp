@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support.h"
 
 namespace {
@@ -45,11 +47,12 @@ Sheet loadedSheet(int weapons, int rearMisses) {
     return sheet;
 }
 
-// The mech file a plain run writes for `sheet`.
+// The mech file a plain run writes for `sheet`, one of the loaded sheets:
+// each warns (a weapon not listed, lines not recognised), so its status is 2.
 std::string referenceFile(const Sheet &sheet) {
     ScratchDir dir;
     writeFile(dir.file("s.mep"), sheet.text());
-    EXPECT_EQ(runQuiet(dir.path, Converter, "s"), 0);
+    EXPECT_EQ(runQuiet(dir.path, Converter, "s"), 2);
     return readFile(dir.file("AB-1.mec"));
 }
 
@@ -97,8 +100,8 @@ TEST(ClosedStreams, NoFileTakesTheirPlace) {
             int status;
             const char *err;
         } cases[] = {
-            {"<&-", 0, ""},
-            {"2>&-", 0, nullptr},
+            {"<&-", 2, ""},
+            {"2>&-", 2, nullptr},
             {">&-", 1, "mep2mec: cannot write standard output: Bad file descriptor\n"},
         };
         for (const Case &c : cases) {
@@ -118,7 +121,7 @@ TEST(ClosedStreams, NoFileTakesTheirPlace) {
     Sheet sheet = loadedSheet(41, 0);
     ScratchDir dir;
     writeFile(dir.file("s.mep"), sheet.text());
-    EXPECT_EQ(runIn(dir.path, quoted(MEPBATCH_BINARY) + " s.mep 2>&-").status, 0);
+    EXPECT_EQ(runIn(dir.path, quoted(MEPBATCH_BINARY) + " s.mep 2>&-").status, 2);
     EXPECT_EQ(readFile(dir.file("AB-1.mec")), referenceFile(sheet));
 }
 
@@ -790,7 +793,7 @@ TEST(Terminal, SheetTextsAsTheirCharacters) {
     for (int set = 0; set < 2; ++set) {
         RunResult tty = runIn(dir.path, "script -qefc \"" + std::string(Charsets[set]) + " " + quoted(Converter) +
                                             " s\" /dev/null");
-        ASSERT_EQ(tty.status, 0) << tty.err;
+        ASSERT_EQ(tty.status, 2) << tty.err;  // its one critical line is not recognised
         EXPECT_NE(tty.out.find(name[set]), std::string::npos) << Charsets[set] << "\n" << tty.out;
         EXPECT_NE(tty.out.find(trace[set]), std::string::npos) << Charsets[set] << "\n" << tty.out;
         EXPECT_FALSE(holdsC1Byte(tty.out)) << Charsets[set];
@@ -812,7 +815,7 @@ TEST(Terminal, DosTextsOfTheCompanions) {
     sheet.name = "Mech AB-1 Evil\xbe" "2J";
     sheet.crits = {" 1 RA  Medium Laser\xbe"};
     writeFile(dir.file("s.mep"), sheet.text());
-    ASSERT_EQ(runQuiet(dir.path, Converter, "s"), 0);
+    ASSERT_EQ(runQuiet(dir.path, Converter, "s"), 2);  // its one critical line is not recognised
     struct Case {
         const char *program, *args, *shown[2];  // in UTF-8, in an 8-bit character set
     } cases[] = {
@@ -835,6 +838,39 @@ TEST(Terminal, DosTextsOfTheCompanions) {
             RunResult piped = runIn(dir.path, command);
             EXPECT_NE(piped.out.find(c.shown[0]), std::string::npos) << command << "\n" << piped.out;
         }
+    }
+}
+
+// mecdump --json on a terminal that reads UTF-8 writes no control character
+// raw in any string: a file name's C1 control, as a stray byte or as UTF-8,
+// and DEL are \u escapes, and the object read back is the same as the one
+// written redirected, whose bytes are as they always were.
+TEST(Terminal, JsonHoldsNoRawControl) {
+    struct Case {
+        std::string name, escaped, raw;  // the file name, its "file" on a terminal, redirected
+    } cases[] = {
+        {"a\x9b" "2J", "a\\u009b2J", "a\xc2\x9b" "2J"},
+        {"a\xc2\x9b" "2J", "a\\u009b2J", "a\xc2\x9b" "2J"},
+        {"\xc2\x85z\x7f", "\\u0085z\\u007f", "\xc2\x85z\x7f"},
+        {"\xc5\x9bni\xc3\xa9g", "\xc5\x9bni\xc3\xa9g", "\xc5\x9bni\xc3\xa9g"},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file(c.name + ".mec"), readFile(Examples + "/KTR-5S.mec"));
+        const std::string command = "LC_ALL=C.UTF-8 " + quoted(MECDUMP_BINARY) + " --json -- " + shellWord(c.name + ".mec");
+        writeFile(dir.file("dump.sh"), command + "\n");  // the name's bytes, out of script's quoting
+        RunResult tty = runIn(dir.path, "script -qefc 'sh dump.sh' /dev/null");
+        ASSERT_EQ(tty.status, 0) << tty.err;
+        EXPECT_NE(tty.out.find("\"file\": \"" + c.escaped + ".mec\""), std::string::npos) << c.escaped << "\n" << tty.out;
+        for (size_t i = 0; i + 1 < tty.out.size(); ++i)  // a UTF-8 C1 control: C2 80 to C2 9F
+            EXPECT_FALSE(tty.out[i] == '\xc2' && (tty.out[i + 1] & 0xE0) == 0x80) << c.escaped << " at " << i;
+        EXPECT_EQ(tty.out.find('\x7f'), std::string::npos) << c.escaped;
+        RunResult piped = runIn(dir.path, command);
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        EXPECT_NE(piped.out.find("\"file\": \"" + c.raw + ".mec\""), std::string::npos) << c.escaped;
+        nlohmann::json shown = nlohmann::json::parse(tty.out, nullptr, false), read = nlohmann::json::parse(piped.out, nullptr, false);
+        EXPECT_FALSE(shown.is_discarded()) << tty.out;
+        EXPECT_EQ(shown, read) << c.escaped;
     }
 }
 
