@@ -181,6 +181,8 @@ void flawsTo(JsonText *j, const char *key, const SheetFlaws &f, const SheetOutco
     jsonBool(j, "empty", f.empty);
     jsonBool(j, "notText", notText(f));
     jsonBool(j, "mechFile", f.mechFile);
+    jsonBool(j, "mtfUnit", f.mtfUnit);
+    jsonNumber(j, "notListed", f.notListed);
     jsonNumber(j, "nulLine", f.nulLine);
     jsonNumber(j, "lines", f.lines);
     jsonNumber(j, "firstCrit", f.firstCrit);
@@ -216,8 +218,8 @@ struct FileOutcome {
 // whose code is empty (the file would have no name: "nocode") or that was
 // not written (`whyNot`);
 // then "losses" (an MTF unit lost something), "unrecognised" (critical
-// lines not recognised), "warnings" (any other flaw the programs warn of)
-// and "converted".
+// lines not recognised), "warnings" (whatever else the programs warn of as
+// maybe missing from the file: see mayBeMissing) and "converted".
 FileOutcome outcomeOf(bool read, const char *unreadWhy, bool written, const char *whyNot, const SheetFlaws &f,
                       size_t losses) {
     FileOutcome o;
@@ -240,7 +242,7 @@ FileOutcome outcomeOf(bool read, const char *unreadWhy, bool written, const char
         o.kind = "losses";
     } else if (f.unrecognised > 0) {
         o.kind = "unrecognised";
-    } else if (hasFlaws(f)) {
+    } else if (mayBeMissing(f)) {
         o.kind = "warnings";
     } else {
         o.kind = "converted";
