@@ -260,61 +260,6 @@ void outcomeTo(JsonText *j, const FileOutcome &o) {
     jsonClose(j, '}');
 }
 
-// The slots of a sheet's record sheet picture (see sheetSlotsOf) as a short
-// text, which the page keeps with a result and gives back to webPicture:
-// the locations in their order, each ended by "/", each of its lines
-// "ENTRY:FLAGS:TEXT;" with FLAGS 1 for a line that continues the item above,
-// 2 for one not recognised, and the line's item text (only a line without an
-// entry has one) in hexadecimal.
-std::string slotsText(const SheetSlots &sheet) {
-    std::string out;
-    char part[64];
-    for (int loc = 0; loc < NumLocations; ++loc) {
-        for (int i = 0; i < sheet.lines[loc]; ++i) {
-            const SheetSlot &slot = sheet.slot[loc][i];
-            snprintf(part, sizeof part, "%d:%d:", slot.entry, (slot.continues ? 1 : 0) | (slot.unrecognised ? 2 : 0));
-            out += part;
-            for (const char *t = slot.text; *t != '\0' && t < slot.text + sizeof slot.text; ++t) {
-                snprintf(part, sizeof part, "%02x", static_cast<unsigned char>(*t));
-                out += part;
-            }
-            out += ';';
-        }
-        out += '/';
-    }
-    return out;
-}
-
-// The slots back from slotsText's `text`: false for a text it does not give.
-bool slotsFromText(const char *text, SheetSlots *sheet) {
-    *sheet = SheetSlots{};
-    const char *at = text;
-    for (int loc = 0; loc < NumLocations; ++loc) {
-        while (*at != '/') {
-            if (*at == '\0' || sheet->lines[loc] >= MaxSlots) return false;
-            SheetSlot &slot = sheet->slot[loc][sheet->lines[loc]++];
-            char *end = nullptr;
-            slot.entry = static_cast<int>(strtol(at, &end, 10));
-            if (*end != ':') return false;
-            long flags = strtol(end + 1, &end, 10);
-            if (*end != ':') return false;
-            slot.continues = (flags & 1) != 0;
-            slot.unrecognised = (flags & 2) != 0;
-            at = end + 1;
-            size_t n = 0;
-            while (at[0] != ';' && at[0] != '\0' && at[1] != '\0' && n + 1 < sizeof slot.text) {
-                char hex[3] = {at[0], at[1], '\0'};
-                slot.text[n++] = static_cast<char>(strtol(hex, nullptr, 16));
-                at += 2;
-            }
-            if (*at != ';') return false;
-            ++at;
-        }
-        ++at;
-    }
-    return true;
-}
-
 // mecdump's decoding of `len` bytes named `name` in the format `format`;
 // its diagnostics go to whatever captures them.
 int dumpTo(const char *name, const unsigned char *bytes, size_t len, DumpFormat format, std::string *out) {
@@ -343,10 +288,10 @@ void linesTo(JsonText *j, const char *key, const std::string &text) {
 
 // The record of the mech file `bytes`: the picture and mecdump's text, or
 // mecdump's message when the file is not well formed. With `outcome` (the
-// run that wrote the file) the picture numbers the slots as the sheet does,
-// and so it does with `slots` (see slotsText). Gives mecdump's status.
+// run that wrote the file) the picture numbers the slots as the sheet does.
+// Gives mecdump's status.
 int recordFields(JsonText *j, const char *name, const unsigned char *bytes, size_t len,
-                  const SheetOutcome *outcome = nullptr, const SheetSlots *slots = nullptr) {
+                 const SheetOutcome *outcome = nullptr) {
     Captured c;
     captureBegin(&c, "mecdump");
     std::string svg, text;
@@ -363,8 +308,6 @@ int recordFields(JsonText *j, const char *name, const unsigned char *bytes, size
         if (outcome != nullptr && parseMechFile(bytes, len, &view, &error) == 0) {
             sheetSlotsOf(*outcome, view, &sheet);
             svg = renderSvg(view, &sheet);
-        } else if (slots != nullptr && parseMechFile(bytes, len, &view, &error) == 0) {
-            svg = renderSvg(view, slots);
         }
         jsonString(j, "svg", svg);
         linesTo(j, "text", text);
@@ -380,11 +323,26 @@ std::string Result;  // the last answer, alive until the next call
 const unsigned char *FileBytes = nullptr;
 size_t FileLength = 0;
 
+// What a result of a batch keeps of its run, to be opened later without
+// converting its sheet again: the reading of its critical lines, its flaws,
+// and the code and name of its record. Plain bytes of this build's records,
+// which only webOpened reads back; they come with the answer beside its file
+// (webKeptBytes, webKeptLength).
+struct KeptRun {
+    SheetOutcome outcome;
+    SheetFlaws flaws;
+    char code[TextLen];
+    char name[TextLen];
+};
+KeptRun Kept;
+bool KeptGiven = false;
+
 // Ends the answer `j` (an object), and gives it with the file `bytes`.
 const char *answer(JsonText *j, const unsigned char *bytes = nullptr, size_t len = 0) {
     jsonClose(j, '}');
     FileBytes = bytes;
     FileLength = bytes != nullptr ? len : 0;
+    KeptGiven = false;
     Result = std::move(j->text);
     return Result.c_str();
 }
@@ -476,15 +434,29 @@ EMSCRIPTEN_KEEPALIVE const char *webDump(const char *fileName, const unsigned ch
     return answer(&j);
 }
 
-// The record sheet picture of the mech file `bytes` that a sheet's
-// conversion wrote, its slots numbered as the sheet does: `slots` is the
-// `slots` text of that conversion's `detail` (see webBatchAdd). The answer
-// is webDump's, without its outcome.
-EMSCRIPTEN_KEEPALIVE const char *webPicture(const char *slots, const unsigned char *bytes, int len) {
-    static SheetSlots sheet;
+// A result of a batch opened: `bytes` are what its answer kept (see
+// KeptRun), then the mech file the run wrote. The answer: mepcheck's report
+// on the sheet's lines (`check`) and the record of the file (`record`, as
+// webDump gives it), its picture numbering the slots as the sheet does.
+EMSCRIPTEN_KEEPALIVE const char *webOpened(const char *fileName, const unsigned char *bytes, int len) {
     JsonText j;
     jsonOpen(&j, nullptr, '{');
-    recordFields(&j, "", bytes, static_cast<size_t>(len), nullptr, slotsFromText(slots, &sheet) ? &sheet : nullptr);
+    size_t size = static_cast<size_t>(len);
+    if (size < sizeof Kept) {
+        jsonNumber(&j, "status", 1);
+        return answer(&j);
+    }
+    memcpy(&Kept, bytes, sizeof Kept);
+    // The check names the record's code and name.
+    memcpy(Mech.Code, Kept.code, sizeof Mech.Code);
+    memcpy(Mech.Name, Kept.name, sizeof Mech.Name);
+    jsonNumber(&j, "status", 0);
+    checkTo(&j, "check", Kept.outcome, Kept.flaws, true);
+    const std::string file = dosText(Kept.code, strnlen(Kept.code, sizeof Kept.code)) + ".mec";
+    jsonOpen(&j, "record", '{');
+    if (size > sizeof Kept) recordFields(&j, file.c_str(), bytes + sizeof Kept, size - sizeof Kept, &Kept.outcome);
+    jsonClose(&j, '}');
+    (void)fileName;
     return answer(&j);
 }
 
@@ -574,9 +546,9 @@ EMSCRIPTEN_KEEPALIVE void webBatchBegin() { Current = Batch{}; }
 // line, its diagnostics (whole and `said`, see webConvert), its `outcome`,
 // what looks wrong with the sheet when it could be read (`flaws`), and the
 // file's name (and `saved` name) when it was written; its bytes come with
-// the answer. `detail` holds, as one JSON text to keep until the result is
-// opened, what the result shows besides: the console, mepcheck's report and
-// the `slots` text that webPicture draws the record sheet with.
+// the answer, and so do the bytes a result keeps to be opened later (see
+// webOpened) when the sheet was read. `console`, a JSON text to keep until
+// the result is opened, holds the console.
 EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mepbatch");
@@ -610,32 +582,38 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     jsonStrings(&j, "said", c.said);
     outcomeTo(&j, outcome);
     if (sheet.read) flawsTo(&j, "flaws", Run.flaws, Run.outcome);
-    JsonText detail;
-    jsonOpen(&detail, nullptr, '{');
-    consoleTo(&detail, "console", c.console);
-    if (sheet.read) checkTo(&detail, "check", Run.outcome, Run.flaws, true);
+    JsonText console;
+    consoleTo(&console, nullptr, c.console);
+    jsonString(&j, "console", console.text);
+    jsonBool(&j, "kept", sheet.read);
+    const char *given;
     if (sheet.written) {
-        static MechFileView view;
-        static SheetSlots slots;
-        MechFileError error;
-        if (parseMechFile(File.bytes, static_cast<size_t>(File.len), &view, &error) == 0) {
-            sheetSlotsOf(Run.outcome, view, &slots);
-            jsonString(&detail, "slots", slotsText(slots));
-        }
+        std::string file = std::string(Mech.Code) + ".mec";
+        jsonString(&j, "file", dosText(file.data(), file.size()));
+        jsonString(&j, "saved", portableName(dosText(file.data(), file.size())));
+        given = answer(&j, File.bytes, static_cast<size_t>(File.len));
+    } else {
+        given = answer(&j);
     }
-    jsonClose(&detail, '}');
-    jsonString(&j, "detail", detail.text);
-    if (!sheet.written) return answer(&j);
-    std::string file = std::string(Mech.Code) + ".mec";
-    jsonString(&j, "file", dosText(file.data(), file.size()));
-    jsonString(&j, "saved", portableName(dosText(file.data(), file.size())));
-    return answer(&j, File.bytes, static_cast<size_t>(File.len));
+    if (sheet.read) {
+        Kept.outcome = Run.outcome;
+        Kept.flaws = Run.flaws;
+        memcpy(Kept.code, Mech.Code, sizeof Kept.code);
+        memcpy(Kept.name, Mech.Name, sizeof Kept.name);
+        KeptGiven = true;
+    }
+    return given;
 }
 
 // The file that came with the last answer, and how many bytes it holds (0
 // when none came).
 EMSCRIPTEN_KEEPALIVE const unsigned char *webFileBytes() { return FileBytes; }
 EMSCRIPTEN_KEEPALIVE int webFileLength() { return static_cast<int>(FileLength); }
+
+// What a result of the last answer keeps to be opened later (see KeptRun),
+// and how many bytes it holds (0 when the answer keeps nothing).
+EMSCRIPTEN_KEEPALIVE const unsigned char *webKeptBytes() { return reinterpret_cast<const unsigned char *>(&Kept); }
+EMSCRIPTEN_KEEPALIVE int webKeptLength() { return KeptGiven ? static_cast<int>(sizeof Kept) : 0; }
 
 // The batch's closing lines: "Converted N of M sheets", then the failures.
 EMSCRIPTEN_KEEPALIVE const char *webBatchEnd() {

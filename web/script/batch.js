@@ -141,7 +141,7 @@
             r = Page.stopped(item, stoppedBefore);
           }
           if (answer) {
-            r = Page.fromBatch(item, answer, Page.fileBytes());
+            r = Page.fromBatch(item, answer, Page.fileBytes(), Page.keptBytes());
             batchLines.push(answer.line);
           } else {
             batchLines.push(item.name + ': failed');

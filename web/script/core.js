@@ -70,6 +70,14 @@
     return m.HEAPU8.slice(at, at + m._webFileLength());
   }
 
+  // What a result of the core's last answer keeps to be opened later, copied
+  // out of its memory, or null.
+  function keptBytes() {
+    const m = Page.core;
+    const n = m._webKeptLength();
+    return n ? m.HEAPU8.slice(m._webKeptBytes(), m._webKeptBytes() + n) : null;
+  }
+
   // A file name as it is saved, by the core's rule for names every system
   // can hold (see portableName): a code may hold characters that a file
   // system elsewhere reads as a folder, a drive or a wildcard ("..\\x",
@@ -108,5 +116,5 @@
     }
   }
 
-  Object.assign(Page, { loadCore, call, callRaw, fileBytes, savedName, folderNames, isMechFile });
+  Object.assign(Page, { loadCore, call, callRaw, fileBytes, keptBytes, savedName, folderNames, isMechFile });
 })();

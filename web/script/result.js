@@ -1,7 +1,7 @@
 // One result: what the core answered for one file, kept compact (its
-// outcome, its lines, the file written and, as one text until it is opened,
-// the console, the check and the slots of its picture), and drawn when it is
-// shown: the first line with the download, the fixes of its unrecognised
+// outcome, its lines, the file written, the console as one text, and the
+// core's bytes of its reading, from which the check and the picture come
+// when it is opened), and drawn when it is shown: the first line with the download, the fixes of its unrecognised
 // lines, its lines, then the record sheet, the check and the console. A
 // result opens from what was kept: nothing is converted again.
 'use strict';
@@ -18,11 +18,11 @@
   }
 
   // A sheet or MTF unit of a batch (webBatchAdd's answer).
-  function fromBatch(item, answer, mec) {
+  function fromBatch(item, answer, mec, kept) {
     return {
       name: item.name, kind: item.kind, sniffed: item.sniffed, bytes: item.kind === 'unit' ? item.bytes : null,
       outcome: answer.outcome, said: answer.said, flaws: answer.flaws, file: answer.file, saved: answer.saved,
-      mec: answer.outcome.file ? mec : null, written: answer.written, detail: answer.detail,
+      mec: answer.written ? mec : null, kept, console: answer.console,
     };
   }
 
@@ -37,11 +37,21 @@
   const stopped = (item, why) => ({ name: item.name, kind: item.kind, sniffed: item.sniffed, said: [why],
     outcome: { kind: item.kind === 'mec' ? 'refused' : 'failed', why: 'read' } });
 
-  // The console, the check and the slots, from the answer or the kept text.
+  // The core's answer on a result of a batch opened: the check and the
+  // record, from what it kept.
+  function opened(r) {
+    const bytes = new Uint8Array(r.kept.length + (r.mec ? r.mec.length : 0));
+    bytes.set(r.kept);
+    if (r.mec) bytes.set(r.mec, r.kept.length);
+    return Page.call('webOpened', r.name, bytes);
+  }
+
+  // The console, the check and the record, from the answer or what was kept.
   function detailOf(r) {
     if (r.full) return r.full;
-    if (typeof r.detail === 'string') r.detail = JSON.parse(r.detail);
-    return r.detail || {};
+    if (!r.kept) return { console: r.console ? JSON.parse(r.console) : null };
+    const o = opened(r);
+    return { console: JSON.parse(r.console), check: o.check, record: o.record };
   }
 
   // Whether the result has a record sheet: a mech file shown, or a sheet
@@ -54,10 +64,10 @@
   }
 
   // The record of the result: the picture and mecdump's text.
-  function recordOf(r) {
+  function recordOf(r, detail) {
     if (r.kind === 'mec') return r.full || Page.call('webDump', r.name, r.bytes);
     if (r.full) return r.full.record;
-    return Page.call('webPicture', detailOf(r).slots || '', r.mec);
+    return (detail || opened(r)).record;
   }
   function picture(r) {
     const record = recordOf(r);
@@ -132,9 +142,9 @@
   }
 
   // The record sheet: the picture, its download and printing, mecdump's text.
-  function recordView(r) {
+  function recordView(r, detail) {
     const box = el('div', { class: 'record' });
-    const record = recordOf(r);
+    const record = recordOf(r, detail);
     if (record.status !== 0) {
       box.append(el('p', { class: 'error', text: record.stderr.join('\n') }));
       return box;
@@ -242,7 +252,7 @@
     if (r.kind === 'unit') box.append(...optional(unitSheet(r)));
     const parts = el('div', { class: 'parts' });
     box.append(parts);
-    if (hasPicture(r)) parts.append(section('Record sheet', 'record', true, () => [recordView(r)]));
+    if (hasPicture(r)) parts.append(section('Record sheet', 'record', true, () => [recordView(r, detail)]));
     if (detail.check) {
       // The check unfolds by itself only when it has something to show.
       const n = detail.check.unrecognised;
