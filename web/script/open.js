@@ -39,7 +39,7 @@
     const a = article(item.name);
     let r;
     try {
-      if (item.kind === 'mec') r = Page.fromDump(item, Page.call('webDump', item.name, item.bytes));
+      if (item.kind === 'mec') r = Page.fromDump(item, Page.call('webDump', item.name, item.bytes), true);
       else r = Page.fromConvert(item, Page.call('webConvert', item.name, item.bytes), Page.fileBytes());
     } catch (e) {
       r = Page.stopped(item, Page.problem(e));

@@ -26,10 +26,11 @@
     };
   }
 
-  // A mech file (webDump's answer, of which only its outcome and lines are kept).
-  function fromDump(item, answer) {
+  // A mech file (webDump's answer); in a batch only its outcome and lines are
+  // kept, and its picture is drawn again when it is opened.
+  function fromDump(item, answer, alone) {
     return { name: item.name, kind: 'mec', sniffed: item.sniffed, bytes: item.bytes, outcome: answer.outcome,
-      said: answer.said || [], full: answer.svg !== undefined ? answer : null };
+      said: answer.said || [], full: alone && answer.svg !== undefined ? answer : null };
   }
 
   // A file the browser could not read, or one the core stopped on.
