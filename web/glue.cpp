@@ -387,26 +387,25 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
     captureBegin(&c, "mep2mec");
     static std::string sheetOfUnit;
     size_t losses = 0;
-    bool unit = isUnitFile(fileName), read = false, written = false;
+    bool unit = isUnitFile(fileName), opened = true, read = false, written = false;
     consoleClear();
     if (unit) {
         ProgramName = "mtf2mep";
-        read = openUnitBytes(&Run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len),
-                             &sheetOfUnit) == 0;
-        losses = read ? c.reports.size() : 0;
+        opened = openUnitBytes(&Run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len),
+                               &sheetOfUnit) == 0;
+        losses = opened ? c.reports.size() : 0;
         ProgramName = "mep2mec";
     } else {
         openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
-        read = true;
     }
-    read = read && readDesign(&Run) == 0;
+    read = opened && readDesign(&Run) == 0;
     if (read) warnFlaws(Run);
     written = read && mechFileBytes(&File) == 0;
     int status = written ? 0 : 1;
     captureEnd(&c);
     JsonText j = answerOf(status, c);
     jsonStrings(&j, "said", c.said);
-    outcomeTo(&j, outcomeOf(read, unit ? "unit" : "read", written, "write", Run.flaws, losses));
+    outcomeTo(&j, outcomeOf(read, opened ? "read" : "unit", written, "write", Run.flaws, losses));
     consoleTo(&j, "console", c.console);
     checkTo(&j, "check", Run.outcome, Run.flaws);
     flawsTo(&j, "flaws", Run.flaws, Run.outcome);

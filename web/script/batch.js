@@ -27,7 +27,11 @@
     const download = r.mec && r.outcome.file ? el('button', { type: 'button', class: 'download mec', text: 'Download ' + r.saved })
       : k === 'mec' ? el('button', { type: 'button', class: 'download sheet', text: 'Download ' + Page.sheetNameOf(r.name) })
         : null;
-    return el('tr', { class: 'row ' + k + (Page.plain(k) ? ' good' : ' problem'), 'data-row': String(index) }, [
+    // Its place among the table's rows, the heads' row first: the browser
+    // lays out only the rows in view, and tells assistive technology only
+    // of those, so each says where it stands, and the table how many it has.
+    return el('tr', { class: 'row ' + k + (Page.plain(k) ? ' good' : ' problem'), 'data-row': String(index),
+      'aria-rowindex': String(index + 2) }, [
       el('th', { scope: 'row', class: 'file' }, [el('button', { type: 'button', class: 'open', 'aria-expanded': 'false', text: r.name })]),
       el('td', { class: 'code', text: r.file ? r.file.replace(/\.mec$/, '') : '' }),
       el('td', { class: 'outcome-cell', text: Page.title(k) }),
@@ -54,7 +58,7 @@
   // results were cleared meanwhile (generation `gen` no longer current).
   async function showBatch(groups, count, a, gen) {
     const table = el('table', { class: 'rows', 'aria-label': 'Files of the batch', 'aria-rowcount': String(count + 1) }, [
-      el('thead', {}, [el('tr', {}, ['File', 'Code', 'Outcome', 'Problem', 'Download']
+      el('thead', {}, [el('tr', { 'aria-rowindex': '1' }, ['File', 'Code', 'Outcome', 'Problem', 'Download']
         .map((t) => el('th', { scope: 'col', text: t })))])]);
     const onlyProblems = el('input', { type: 'checkbox', class: 'only-problems' });
     onlyProblems.addEventListener('change', () => {

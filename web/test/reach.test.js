@@ -180,3 +180,36 @@ test('assistive technology: no rule broken with rows open, light and dark; rows 
   await page.emulateMedia({ colorScheme: 'dark' });
   await page.screenshot({ path: path.join(b.root, 'build-web', 'dark-batch.png'), fullPage: true });
 });
+
+// A batch of several hundred rows, of which the browser lays out only those
+// in view (and tells assistive technology only of those): the table says
+// how many rows it has and each row where it stands, and the keyboard goes
+// through every row in order.
+test('a long batch: its row count for assistive technology, and every row in the keyboard\'s order', async (t) => {
+  const dir = b.tempDir(t, 'long');
+  const files = Array.from({ length: 300 }, (_, i) => {
+    const file = path.join(dir, 'l' + String(i).padStart(3, '0') + '.mep');
+    fs.writeFileSync(file, b.sheetWith('LNG-' + i, 'Long ' + i));
+    return file;
+  });
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, files);
+  const table = page.locator('#results table.rows');
+  assert.equal(await table.getAttribute('aria-rowcount'), '301');
+  assert.deepEqual(await table.locator('tr').evaluateAll((rows) => rows.map((r) => r.getAttribute('aria-rowindex'))),
+    Array.from({ length: 301 }, (_, i) => String(i + 1)));
+  // The rows the browser's tree has are the first ones, in order, named by their files.
+  const tree = await b.accessibilityTree(page);
+  const names = tree.filter((n) => n.role === 'button' && n.props.expanded !== undefined).map((n) => n.name);
+  assert.ok(names.length >= 20, names.length + ' rows');
+  assert.deepEqual(names, files.slice(0, names.length).map((f) => path.basename(f)));
+  // Tab from the filter goes through each row's file and download, to the last.
+  await page.getByLabel('Show only files with problems').focus();
+  const order = [];
+  for (let i = 0; i < 600; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.textContent));
+  }
+  assert.deepEqual(order, files.flatMap((f, i) => [path.basename(f), 'Download LNG-' + i + '.mec']));
+  assert.deepEqual(page.problems, []);
+});
