@@ -3,20 +3,21 @@
 
 #include "base/console.h"
 
-SheetResult sheetResult(const SheetOutcome &outcome, const SheetFlaws &flaws) {
-    SheetResult r = {Mech.Code, Mech.Weapons, 0, outcome.unrecognised, mayBeMissing(flaws)};
-    for (int loc = 0; loc < NumLocations; ++loc) r.slots += Mech.CritSlot[loc];
+SheetResult sheetResult(const Conversion &run) {
+    const rMech &mech = run.mech;
+    SheetResult r = {mech.Code, mech.Weapons, 0, run.outcome.unrecognised, mayBeMissing(run.flaws)};
+    for (int loc = 0; loc < NumLocations; ++loc) r.slots += mech.CritSlot[loc];
     return r;
 }
 
-bool batchMayWrite(Batch *b, const char *sheet, int read) {
+bool batchMayWrite(Batch *b, const char *sheet, int read, const char *code) {
     if (read != 0) return false;
-    auto earlier = b->written.find(Mech.Code);
+    auto earlier = b->written.find(code);
     if (earlier == b->written.end()) {
-        b->written[Mech.Code] = sheet;
+        b->written[code] = sheet;
         return true;
     }
-    reportOf("'", FileName{sheet}, "' gives the code '", Mech.Code, "' of '", FileName{earlier->second.c_str()},
+    reportOf("'", FileName{sheet}, "' gives the code '", code, "' of '", FileName{earlier->second.c_str()},
              "'; not written over it");
     return false;
 }
@@ -29,11 +30,11 @@ void batchRelease(Batch *b, const char *sheet, const std::string &code) {
 BatchSheet batchConvert(Batch *b, Conversion *run, const char *sheet, int opened, const BatchWriter &writer) {
     int read = opened != 0 || readDesign(run) != 0;
     if (read == 0) warnFlaws(*run);
-    if (read == 0 && writer.settle != nullptr) writer.settle(writer.context, Mech.Code);
-    bool mayWrite = batchMayWrite(b, sheet, read);
+    if (read == 0 && writer.settle != nullptr) writer.settle(writer.context, run->mech.Code);
+    bool mayWrite = batchMayWrite(b, sheet, read, run->mech.Code);
     bool written = mayWrite && writer.write(writer.context) == 0;
-    if (mayWrite && !written) batchRelease(b, sheet, Mech.Code);
-    return {sheetResult(run->outcome, run->flaws), read == 0, written};
+    if (mayWrite && !written) batchRelease(b, sheet, run->mech.Code);
+    return {sheetResult(*run), read == 0, written};
 }
 
 PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResult &r) {

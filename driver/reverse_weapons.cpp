@@ -1,6 +1,7 @@
 // The reverse run's weapon list match: which weapon slot each entry of the
 // file's weapon list stands for, and the weapon lines of the sheet.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -16,8 +17,16 @@ namespace {
 // rear flag, two ways for 6 (right leg, or rear with no location) and 7 (left
 // leg, or head rear); the choice that leaves the fewest slots to weapon lines
 // after the fortieth is searched for.
+// The least slots left from entry e on, at each progress of the locations
+// whose weapon slots two list locations share, and the choice that gives it.
+struct WeaponMemo {
+    int16_t least[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
+    int8_t choice[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
+};
+
 struct WeaponMatch {
     const MechFileView *v;
+    WeaponMemo *memo;
     int n[NumLocations];               // weapon slots kept per location
     int row[NumLocations][MaxSlots];
     int8_t rear[NumLocations][MaxSlots];  // 0 forward, 1 rear-mounted, Either: as the list has it
@@ -59,16 +68,14 @@ int fits(const WeaponMatch &m, const Option &o, int row) {
 // of slots left.
 constexpr int Dropped = 128, Never = 0x4000;
 static_assert(MaxWeapons * Dropped + NumLocations * MaxSlots < Never);
-int16_t Memo[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
-int8_t Choice[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
 
 // The least cost of the match from entry e on: fewest entries without a
 // line, then fewest slots left. Choice: the option taken, or the number of
 // options for none.
 int leastLeft(WeaponMatch &m, int e) {
     // The other locations' progress is the same for every choice.
-    int16_t &memo = Memo[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
-    int8_t &choice = Choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    int16_t &memo = m.memo->least[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    int8_t &choice = m.memo->choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
     if (memo >= 0) return memo;
     int best = Never;
     if (e == m.v->weapons) {
@@ -120,7 +127,7 @@ int rearReading(const ItemLines &items, const MechSlot &s) {
 // The kept weapon slots of every location, in slot order.
 void weaponSlots(Work &w, WeaponMatch &m) {
     const MechFileView &v = *w.v;
-    const ItemLines &items = itemLines();
+    const ItemLines &items = w.items;
     m.v = &v;
     for (int loc = 0; loc < NumLocations; ++loc) {
         int actuators = 0;
@@ -143,7 +150,7 @@ void weaponSlots(Work &w, WeaponMatch &m) {
 // be given, else the first that fits, a slot before a line without one;
 // -1 when none fits.
 int pickOption(const WeaponMatch &m, int e, bool exact, const Option *option, int k) {
-    if (exact) return Choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    if (exact) return m.memo->choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
     // No choice gives the list: say where it first breaks.
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < k; ++i)
@@ -171,7 +178,7 @@ void leftOver(Work &w, const WeaponMatch &m) {
 // stands.
 bool restFits(WeaponMatch &m, int e) {
     // Only the planes of entries e..W are ever read.
-    memset(Memo[e], 0xFF, sizeof Memo[0] * static_cast<size_t>(m.v->weapons + 1 - e));
+    memset(m.memo->least[e], 0xFF, sizeof m.memo->least[0] * static_cast<size_t>(m.v->weapons + 1 - e));
     return leastLeft(m, e) < Never;
 }
 
@@ -224,7 +231,9 @@ int substitute(WeaponMatch &m, int e, Option *o) {
 // the one change), no line. Every line keeps its entry's place in the list.
 void weapons(Work &w) {
     const MechFileView &v = *w.v;
+    std::unique_ptr<WeaponMemo> memo(new WeaponMemo);  // large, and only partly used: left unset
     WeaponMatch m{};
+    m.memo = memo.get();
     weaponSlots(w, m);
     bool exact = restFits(m, 0);
     for (int e = 0; e < v.weapons; ++e) {

@@ -84,6 +84,7 @@ bool readable(const Named &sheet) {
 // names, and the group's report lines follow.
 struct Group {
     Batch *batch;
+    Conversion *run;  // the batch's run, whose record each file is made of
     int dir;  // the output folder
     struct Entry {
         const std::string *sheet;
@@ -134,7 +135,7 @@ struct Group {
 int stageTo(void *context) {
     Group *g = static_cast<Group *>(context);
     g->last = &g->staged[g->used];
-    return stageMech(g->last, g->dir);
+    return stageMech(&g->run->mech, g->run->registry, g->last, g->dir);
 }
 
 // A sheet that gives the code of a sheet of the open group waits for that
@@ -183,6 +184,7 @@ int main(int argc, char **argv) {
     static Conversion run;
     static Group group;
     group.batch = &batch;
+    group.run = &run;
     group.dir = out;
     for (const Named &sheet : sheets) {
         const char *path = sheet.path.c_str();

@@ -39,7 +39,7 @@ int main(int argc, char **argv) {
 
     warnFlaws(run);
     static CheckReport checked;
-    checkDesign(run.outcome, run.flaws, &checked);
+    checkDesign(run, &checked);
     for (const CheckLine &line : checked.lines) printf("%s\n", line.text.c_str());
     for (const std::string &line : checked.summary) printf("%s\n", line.c_str());
     return finishProgram(checked.status);

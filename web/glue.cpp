@@ -59,6 +59,8 @@ struct Captured {
     std::vector<std::string> said;
     std::string text;
     int attribute = -1;
+    ConsoleSink sink;     // the core prints into this capture through it
+    ConsoleState caller;  // the console as it was before, put back at the end
 
     void flush() {
         if (!text.empty()) console.push_back({dosText(text.data(), text.size()), attribute});
@@ -117,26 +119,23 @@ const bool PageLines = [] {
 }();
 
 // Runs of the core between captureBegin and captureEnd print into `c`.
-ConsoleSink Sink;
 void captureBegin(Captured *c, const char *program) {
     ProgramName = program;
-    Sink = {onLine, onReport, c};
-    consoleOpen(ConsoleMode::Captured);
-    consoleCapture(&Sink);
+    c->sink = {onLine, onReport, c};
+    c->caller = consoleDivert(ConsoleMode::Captured, &c->sink);
 }
 
 void captureEnd(Captured *c) {
-    consoleCapture(nullptr);
+    consoleRestore(c->caller);
     c->flush();
 }
 
 // mepcheck's report on the sheet the run read.
 // `compact` leaves out what the page does not show (each line's text as
 // mepcheck prints it, an empty suggestion), for a result kept in a batch.
-void checkTo(JsonText *j, const char *key, const SheetOutcome &outcome, const SheetFlaws &flaws,
-             bool compact = false) {
+void checkTo(JsonText *j, const char *key, const Conversion &run, bool compact = false) {
     CheckReport checked;
-    checkDesign(outcome, flaws, &checked);
+    checkDesign(run, &checked);
     jsonOpen(j, key, '{');
     jsonOpen(j, "lines", '[');
     // mepcheck's texts are UTF-8 already: blanks as middle dots, other bytes as \xNN.
@@ -358,14 +357,22 @@ JsonText answerOf(int status, const Captured &c) {
 
 const unsigned char *bytesOf(const std::string &text) { return reinterpret_cast<const unsigned char *>(text.data()); }
 
-Conversion Run;  // large: one for the whole page
-MechFile File;
+// A run of the core and the file it gives: large, so the page keeps one for
+// its lone conversions and one for its batch, each its own.
+struct PageRun {
+    Conversion run;
+    MechFile file;
+};
+PageRun Lone, InBatch;
 
 // The batch being put together: each sheet converted as it is added.
 Batch Current;
 
-// Lays out the record's file into the MechFile `context`, for batchConvert.
-int writeFile(void *context) { return mechFileBytes(static_cast<MechFile *>(context)); }
+// Lays out the record's file of the PageRun `context`, for batchConvert.
+int writeFile(void *context) {
+    PageRun *p = static_cast<PageRun *>(context);
+    return mechFileBytes(&p->run, &p->file);
+}
 
 }  // namespace
 
@@ -391,34 +398,34 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
     consoleClear();
     if (unit) {
         ProgramName = "mtf2mep";
-        opened = openUnitBytes(&Run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len),
+        opened = openUnitBytes(&Lone.run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len),
                                &sheetOfUnit) == 0;
         losses = opened ? c.reports.size() : 0;
         ProgramName = "mep2mec";
     } else {
-        openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
+        openDesignBytes(&Lone.run, fileName, bytes, static_cast<size_t>(len));
     }
-    read = opened && readDesign(&Run) == 0;
-    if (read) warnFlaws(Run);
-    written = read && mechFileBytes(&File) == 0;
+    read = opened && readDesign(&Lone.run) == 0;
+    if (read) warnFlaws(Lone.run);
+    written = read && mechFileBytes(&Lone.run, &Lone.file) == 0;
     int status = written ? 0 : 1;
     captureEnd(&c);
     JsonText j = answerOf(status, c);
     jsonStrings(&j, "said", c.said);
-    outcomeTo(&j, outcomeOf(read, opened ? "read" : "unit", written, "write", Run.flaws, losses));
+    outcomeTo(&j, outcomeOf(read, opened ? "read" : "unit", written, "write", Lone.run.flaws, losses));
     consoleTo(&j, "console", c.console);
-    checkTo(&j, "check", Run.outcome, Run.flaws);
-    flawsTo(&j, "flaws", Run.flaws, Run.outcome);
+    checkTo(&j, "check", Lone.run);
+    flawsTo(&j, "flaws", Lone.run.flaws, Lone.run.outcome);
     if (status != 0) return answer(&j);
     // The file's name as the page shows it, and as mecdump names it.
-    std::string code = Mech.Code;
+    std::string code = Lone.run.mech.Code;
     std::string file = dosText(code.data(), code.size()) + ".mec";
     jsonString(&j, "file", file);
     jsonString(&j, "saved", portableName(file));
     jsonOpen(&j, "record", '{');
-    recordFields(&j, file.c_str(), File.bytes, static_cast<size_t>(File.len), &Run.outcome);
+    recordFields(&j, file.c_str(), Lone.file.bytes, static_cast<size_t>(Lone.file.len), &Lone.run.outcome);
     jsonClose(&j, '}');
-    return answer(&j, File.bytes, static_cast<size_t>(File.len));
+    return answer(&j, Lone.file.bytes, static_cast<size_t>(Lone.file.len));
 }
 
 // Decodes the mech file `bytes`, as `mecdump` and `mecdump --svg` do.
@@ -446,11 +453,16 @@ EMSCRIPTEN_KEEPALIVE const char *webOpened(const char *fileName, const unsigned 
         return answer(&j);
     }
     memcpy(&Kept, bytes, sizeof Kept);
-    // The check names the record's code and name.
-    memcpy(Mech.Code, Kept.code, sizeof Mech.Code);
-    memcpy(Mech.Name, Kept.name, sizeof Mech.Name);
+    // The run as far as the check reads it: the lines, the flaws, and the
+    // record's code and name.
+    static Conversion reopened;
+    startRun(&reopened);
+    reopened.outcome = Kept.outcome;
+    reopened.flaws = Kept.flaws;
+    memcpy(reopened.mech.Code, Kept.code, sizeof reopened.mech.Code);
+    memcpy(reopened.mech.Name, Kept.name, sizeof reopened.mech.Name);
     jsonNumber(&j, "status", 0);
-    checkTo(&j, "check", Kept.outcome, Kept.flaws, true);
+    checkTo(&j, "check", reopened, true);
     const std::string file = dosText(Kept.code, strnlen(Kept.code, sizeof Kept.code)) + ".mec";
     jsonOpen(&j, "record", '{');
     if (size > sizeof Kept) recordFields(&j, file.c_str(), bytes + sizeof Kept, size - sizeof Kept, &Kept.outcome);
@@ -557,19 +569,19 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     size_t losses = 0;
     bool unit = isUnitFile(fileName);
     if (unit) {
-        opened = openUnitBytes(&Run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &sheetOfUnit);
+        opened = openUnitBytes(&InBatch.run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &sheetOfUnit);
         losses = opened == 0 ? c.reports.size() : 0;
     } else {
-        openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
+        openDesignBytes(&InBatch.run, fileName, bytes, static_cast<size_t>(len));
     }
-    BatchSheet sheet = batchConvert(&Current, &Run, fileName, opened, {writeFile, nullptr, &File});
+    BatchSheet sheet = batchConvert(&Current, &InBatch.run, fileName, opened, {writeFile, nullptr, &InBatch});
     PieceLine line = batchRecord(&Current, fileName, sheet.written, sheet.result);
     captureEnd(&c);
     FileOutcome outcome = outcomeOf(sheet.read, opened != 0 && unit ? "unit" : "read", sheet.written, "write",
-                                    Run.flaws, losses);
+                                    InBatch.run.flaws, losses);
     // Not written because an earlier file of the batch gave its code.
-    auto earlier = Current.written.find(Mech.Code);
-    if (sheet.read && !sheet.written && !Run.flaws.emptyCode && earlier != Current.written.end()) {
+    auto earlier = Current.written.find(InBatch.run.mech.Code);
+    if (sheet.read && !sheet.written && !InBatch.run.flaws.emptyCode && earlier != Current.written.end()) {
         outcome.why = "code";
         outcome.earlier = earlier->second;
     }
@@ -580,25 +592,25 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     jsonStrings(&j, "stderr", c.reports);
     jsonStrings(&j, "said", c.said);
     outcomeTo(&j, outcome);
-    if (sheet.read) flawsTo(&j, "flaws", Run.flaws, Run.outcome);
+    if (sheet.read) flawsTo(&j, "flaws", InBatch.run.flaws, InBatch.run.outcome);
     JsonText console;
     consoleTo(&console, nullptr, c.console);
     jsonString(&j, "console", console.text);
     jsonBool(&j, "kept", sheet.read);
     const char *given;
     if (sheet.written) {
-        std::string file = std::string(Mech.Code) + ".mec";
+        std::string file = std::string(InBatch.run.mech.Code) + ".mec";
         jsonString(&j, "file", dosText(file.data(), file.size()));
         jsonString(&j, "saved", portableName(dosText(file.data(), file.size())));
-        given = answer(&j, File.bytes, static_cast<size_t>(File.len));
+        given = answer(&j, InBatch.file.bytes, static_cast<size_t>(InBatch.file.len));
     } else {
         given = answer(&j);
     }
     if (sheet.read) {
-        Kept.outcome = Run.outcome;
-        Kept.flaws = Run.flaws;
-        memcpy(Kept.code, Mech.Code, sizeof Kept.code);
-        memcpy(Kept.name, Mech.Name, sizeof Kept.name);
+        Kept.outcome = InBatch.run.outcome;
+        Kept.flaws = InBatch.run.flaws;
+        memcpy(Kept.code, InBatch.run.mech.Code, sizeof Kept.code);
+        memcpy(Kept.name, InBatch.run.mech.Name, sizeof Kept.name);
         KeptGiven = true;
     }
     return given;
