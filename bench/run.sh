@@ -130,5 +130,5 @@ awk -v t="$unitTime" -v r="$unitRate" -v s="$sheetRate" \
 tail -n 1 mtf/units.log | sed 's/^/   /'
 
 echo
-echo "5. the page in headless Chromium: its size, opening it, and a batch in it beside mepbatch"
+echo "5. the page in headless Chromium: its size, opening it, a batch in it beside mepbatch and a bare page, and 10,000 sheets"
 node "$root/bench/web.js"

@@ -453,6 +453,21 @@ EMSCRIPTEN_KEEPALIVE const char *webOpened(const char *fileName, const unsigned 
         return answer(&j);
     }
     memcpy(&Kept, bytes, sizeof Kept);
+    // The page hands back only bytes this build kept; their counts, rows and
+    // texts are held to their bounds all the same.
+    auto rowsFit = [](int n, const int16_t *rows) {
+        if (n < 0 || n > CritLines) return false;
+        for (int i = 0; i < n; ++i)
+            if (rows[i] < 0 || rows[i] >= CritLines) return false;
+        return true;
+    };
+    if (!rowsFit(Kept.flaws.notPlaced, Kept.flaws.notPlacedRows) ||
+        !rowsFit(Kept.flaws.unrecognised, Kept.flaws.unrecognisedRows) ||
+        memchr(Kept.code, '\0', sizeof Kept.code) == nullptr || memchr(Kept.name, '\0', sizeof Kept.name) == nullptr) {
+        jsonNumber(&j, "status", 1);
+        return answer(&j);
+    }
+    for (CritLine &line : Kept.outcome.crits) line.text[sizeof line.text - 1] = '\0';
     // The run as far as the check reads it: the lines, the flaws, and the
     // record's code and name.
     static Conversion reopened;
