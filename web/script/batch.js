@@ -18,7 +18,8 @@
   // outcome, what is wrong first, and the download.
   function rowOf(r, index) {
     const k = r.outcome.kind;
-    const said = Page.problemOf(r);
+    const problem = Page.problemOf(r);
+    const said = problem && problem.charAt(0).toUpperCase() + problem.slice(1);
     const problems = el('td', { class: 'problems' });
     if (said) problems.append(el('span', { class: 'problem-first', text: said }));
     if (r.sniffed) problems.append(el('span', { class: 'sniffed-note', text: r.sniffed }));

@@ -316,7 +316,7 @@ test('file names from 128 on: every line naming a file shows it as given, beside
   // Each row's problem, for the file it belongs to, in a player's words.
   assert.deepEqual(await batch.locator('tr.row .problems').allTextContents(), [
     '', "'Ünï.mep', earlier in the batch, gives the same code, and its file is kept", '',
-    "design code '../x' holds '/'; no file written outside the output directory", '']);
+    "Design code '../x' holds '/'; no file written outside the output directory", '']);
   assert.deepEqual(text(run.stderr).sort(), [
     "mepbatch: 'b ✓.mep' gives the code 'KTR-5S' of 'Ünï.mep'; not written over it",
     "mepbatch: design code '../x' holds '/'; no file written outside the output directory"]);

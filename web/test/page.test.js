@@ -291,26 +291,26 @@ test('no broken result looks like a success: empty, binary, cut, typos, a namele
   const files = [
     // name, bytes, row's outcome, its problem first, the first line (after the outcome's title), a picture
     ['good.mep', example, 'Converted', '', /^KTR-5S\.mec$/, true],
-    ['empty.mep', Buffer.alloc(0), 'Incomplete', 'the file is empty',
+    ['empty.mep', Buffer.alloc(0), 'Incomplete', 'The file is empty',
       /^this file is empty, so it is no design sheet\. No file is saved\.$/, false],
-    ['bin.mep', binary, 'Not text', 'it holds NUL bytes on line 9, so it is no design sheet',
+    ['bin.mep', binary, 'Not text', 'It holds NUL bytes on line 9, so it is no design sheet',
       /^this file holds NUL bytes on line 9, so it is no design sheet\. BIN-1\.mec holds nothing of use\.$/, false],
     ['cut.mep', Buffer.from(lines.slice(0, 30).join('\n').replace('KTR-5S', 'CUT-1'), 'latin1'), 'Incomplete',
-      'it ends at line 30, before its critical lines end at line 116',
+      'It ends at line 30, before its critical lines end at line 116',
       /^this file ends at line 30: it is not a whole sheet \(its critical lines run to line 116\), so CUT-1\.mec /, true],
     ['typos.mep', fs.readFileSync(path.join(fixtures, 'typos.mep')), 'Converted with unrecognised lines',
       '4 lines not recognised: Medium Laser, medium laser, Lower Amr, Plasma Cannon',
       /^4 critical lines not recognised: Medium Laser, medium laser, Lower Amr, Plasma Cannon\. They are missing from TYP-1\.mec\.$/, true],
     // A sheet without a code, after the empty file that has none either:
     // its own reason, not the other file's code.
-    ['nocode.mep', b.sheetWith('', 'Nameless'), 'Not written', 'the sheet gives no design code (line 2), so the file would have no name',
+    ['nocode.mep', b.sheetWith('', 'Nameless'), 'Not written', 'The sheet gives no design code (line 2), so the file would have no name',
       /^the sheet gives no design code \(line 2\), so the file would have no name\.$/, false],
-    ['noise.mep', noise, 'Not text', /^it holds NUL bytes( on line \d+)?, so it is no design sheet$/, /^this file holds NUL bytes/, false],
-    ['png.mep', png, 'Not text', 'it holds NUL bytes, so it is no design sheet', /^this file holds NUL bytes, so it is no design sheet\. No file is saved\.$/, false],
+    ['noise.mep', noise, 'Not text', /^It holds NUL bytes( on line \d+)?, so it is no design sheet$/, /^this file holds NUL bytes/, false],
+    ['png.mep', png, 'Not text', 'It holds NUL bytes, so it is no design sheet', /^this file holds NUL bytes, so it is no design sheet\. No file is saved\.$/, false],
     ['mech.mep', fs.readFileSync(mec), 'Mech file shown', "A mech file under a design sheet's name: shown as the mech file it is.", null, true],
     ['sheet.mec', b.sheetWith('SHT-1', 'Misnamed'), 'Converted', "A design sheet under a mech file's name: converted as the sheet it is.",
       /^SHT-1\.mec$/, true],
-    ['bad.mec', fs.readFileSync(mec).subarray(0, 50), 'Mech file refused', /^bad\.mec: offset \d+|^offset \d+/, /offset \d+/, false],
+    ['bad.mec', fs.readFileSync(mec).subarray(0, 50), 'Mech file refused', /^Bad\.mec: offset \d+|^Offset \d+/, /offset \d+/, false],
   ];
   for (const [name, bytes] of files) fs.writeFileSync(path.join(dir, name), bytes);
   const page = await b.openPage(browser, t);
