@@ -61,8 +61,9 @@ AttributeColours attributeColours(int attribute) {
     }
     const double towards = luminance(back) < 0.18 ? 255 : 0;
     Rgb colour = own;
+    // Each step's colour as it is shown, in whole channel values, is what must reach 4.5:1.
     for (double t = 0.05; t <= 1.0001 && contrast(colour, back) < 4.5; t += 0.05)
-        for (int i = 0; i < 3; ++i) colour.c[i] = own.c[i] + (towards - own.c[i]) * t;
+        for (int i = 0; i < 3; ++i) colour.c[i] = std::round(own.c[i] + (towards - own.c[i]) * t);
     hexOf(colour, out.foreground);
     return out;
 }

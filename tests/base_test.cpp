@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/colours.h"
 #include "base/console.h"
 #include "base/formatter.h"
 #include "base/json.h"
@@ -390,6 +393,42 @@ TEST(PortableNames, DevicesAndCharacters) {
     for (const Case &c : cases) {
         EXPECT_EQ(isDeviceName(c.name), c.device) << c.name;
         EXPECT_EQ(portableName(c.name), c.saved) << c.name;
+    }
+}
+
+// WCAG's contrast ratio of two colours "#rrggbb".
+double contrastOf(const char *a, const char *b) {
+    auto luminance = [](const char *hex) {
+        double lin[3];
+        for (int i = 0; i < 3; ++i) {
+            double c = strtol(std::string(hex + 1 + 2 * i, 2).c_str(), nullptr, 16) / 255.0;
+            lin[i] = c <= 0.03928 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
+        }
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
+    };
+    double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The console's colours as a front end draws them, for every attribute: the
+// 16 colours of the text screen, low four bits the foreground, bits 4-6 the
+// background, bit 7 blinking; an attribute's own foreground wherever it
+// reads at 4.5:1, else one that does, its bright variant where that reads.
+TEST(AttributeColours, EveryAttributeLegible) {
+    const char *const screen[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
+                                    "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
+                                    "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        const AttributeColours got = attributeColours(attribute);
+        const int fg = attribute & 15, bg = (attribute >> 4) & 7;
+        EXPECT_STREQ(got.background, screen[bg]) << attribute;
+        EXPECT_EQ(got.blink, (attribute & 128) != 0) << attribute;
+        const bool reads = contrastOf(screen[fg], screen[bg]) >= 4.5;
+        EXPECT_EQ(got.lifted, !reads) << attribute;
+        if (reads) EXPECT_STREQ(got.foreground, screen[fg]) << attribute;
+        EXPECT_GE(contrastOf(got.foreground, got.background), 4.5) << attribute << " " << got.foreground;
+        if (!reads && fg < 8 && contrastOf(screen[fg + 8], screen[bg]) >= 4.5)
+            EXPECT_STREQ(got.foreground, screen[fg + 8]) << attribute;
     }
 }
 
