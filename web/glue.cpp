@@ -206,7 +206,7 @@ struct FileOutcome {
     const char *kind;  // see outcomeOf
     const char *why = "";      // for "failed": "read", "unit", "code", "nocode" or "write"
     std::string earlier;       // for "code": the file of the batch that gave the code first
-    size_t losses = 0;         // what the unit lost: mtf2mep's lines for it
+    UnitLosses losses;         // what an MTF unit lost on its way: mtf2mep's lines for it, counted
     bool file = false;         // a file to save comes with the answer
 };
 
@@ -220,7 +220,7 @@ struct FileOutcome {
 // lines not recognised), "warnings" (whatever else the programs warn of as
 // maybe missing from the file: see mayBeMissing) and "converted".
 FileOutcome outcomeOf(bool read, const char *unreadWhy, bool written, const char *whyNot, const SheetFlaws &f,
-                      size_t losses) {
+                      const UnitLosses &losses) {
     FileOutcome o;
     o.losses = losses;
     if (!read) {
@@ -237,7 +237,7 @@ FileOutcome outcomeOf(bool read, const char *unreadWhy, bool written, const char
         o.kind = "failed";
         o.why = f.emptyCode ? "nocode" : whyNot;
         o.file = false;
-    } else if (losses > 0) {
+    } else if (losses.any()) {
         o.kind = "losses";
     } else if (f.unrecognised > 0) {
         o.kind = "unrecognised";
@@ -254,7 +254,16 @@ void outcomeTo(JsonText *j, const FileOutcome &o) {
     jsonString(j, "kind", o.kind);
     if (*o.why != '\0') jsonString(j, "why", o.why);
     if (!o.earlier.empty()) jsonString(j, "earlier", o.earlier);
-    jsonNumber(j, "losses", static_cast<long long>(o.losses));
+    // What the unit lost, by what its lines say: items and kinds lost, items
+    // placed otherwise, Clan items on Inner Sphere rows, texts changed, a
+    // weapons block that disagrees.
+    jsonNumber(j, "losses", o.losses.total());
+    jsonNumber(j, "items", o.losses.of(MtfLoss::Item));
+    jsonNumber(j, "kinds", o.losses.of(MtfLoss::Kind));
+    jsonNumber(j, "placed", o.losses.of(MtfLoss::Placement));
+    jsonNumber(j, "clan", o.losses.of(MtfLoss::Clan));
+    jsonNumber(j, "texts", o.losses.of(MtfLoss::Text));
+    jsonNumber(j, "block", o.losses.of(MtfLoss::Block));
     jsonBool(j, "file", o.file);
     jsonClose(j, '}');
 }
@@ -393,14 +402,13 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
     Captured c;
     captureBegin(&c, "mep2mec");
     static std::string sheetOfUnit;
-    size_t losses = 0;
+    UnitLosses losses;
     bool unit = isUnitFile(fileName), opened = true, read = false, written = false;
     consoleClear();
     if (unit) {
         ProgramName = "mtf2mep";
         opened = openUnitBytes(&Lone.run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len),
-                               &sheetOfUnit) == 0;
-        losses = opened ? c.reports.size() : 0;
+                               &sheetOfUnit, &losses) == 0;
         ProgramName = "mep2mec";
     } else {
         openDesignBytes(&Lone.run, fileName, bytes, static_cast<size_t>(len));
@@ -581,11 +589,11 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     // An MTF unit goes through its design sheet, as mepbatch takes it.
     static std::string sheetOfUnit;
     int opened = 0;
-    size_t losses = 0;
+    UnitLosses losses;
     bool unit = isUnitFile(fileName);
     if (unit) {
-        opened = openUnitBytes(&InBatch.run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &sheetOfUnit);
-        losses = opened == 0 ? c.reports.size() : 0;
+        opened = openUnitBytes(&InBatch.run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len),
+                               &sheetOfUnit, &losses);
     } else {
         openDesignBytes(&InBatch.run, fileName, bytes, static_cast<size_t>(len));
     }

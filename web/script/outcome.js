@@ -39,16 +39,17 @@
     return plural(kinds.length, 'file', 'files') + ': ' + parts.join(', ');
   }
 
-  // What an MTF unit lost on its way to the game: the items and kinds the
-  // core counts, where it counts them; else its lines.
+  // What an MTF unit lost on its way to the game, counted by the core by
+  // what its lines say: items and kinds lost first.
   function lossesText(o) {
-    if (o.items !== undefined || o.kinds !== undefined) {
-      const parts = [];
-      if (o.items) parts.push(plural(o.items, 'item', 'items'));
-      if (o.kinds) parts.push(plural(o.kinds, 'kind', 'kinds'));
-      return parts.join(' and ') + ' of the unit lost';
-    }
-    return plural(o.losses, 'thing', 'things') + ' of the unit cannot reach the game';
+    const parts = [
+      [o.items, 'item lost', 'items lost'], [o.kinds, 'kind lost', 'kinds lost'],
+      [o.placed, 'item placed otherwise', 'items placed otherwise'],
+      [o.clan, 'Clan item on an Inner Sphere row', 'Clan items on Inner Sphere rows'],
+      [o.texts, 'text changed', 'texts changed'],
+      [o.block, 'weapons block line that disagrees', 'weapons block lines that disagree'],
+    ].filter(([n]) => n > 0).map(([n, one, many]) => plural(n, one, many));
+    return parts.length ? parts.join(', ') : plural(o.losses, 'thing', 'things') + ' of the unit cannot reach the game';
   }
 
   // Why a file was not written, in a player's words, for the file itself.
@@ -116,7 +117,7 @@
         }
         return f.warning + '.';
       }
-      case 'losses': return lossesText(o) + ': ' + file + ' lacks ' + (o.losses === 1 ? 'it' : 'them') + '.';
+      case 'losses': return lossesText(o) + ': ' + file + ' does not hold the unit as it is.';
       case 'incomplete':
         if (f.empty) return 'this file is empty, so it is no design sheet.' + noFile;
         return 'this file ends at line ' + f.lines + ': it is not a whole sheet (its critical lines run to line ' +

@@ -175,7 +175,7 @@
       }, 'text/plain'),
       el('span', { class: 'note', text: 'made from the MTF unit, as mtf2mep makes it.' })]));
     if (o.losses) {
-      part.append(el('p', { class: 'unit-report-title', text: 'What cannot reach the game, as mtf2mep reports it:' }));
+      part.append(el('p', { class: 'unit-report-title', text: 'What does not reach the game as the unit has it, as mtf2mep reports it:' }));
       part.append(el('ul', { class: 'unit-report' }, r.said.slice(0, o.losses).map((w) => el('li', { text: w }))));
     }
     return part;

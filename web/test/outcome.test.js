@@ -26,7 +26,7 @@ test('MTF units that lose something are converted with losses: in the row, the f
   const lost = (name) => b.native('mtf2mep', [name], units).stderr.split('\n').filter((l) => l)
     .map((l) => l.replace('mtf2mep: ' + name + ': ', ''));
   const clan = lost('clan.mtf'), comma = lost('comma.mtf');
-  assert.equal(clan.length, 3);
+  assert.equal(clan.length, 6);
   assert.equal(comma.length, 4);
 
   const page = await b.openPage(browser, t);
@@ -37,8 +37,9 @@ test('MTF units that lose something are converted with losses: in the row, the f
     .map((r) => [r.cells[0].textContent, r.cells[2].textContent, r.cells[3].textContent]));
   assert.deepEqual(await cells(), [
     ['kestrel.mtf', 'Converted', ''],
-    ['clan.mtf', 'Converted with losses', '3 things of the unit cannot reach the game: ' + clan[0]],
-    ['comma.mtf', 'Converted with losses', '4 things of the unit cannot reach the game: ' + comma[0]],
+    // How many items and kinds each lost, and what else, as the core counts them.
+    ['clan.mtf', 'Converted with losses', '2 items lost, 1 kind lost, 3 Clan items on Inner Sphere rows: ' + clan[0]],
+    ['comma.mtf', 'Converted with losses', '2 items lost, 2 weapons block lines that disagree: ' + comma[0]],
     ['plain.mep', 'Converted', ''],
     ['typos.mep', 'Converted with unrecognised lines', '4 lines not recognised: Medium Laser, medium laser, Lower Amr, Plasma Cannon'],
   ]);
@@ -50,8 +51,8 @@ test('MTF units that lose something are converted with losses: in the row, the f
   await rows.nth(1).locator('button.open').click();
   const detail = batch.locator('tr.detail');
   assert.equal(await detail.locator('.outcome').textContent(),
-    'Converted with losses: 3 things of the unit cannot reach the game: ' +
-    await rows.nth(1).locator('td.code').textContent() + '.mec lacks them.');
+    'Converted with losses: 2 items lost, 1 kind lost, 3 Clan items on Inner Sphere rows: ' +
+    await rows.nth(1).locator('td.code').textContent() + '.mec does not hold the unit as it is.');
   assert.deepEqual(await detail.locator('.unit-report li').allTextContents(), clan);
 
   // The problems filter keeps every file not plainly converted.
