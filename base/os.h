@@ -87,6 +87,12 @@ int osFileKind(const char *path, const char **kind);
 // also '\' or a drive's ':'.
 const char *osSplitPath(const char *path, std::string *folder);
 
+// The path of `name` in the folder `folder` as the system writes it: joined
+// by '/' on POSIX and by '\\' on Windows, unless `folder` already ends in a
+// separator (on Windows also a drive's ':', "C:"). For a name "" the folder
+// as the start of such paths.
+std::string osJoinPath(const std::string &folder, const std::string &name);
+
 // Whether the two paths name the same existing file.
 bool osSameFile(const char *a, const char *b);
 
@@ -99,3 +105,17 @@ const char *osRefusedCode(const char *code);
 // The file name of `code` followed by `suffix`: the code's bytes on POSIX;
 // on Windows the code page 437 characters they are, as UTF-8.
 std::string osCodeFileName(const char *code, const char *suffix);
+
+// The form of the file name `name` (a name in a folder, no path) under which
+// the system finds the file: on Windows, whose names know no letter case,
+// its letters in upper case as the system compares them ("é" and "É" alike);
+// on POSIX the name itself. Two names of one key name the same file.
+std::string osNameKey(const std::string &name);
+
+// Who an entry of a folder is on its file system: its device and file
+// number, a link not followed. Gives false when `name` is missing in
+// `folder` or cannot be asked of.
+struct FileIdentity {
+    unsigned long long device, file;
+};
+bool osEntryIdentity(int folder, const char *name, FileIdentity *identity);

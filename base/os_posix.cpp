@@ -182,3 +182,16 @@ const char *osRefusedCode(const char *code) {
 }
 
 std::string osCodeFileName(const char *code, const char *suffix) { return std::string(code) + suffix; }
+
+std::string osNameKey(const std::string &name) { return name; }
+
+bool osEntryIdentity(int folder, const char *name, FileIdentity *identity) {
+    struct stat st;
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    *identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    return true;
+}
+
+std::string osJoinPath(const std::string &folder, const std::string &name) {
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + '/' + name;
+}

@@ -358,3 +358,34 @@ const char *osRefusedCode(const char *code) {
 std::string osCodeFileName(const char *code, const char *suffix) {
     return dosText(code, strlen(code)) + suffix;
 }
+
+std::string osNameKey(const std::string &name) {
+    // The system's own upper case, the one its file names are compared by.
+    std::wstring wide = widePath(name.c_str());
+    if (wide.empty()) return name;
+    int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), static_cast<int>(wide.size()), nullptr,
+                          0, nullptr, nullptr, 0);
+    if (n <= 0) return name;
+    std::wstring upper(static_cast<size_t>(n), L'\0');
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), static_cast<int>(wide.size()), &upper[0], n,
+                  nullptr, nullptr, 0);
+    return utf8Path(upper.c_str());
+}
+
+bool osEntryIdentity(int folder, const char *name, FileIdentity *identity) {
+    HANDLE h = CreateFileW(pathInFolder(folder, name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    BOOL ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok) return false;
+    *identity = {info.dwVolumeSerialNumber,
+                 (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+
+std::string osJoinPath(const std::string &folder, const std::string &name) {
+    bool ended = !folder.empty() && (isSeparator(folder.back()) || (folder.size() == 2 && folder[1] == ':'));
+    return ended ? folder + name : folder + '\\' + name;
+}

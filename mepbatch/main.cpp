@@ -20,11 +20,6 @@
 
 namespace {
 
-bool endsWith(const std::string &s, const char *tail) {
-    size_t n = strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 // Whether `s` ends in `tail` (lower case) in any letter case.
 bool endsWithNoCase(const std::string &s, const char *tail) {
     size_t n = strlen(tail);
@@ -57,7 +52,7 @@ bool collect(const std::string &arg, std::vector<Named> &sheets) {
     }
     std::vector<std::string> names;
     for (const std::string &e : entries)
-        if (endsWithNoCase(e, ".mep") || isUnitFile(e.c_str())) names.push_back((endsWith(arg, "/") ? arg : arg + "/") + e);
+        if (endsWithNoCase(e, ".mep") || isUnitFile(e.c_str())) names.push_back(osJoinPath(arg, e));
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) sheets.push_back({name, true});
     if (names.empty()) report("the folder '%s' holds no .mep sheet", arg.c_str());
@@ -94,6 +89,7 @@ struct Group {
     Replacement staged[MaxPending];
     size_t used = 0;             // replacements taken
     Replacement *last = nullptr;  // the one the last sheet took, or nullptr
+    const char *current = nullptr;  // the sheet being converted
     bool synced = true;           // every group so far made durable
 
     bool done[MaxPending];  // of the group being finished: each staged file renamed
@@ -116,6 +112,9 @@ struct Group {
         for (const Entry &e : entries) {
             bool written = e.staged != nullptr && done[k++];
             if (e.staged != nullptr && !written) batchRelease(batch, e.sheet->c_str(), e.result.code);
+            FileIdentity identity;
+            if (written && osEntryIdentity(dir, osCodeFileName(e.result.code.c_str(), ".mec").c_str(), &identity))
+                batchWrote(batch, e.sheet->c_str(), e.result.code, identity);
             printf("%s\n", joinPieces(batchRecord(batch, e.sheet->c_str(), written, e.result)).c_str());
         }
         // The group's lines are out before the next group begins, and before
@@ -130,19 +129,34 @@ struct Group {
     }
 };
 
-// For batchConvert: the record's file staged in the group's next replacement.
+// For batchConvert: the record's file staged in the group's next replacement,
+// unless the file it would replace is one the batch wrote for another code.
 int stageTo(void *context) {
     Group *g = static_cast<Group *>(context);
+    FileIdentity identity;
+    if (osEntryIdentity(g->dir, osCodeFileName(Mech.Code, ".mec").c_str(), &identity) &&
+        batchSameFile(*g->batch, g->current, Mech.Code, identity))
+        return 1;
     g->last = &g->staged[g->used];
     return stageMech(g->last, g->dir);
 }
 
+// Whether two codes are alike but for the letter case of ASCII letters.
+bool sameButCase(const std::string &a, const char *b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i)
+        if ((a[i] | (a[i] >= 'A' && a[i] <= 'Z' ? 0x20 : 0)) != (b[i] | (b[i] >= 'A' && b[i] <= 'Z' ? 0x20 : 0))) return false;
+    return i == a.size() && b[i] == 0;
+}
+
 // A sheet that gives the code of a sheet of the open group waits for that
-// group: a code is taken only once its file is written.
+// group: a code is taken only once its file is written. So does one whose
+// code differs from it only in letter case, which on some disks names the
+// same file: once that file has its name, the system can tell.
 void settleFor(void *context, const char *code) {
     Group *g = static_cast<Group *>(context);
     for (const Group::Entry &e : g->entries)
-        if (e.staged != nullptr && e.result.code == code) return g->finish();
+        if (e.staged != nullptr && sameButCase(e.result.code, code)) return g->finish();
 }
 
 const ProgramHelp Help = {
@@ -173,7 +187,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     static Batch batch;
-    batch.prefix = outDir.empty() ? "" : endsWith(outDir, "/") ? outDir : outDir + "/";
+    batch.prefix = outDir.empty() ? "" : osJoinPath(outDir, "");
 
     std::vector<Named> sheets;
     bool argsOk = true;
@@ -198,6 +212,7 @@ int main(int argc, char **argv) {
         else
             opened = sheet.inFolder ? openDesignEntry(&run, path) : openDesign(&run, path);
         group.last = nullptr;
+        group.current = path;
         BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &group});
         group.add(&sheet.path, converted.result, converted.written ? group.last : nullptr);
     }

@@ -6,7 +6,8 @@
 #                 files and standard output as the Linux programs give
 #   differential  generated sheets, each under Wine and on Linux: the same
 #                 status, standard output and mech file; then all in one batch
-#   names         codes no Windows file may be named after are refused
+#   names         codes no Windows file may be named after are refused; two
+#                 codes whose files differ only in letter case are one file
 #   replace       a replace over an existing file, over a read-only one and
 #                 over a folder; no temporary file left after a failure
 #   unicode       a sheet named in Unicode, a code's DOS letters in the file
@@ -254,6 +255,37 @@ names)
     [ $rc -eq 0 ] || fail "code $code: status $rc: $err"
     [ "$(files "$work/n" | wc -l)" -eq 2 ] || fail "code $code: files $(files "$work/n" | tr '\n' ' ')"
   done
+  # Codes whose file names differ only in letter case name one file here,
+  # the DOS letters as their Unicode counterparts (0x82 é, 0x90 É; 0x81 ü,
+  # 0x9A Ü): the later sheet fails with its reason, the earlier file stays.
+  # Codes that differ otherwise are files of their own.
+  while IFS='|' read -r first second same; do
+    rm -rf "$work/n" && mkdir -p "$work/n/out"
+    for s in 1 2; do
+      code=$first
+      [ $s = 2 ] && code=$second
+      { head -n 1 "$src/examples/kestrel.mep"; printf "Mech $code Sheet $s\r\n"; tail -n +3 "$src/examples/kestrel.mep"; } >"$work/n/s$s.mep"
+    done
+    run "$work/n" mepbatch -o out s1.mep s2.mep
+    if [ "$same" = same ]; then
+      [ $rc -eq 1 ] && [ "$(ls "$work/n/out" | wc -l)" -eq 1 ] || fail "mepbatch $first, $second: status $rc, files $(files "$work/n/out" | tr '\n' ' ')"
+      grep -a -q 'Sheet 1' "$work/n/out/"* || fail "mepbatch $first, $second: the first sheet's file was replaced"
+      printf %s "$out" | grep -q -x 'Converted 1 of 2 sheets' && printf %s "$out" | grep -q -x 'Failed: s2.mep' ||
+        fail "mepbatch $first, $second: output '$out'"
+      printf %s "$err" | grep -q "^mepbatch: 's2.mep' gives the code '.*', whose file on this system is that of the code '.*' of 's1.mep'; not written over it$" ||
+        fail "mepbatch $first, $second: message '$err'"
+    else
+      [ $rc -eq 0 ] && [ "$(ls "$work/n/out" | wc -l)" -eq 2 ] || fail "mepbatch $first, $second: status $rc, files $(files "$work/n/out" | tr '\n' ' ')"
+    fi
+  done <<'EOF'
+AB-1|ab-1|same
+Kestrel|KESTREL|same
+\x82X|\x90X|same
+A\x81-\x82|a\x9a-\x90|same
+\x82X|eX|other
+\xe1X|SSX|other
+AB-1|AB-2|other
+EOF
   ;;
 
 replace)
