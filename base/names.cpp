@@ -1,7 +1,10 @@
 // File names that other systems can hold.
 #include "base/names.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include "base/os.h"
 
 namespace {
 
@@ -48,4 +51,15 @@ std::string portableName(const std::string &name) {
     for (char &c : saved)
         if (forbidden(static_cast<unsigned char>(c))) c = '_';
     return isDeviceName(saved) ? "_" + saved : saved;
+}
+
+std::string sheetPathOf(const char *name) {
+    std::string path = std::string(name) + ".mep";
+    size_t len = strlen(name);
+    bool named = len >= 4 && upper(name[len - 4]) == '.' && upper(name[len - 3]) == 'M' && upper(name[len - 2]) == 'E' &&
+                 upper(name[len - 1]) == 'P';
+    if (!named) return path;
+    const char *kind = nullptr;
+    if (osFileKind(path.c_str(), &kind) == 0 || errno != ENOENT) return path;
+    return osFileKind(name, &kind) == 0 && kind == nullptr ? std::string(name) : path;
 }

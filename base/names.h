@@ -1,6 +1,7 @@
 // File names that other systems can hold: a name made from a design code is
 // saved on Windows or on a case-insensitive disk too (the page's downloads
-// and zip), where some characters and device names do not make a file.
+// and zip), where some characters and device names do not make a file. And
+// the name of the sheet a design name means.
 #pragma once
 
 #include <string>
@@ -18,3 +19,10 @@ bool isDeviceName(const std::string &name);
 // (0 to 31 and 127) becomes "_", and a device name (see isDeviceName) gets
 // "_" before it ("CON.mec" is saved as "_CON.mec"). Other characters stay.
 std::string portableName(const std::string &name);
+
+// The sheet that mep2mec and mepcheck read for the design `name`: NAME.mep,
+// the name used unchanged. Only where that file does not exist while `name`
+// itself ends in ".mep" in any letter case and names a regular file (a sheet
+// dropped on the program, "kestrel.mep"), that file: NAME.mep.mep is still
+// read first when it exists.
+std::string sheetPathOf(const char *name);

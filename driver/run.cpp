@@ -8,6 +8,7 @@
 
 #include "base/console.h"
 #include "base/formatter.h"
+#include "base/names.h"
 #include "record/mech.h"
 #include "output/alloc.h"
 #include "output/writer.h"
@@ -210,18 +211,10 @@ int mechFileBytes(MechFile *file) {
 int convertDesign(const char *name) {
     consoleClear();
     // The sheet's name has no length limit of its own: the system's applies.
-    size_t nameLen = strlen(name);
-    char *path = static_cast<char *>(malloc(nameLen + sizeof ".mep"));
-    if (path == nullptr) {
-        report("%s", strerror(ENOMEM));
-        return 1;
-    }
-    memcpy(path, name, nameLen);
-    memcpy(path + nameLen, ".mep", sizeof ".mep");
+    const std::string path = sheetPathOf(name);
     static Conversion run;
-    int status = openDesign(&run, path) != 0 || readDesign(&run) != 0 ? 1 : 0;
+    int status = openDesign(&run, path.c_str()) != 0 || readDesign(&run) != 0 ? 1 : 0;
     if (status == 0) warnFlaws(run);
-    free(path);
     return status != 0 ? status : SaveMech();
 }
 

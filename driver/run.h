@@ -134,7 +134,7 @@ void warnFlaws(const Conversion &run);
 int mechFileBytes(MechFile *file);
 
 // The whole conversion of the design `name`: clears the console, reads
-// `name`.mep (the name used unchanged), warns of its flaws and writes
+// `name`.mep (the name used unchanged; see sheetPathOf in base/names.h), warns of its flaws and writes
 // <Code>.mec in the current directory. Returns 0, or 1 after one line on
 // standard error.
 int convertDesign(const char *name);
