@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@
 // SIGXFSZ ignored; on Windows standard input and output in binary mode, so
 // redirected output holds exactly the bytes written, and a console shown
 // UTF-8 while the program runs.
+//
+// On Windows too, a program whose console was made for it alone (started
+// from Explorer: no other process shares the console) and whose standard
+// input is that console ends by saying "Press any key to close this window"
+// on the console and waiting for a key, so that its lines can be read
+// before the window closes; a program that shares its console, or whose
+// input comes from elsewhere, never waits.
 void osStartProcess();
 
 // The command line as UTF-8 words on Windows (taken as UTF-16, so any name
@@ -38,13 +46,28 @@ bool osStdoutIsTerminal();
 // printf writes a line there (so a run's lines leave it as it makes them).
 void osConsoleWrite(const char *text, size_t len);
 
+// osTerminalClear clears what the terminal shows: on a Windows console its
+// window, the lines scrolled out of it kept.
 void osTerminalClear();
 void osTerminalWrite(const char *text, size_t len);
 void osTerminalColour(int attribute);
 void osTerminalColourEnd();
 
+// Where a companion prints its text (UTF-8) on standard output: standard
+// output itself, or on a Windows console a file of its own, whose text
+// osConsoleTextEnd then shows on the console as Unicode (the C library would
+// hand the console a character's bytes one at a time).
+FILE *osConsoleTextBegin();
+void osConsoleTextEnd(FILE *out);
+
+// The text of an error number for a message, as strerror gives it; on
+// Windows EBUSY stands for a file another program holds open ("in use by
+// another program").
+const char *osErrorText(int err);
+
 // Opens a file for reading: a descriptor, or -1 with errno set; a folder is
-// refused with EISDIR. `size` gets the size of a regular file, or -1 for a
+// refused with EISDIR, and on Windows a name that is a device (NUL.mep is the
+// device NUL) with ENODEV. `size` gets the size of a regular file, or -1 for a
 // stream or a device, which tell none.
 int osOpenRead(const char *path, long long *size);
 // Opens a file a folder listing gave, as osOpenRead does, but without

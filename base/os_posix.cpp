@@ -195,3 +195,9 @@ bool osEntryIdentity(int folder, const char *name, FileIdentity *identity) {
 std::string osJoinPath(const std::string &folder, const std::string &name) {
     return !folder.empty() && folder.back() == '/' ? folder + name : folder + '/' + name;
 }
+
+FILE *osConsoleTextBegin() { return stdout; }
+
+void osConsoleTextEnd(FILE *) {}
+
+const char *osErrorText(int err) { return strerror(err); }

@@ -38,6 +38,8 @@ int main(int argc, char **argv) {
     quoteHighBytes(osStdoutIsTerminal() && !shownAsUtf8());
     static LoadedMechFile file;
     if (readMechFile(name, &file) != 0) return finishProgram(1);
-    printMechFile(name, file.size, file.view, format, stdout);
+    FILE *out = osConsoleTextBegin();
+    printMechFile(name, file.size, file.view, format, out);
+    osConsoleTextEnd(out);
     return finishProgram(0);
 }

@@ -42,7 +42,9 @@ int main(int argc, char **argv) {
     warnFlaws(run);
     static CheckReport checked;
     checkDesign(run.outcome, run.flaws, &checked);
-    for (const CheckLine &line : checked.lines) printf("%s\n", line.text.c_str());
-    for (const std::string &line : checked.summary) printf("%s\n", line.c_str());
+    FILE *out = osConsoleTextBegin();
+    for (const CheckLine &line : checked.lines) fprintf(out, "%s\n", line.text.c_str());
+    for (const std::string &line : checked.summary) fprintf(out, "%s\n", line.c_str());
+    osConsoleTextEnd(out);
     return finishProgram(checked.status);
 }

@@ -14,6 +14,11 @@
 #                 name, a folder listed by mepbatch
 #   interrupt     Ctrl-C while a run holds its temporary file open
 #   console       a run on a console: cleared, coloured, DOS text
+#   start         as a Windows user starts the programs: from Explorer (a
+#                 console of their own), a sheet dropped on them, a device
+#                 for a name, a target another program holds open, the
+#                 window of a console cleared, UTF-8 text on a console, the
+#                 programs' resources, paths beyond 260 characters
 set -uo pipefail
 group=$1 win=$2 linux=$3 src=$4
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$win/wine}
@@ -385,7 +390,8 @@ console)
   mkdir "$work/c"
   { head -n 1 "$src/examples/kestrel.mep"; printf 'Mech KTR-5S K\x82strel Striker\r\n'; tail -n +3 "$src/examples/kestrel.mep"; } \
     >"$work/c/k.mep"
-  (cd "$work/c" && script -qec "'$wine' '$win/mep2mec.exe' k" "$work/typescript" </dev/null >/dev/null)
+  # The console is the run's own, so it ends asking for a key: one is typed.
+  (cd "$work/c" && printf x | timeout 60 script -qec "'$wine' '$win/mep2mec.exe' k" "$work/typescript" >/dev/null)
   rc=$?
   [ $rc -eq 0 ] && [ -f "$work/c/KTR-5S.mec" ] || fail "mep2mec.exe on a console: status $rc"
   shown=$work/typescript
@@ -398,6 +404,129 @@ console)
     fail "the rear search's lines are not in the trace colour: $(grep -a 'Flamer' "$shown" | od -c | head -3)"
   LC_ALL=C grep -a -q -P '\e\[0?m(\e\[\?25[hl])*KTR-5S K\xc3\xa9strel Striker' "$shown" ||
     fail "the attribute was not put back, or 0x82 not shown as é: $(grep -a 'KTR-5S' "$shown" | od -c | head -3)"
+  ;;
+
+start)
+  mkdir "$work/s"
+  cp "$src/examples/kestrel.mep" "$work/s/"
+  programs=$(sed -n 's/^set(MEP2MEC_PROGRAMS \(.*\))$/\1/p' "$src/CMakeLists.txt")
+  # on_console FILE KEYS COMMAND: COMMAND on a console of its own (Wine
+  # makes one on a terminal), KEYS typed there; what it showed into FILE.
+  on_console() {
+    local shown=$1 keys=$2
+    shift 2
+    printf %s "$keys" | (cd "$work/s" && timeout 60 script -qec "$*" "$shown.raw" >/dev/null)
+    rc=$?
+    # What the console showed, without the sequences Wine draws it with
+    # (a cursor moved right is as many blanks).
+    perl -pe 's/\e\[K//g; s/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[a-zA-Z]//g' "$shown.raw" >"$shown"
+  }
+  prompt='Press any key to close this window'
+  # Started from Explorer: a console of its own and standard input on it.
+  # Each program ends by asking for a key, and ends at the first key; its
+  # status is its own.
+  for prog in $programs; do
+    on_console "$work/shown" x "'$wine' '$win/$prog.exe' --version"
+    [ $rc -eq 0 ] && grep -a -q "$prompt" "$work/shown" && grep -a -q "$prog [0-9]" "$work/shown" ||
+      fail "$prog.exe on a console of its own: status $rc, $(grep -a -c "$prompt" "$work/shown") prompts"
+  done
+  on_console "$work/shown" x "'$wine' '$win/mep2mec.exe'"
+  [ $rc -eq 1 ] && grep -a -q "$prompt" "$work/shown" && grep -a -q "Usage: MechName" "$work/shown" ||
+    fail "mep2mec.exe without a name on a console of its own: status $rc, no usage or no prompt"
+  # Never otherwise: standard input elsewhere, a console another program
+  # (a shell) shares, no console at all. Nothing is typed: a wait would
+  # last until the timeout.
+  for command in "'$wine' '$win/mepcheck.exe' --version </dev/null" "'$wine' cmd /c '$win/mepcheck.exe' --version"; do
+    on_console "$work/shown" "" "$command"
+    [ $rc -eq 0 ] && ! grep -a -q "$prompt" "$work/shown" || fail "$command: status $rc, $(grep -a -c "$prompt" "$work/shown") prompts"
+  done
+  run "$work/s" mepcheck --version
+  [ $rc -eq 0 ] && [ "$out" = "mepcheck $(sed -n 's/^project(mep2mec VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+" ] && [ -z "$err" ] || fail "mepcheck.exe --version without a console: status $rc: '$out$err'"
+
+  # A sheet dropped on the program: its whole Windows path, ".mep" and all,
+  # from another folder; the mech file goes to the current folder.
+  mkdir "$work/s/elsewhere"
+  dropped="Z:$(tr / '\\' <<<"$work/s/kestrel.mep")"
+  for prog in mep2mec mepcheck; do
+    run "$work/s/elsewhere" $prog "$dropped"
+    lrun "$work/s/elsewhere" $prog "$work/s/kestrel"
+    [ $rc -eq $lrc ] && [ "$out" = "$lout" ] || fail "$prog.exe $dropped: status $rc: $err"
+  done
+  cmp -s "$work/s/elsewhere/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "mep2mec.exe $dropped: no KTR-5S.mec where it ran"
+  rm -rf "$work/s/elsewhere"
+
+  # A device for a name: refused, nothing written.
+  for name in NUL nul COM1 con aux.x; do
+    for prog in mep2mec mepcheck; do
+      run "$work/s" $prog "$name"
+      [ $rc -eq 1 ] && [ "$err" = "$prog: cannot open '$name.mep': No such device" ] || fail "$prog.exe $name: status $rc: '$err'"
+    done
+    [ "$(files "$work/s")" = kestrel.mep ] || fail "mep2mec.exe $name wrote $(files "$work/s" | tr '\n' ' ')"
+  done
+
+  # A target another program holds open, shared with none: refused as in
+  # use, the file as it was, no temporary file left.
+  echo "held bytes" >"$work/s/KTR-5S.mec"
+  for prog in mep2mec mepbatch; do
+    arg=kestrel
+    [ $prog = mepbatch ] && arg=kestrel.mep
+    (cd "$work/s" && "$wine" "$win/tests/start_win.exe" hold KTR-5S.mec "$win/$prog.exe" $arg </dev/null >"$work/.out" 2>"$work/.err")
+    rc=$?
+    err=$(tr -d '\r' <"$work/.err")
+    [ $rc -eq 1 ] && [ "$err" = "$prog: cannot replace 'KTR-5S.mec': in use by another program" ] ||
+      fail "$prog.exe over a file held open: status $rc: '$err'"
+    [ "$(cat "$work/s/KTR-5S.mec")" = "held bytes" ] && [ "$(files "$work/s")" = "$(printf 'KTR-5S.mec\nkestrel.mep')" ] ||
+      fail "$prog.exe over a file held open: files $(files "$work/s" | tr '\n' ' ')"
+  done
+  rm -f "$work/s/KTR-5S.mec"
+
+  # Clearing the console clears its window: the lines scrolled out of it
+  # stay, and the program's first line stands at the window's top.
+  on_console "$work/shown" "" "'$wine' '$win/tests/start_win.exe' window '$win/mep2mec.exe' kestrel 2>'$work/rows'"
+  [ $rc -eq 0 ] || fail "mep2mec.exe on a console with lines above its window: status $rc"
+  [ "$(sed -n 1,2p "$work/rows" | tr -d '\r')" = "$(printf 'MARKER\nMARKER')" ] ||
+    fail "the lines above the console's window were erased: $(tr -d '\r' <"$work/rows" | tr '\n' '|')"
+  [ "$(sed -n 3p "$work/rows" | tr -d '\r')" != STALE ] || fail "the console's window was not cleared"
+
+  # UTF-8 text on a console: é and Ü shown as themselves (U+FFFD is what a
+  # character handed over a byte at a time becomes).
+  { head -n 1 "$src/examples/kestrel.mep"; printf 'Mech KTR-5S K\x82strel \x9aber\r\n'; tail -n +3 "$src/examples/kestrel.mep"; } >"$work/s/u.mep"
+  (cd "$work/s" && "$linux/mep2mec" u >/dev/null && mv KTR-5S.mec u.mec)
+  for command in "mecdump.exe u.mec" "mepcheck.exe u"; do
+    on_console "$work/shown" "" "'$wine' '$win/'$command </dev/null"
+    clean=$(cat "$work/shown")
+    [ $rc -eq 0 ] || [ $rc -eq 2 ] || fail "$command on a console: status $rc"
+    if printf %s "$clean" | grep -q $'\xef\xbf\xbd'; then fail "$command on a console: characters shown as U+FFFD"; fi
+    case $command in
+    mecdump*) printf %s "$clean" | grep -q 'Késtrel Über' || fail "$command on a console: the name is not shown as Késtrel Über" ;;
+    mepcheck*) printf %s "$clean" | grep -q '"Life·Support"' || fail "$command on a console: the blanks are not shown as ·" ;;
+    esac
+  done
+  rm -f "$work/s/u.mep" "$work/s/u.mec"
+
+  # The resources: version, what the program is, the licence; the manifest
+  # asks for no elevation and takes long paths.
+  version=$(sed -n 's/^project(mep2mec VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+  for prog in $programs; do
+    "$wine" "$win/tests/start_win.exe" resources "$win/$prog.exe" </dev/null >"$work/res" 2>&1
+    what=$(sed -n "/^\.SH NAME/{n;s/^$prog \\\\- //p}" "$src/man/$prog.1")
+    for want in "ProductName=mep2mec" "ProductVersion=$version" "FileVersion=$version" "FileDescription=$what" \
+                "OriginalFilename=$prog.exe"; do
+      grep -q -x -F "$want" <(tr -d '\r' <"$work/res") || fail "$prog.exe: no $want in its resources: $(head -8 "$work/res")"
+    done
+    grep -q '^LegalCopyright=Copyright (c) .*MIT License' "$work/res" || fail "$prog.exe: no licence in its resources"
+    grep -q '<requestedExecutionLevel level="asInvoker"' "$work/res" && grep -q '<longPathAware [^>]*>true</longPathAware>' "$work/res" ||
+      fail "$prog.exe: its manifest lacks asInvoker or longPathAware"
+  done
+
+  # Paths beyond 260 characters: a sheet and an output folder that deep.
+  deep=$work/s
+  for i in 1 2 3 4 5 6; do deep=$deep/folder-of-fifty-characters-to-make-the-path-long-$i; done
+  mkdir -p "$deep/out" && cp "$src/examples/kestrel.mep" "$deep/"
+  [ ${#deep} -gt 260 ] || fail "the deep folder is only ${#deep} characters"
+  run "$work/s" mepbatch -o "Z:$(tr / '\\' <<<"$deep/out")" "Z:$(tr / '\\' <<<"$deep/kestrel.mep")"
+  [ $rc -eq 0 ] && cmp -s "$deep/out/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "mepbatch.exe at ${#deep} characters: status $rc: $err"
   ;;
 
 *)
