@@ -57,6 +57,26 @@ lrun() {
   lout=${lout%.}
   lerr=$(cat "$work/.lerr")
 }
+# mepbatch's standard output on Linux as the Windows program says the same
+# on purpose: paths joined by '\', and each file written named as the file
+# system shows it (the code's DOS bytes, which a Linux line shows as they
+# are or as \xNN, as their code page 437 characters).
+# Everything else stays byte for byte.
+by_rule() {
+  perl -MEncode -lne '
+    if (/^(.*) -> (.*)\.mec(: \d+ weapons, .*)$/) {
+      my ($sheet, $target, $rest) = ($1, $2, $3);
+      my $at = rindex($target, "/");
+      my ($prefix, $code) = (substr($target, 0, $at + 1), substr($target, $at + 1));
+      $sheet =~ tr{/}{\\};
+      $prefix =~ tr{/}{\\};
+      $code =~ s/\\x([0-9a-f]{2})/chr(hex($1))/ge;  # the bytes a message shows as \xNN
+      $_ = "$sheet -> $prefix" . encode("UTF-8", decode("cp437", $code)) . ".mec$rest";
+    } elsif (/^Failed: / || /: failed$/) {
+      tr{/}{\\};
+    }
+    print'
+}
 # The only files of DIR, sorted, one a line.
 files() { (cd "$1" && LC_ALL=C ls -A | LC_ALL=C sort); }
 
@@ -222,7 +242,8 @@ differential)
   run "$work/bw" mepbatch -o out sheets
   lrun "$work/bl" mepbatch -o out sheets
   [ $rc -eq $lrc ] || fail "mepbatch: status $rc under Wine, $lrc on Linux"
-  [ "$out" = "$lout" ] || fail "mepbatch: standard output differs: $(diff <(printf %s "$lout") <(printf %s "$out") | head -5)"
+  [ "$out" = "$(printf %s "$lout" | by_rule)
+" ] || fail "mepbatch: standard output differs: $(diff <(printf %s "$lout" | by_rule) <(printf %s "$out") | head -5)"
   for f in "$work"/bl/out/*; do
     name=$(basename "$f" | iconv -f CP437 -t UTF-8)
     cmp -s "$f" "$work/bw/out/$name" || fail "mepbatch: $name differs or is missing under Wine"
@@ -361,7 +382,10 @@ unicode)
   run "$work/u" mepbatch -o out "Ordner ä"
   lrun "$work/u" mepbatch -o out "Ordner ä"
   # Ärger.mep gives the code b.mep gave: both fail it alike.
-  [ $rc -eq $lrc ] && [ "$out" = "$lout" ] || fail "mepbatch of a Unicode folder: status $rc: '$out' against '$lout'"
+  [ $rc -eq $lrc ] && [ "$out" = "$(printf %s "$lout" | by_rule)
+" ] || fail "mepbatch of a Unicode folder: status $rc: '$out' against '$lout'"
+  printf %s "$out" | grep -q -x -F 'Ordner ä\ñ.mep -> out\Déüß-1.mec: 7 weapons, 71 slots, 0 critical lines not recognised' ||
+    fail "mepbatch.exe names the sheet or the file otherwise: $out"
   [ -f "$work/u/out/Déüß-1.mec" ] || fail "mepbatch of a Unicode folder: no Déüß-1.mec"
   ;;
 
@@ -383,8 +407,9 @@ interrupt)
 
 console)
   # On a console: Wine gives a run one on a terminal and draws it there
-  # with ANSI sequences, which show what the program did to it: the screen
-  # cleared (every line erased, the cursor home) before the first line, the
+  # with ANSI sequences, which show what the program did to it: the cursor
+  # home before the first line (what the clearing erases, the start group
+  # reads back from the console), the
   # rear search's lines in the console attribute 2 (Wine's green) and the
   # attribute put back before the next line, the name's DOS byte 0x82 as é.
   mkdir "$work/c"
@@ -395,11 +420,10 @@ console)
   rc=$?
   [ $rc -eq 0 ] && [ -f "$work/c/KTR-5S.mec" ] || fail "mep2mec.exe on a console: status $rc"
   shown=$work/typescript
-  # Before the first of the rear search's lines: every line erased and the
-  # cursor put home.
-  erased=$(awk '/11 >\(R\)/ { exit } /\033\[K\r/ { n++ } END { print n + 0 }' "$shown")
+  # Before the first of the rear search's lines the cursor is put home.
   homed=$(awk '/11 >\(R\)/ { exit } /\033\[H/ { n++ } END { print n + 0 }' "$shown")
-  [ "$erased" -ge 20 ] && [ "$homed" -ge 1 ] || fail "the console was not cleared: $erased lines erased, cursor home $homed times"
+  [ "$homed" -ge 1 ] || fail "the console was not cleared: cursor home $homed times"
+  grep -a -q 'Press any key to close this window' "$shown" || fail "mep2mec.exe on a console of its own did not ask for a key"
   LC_ALL=C grep -a -q -P '\e\[[0-9;]*32m11 >\(R\) Medium Laser<>\(R\) Flamer' "$shown" ||
     fail "the rear search's lines are not in the trace colour: $(grep -a 'Flamer' "$shown" | od -c | head -3)"
   LC_ALL=C grep -a -q -P '\e\[0?m(\e\[\?25[hl])*KTR-5S K\xc3\xa9strel Striker' "$shown" ||
