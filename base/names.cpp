@@ -2,9 +2,11 @@
 #include "base/names.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "base/os.h"
+#include "base/text.h"
 
 namespace {
 
@@ -62,4 +64,29 @@ std::string sheetPathOf(const char *name) {
     const char *kind = nullptr;
     if (osFileKind(path.c_str(), &kind) == 0 || errno != ENOENT) return path;
     return osFileKind(name, &kind) == 0 && kind == nullptr ? std::string(name) : path;
+}
+
+const char *windowsCodeFault(const char *code) {
+    static char why[96];
+    size_t len = strlen(code);
+    for (size_t i = 0; i < len; ++i) {
+        unsigned char c = static_cast<unsigned char>(code[i]);
+        if (c < 32 || c == 127) return "holds a control byte, which no Windows file name may hold";
+        if (c != '/' && forbidden(c)) {
+            snprintf(why, sizeof why, "holds '%c', which no Windows file name may hold", c);
+            return why;
+        }
+    }
+    // The file is <Code>.mec; Windows drops a dot or a blank at the end of a
+    // name's part, so "AB." would name the file "AB..mec" as another.
+    if (len > 0 && code[len - 1] == '.') return "ends in a dot, which Windows drops from a name";
+    if (len > 0 && code[len - 1] == ' ') return "ends in a blank, which Windows drops from a name";
+    if (!isDeviceName(dosText(code, len))) return nullptr;
+    // The device as the name before any dot, blanks at its end ignored, in upper case.
+    size_t stem = strcspn(code, ".");
+    while (stem > 0 && code[stem - 1] == ' ') --stem;
+    std::string device(code, stem);
+    for (char &c : device) c = upper(c);
+    snprintf(why, sizeof why, "names the Windows device %s", device.c_str());
+    return why;
 }

@@ -14,6 +14,14 @@
 // device names; "CON1.mec", "CONSOLE.mec" and "_CON.mec" are not.
 bool isDeviceName(const std::string &name);
 
+// Why no Windows file can be named after the design code `code` (its DOS
+// bytes), as the middle of a message after "design code 'CODE' ": it "holds
+// ':', which no Windows file name may hold" (so do \ * ? " < > | and control
+// bytes), "ends in a dot, which Windows drops from a name" (or a blank), or
+// "names the Windows device CON"; nullptr when it can. A '/', which no system
+// takes in a name, is left to the caller.
+const char *windowsCodeFault(const char *code);
+
 // The UTF-8 file name `name` as it is saved where it must be a plain file
 // name on any system: each of \ / : * ? " < > | and each control character
 // (0 to 31 and 127) becomes "_", and a device name (see isDeviceName) gets

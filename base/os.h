@@ -125,6 +125,12 @@ bool osSameFile(const char *a, const char *b);
 // control byte, a code ending in a dot or a blank, and device names.
 const char *osRefusedCode(const char *code);
 
+// Why the file of the design code `code`, which this system takes, cannot
+// be copied to Windows (see windowsCodeFault in base/names.h), or nullptr: on
+// POSIX a code such as "CON", "A:B" or "AB."; on Windows never, as
+// osRefusedCode refuses those.
+const char *osForeignCode(const char *code);
+
 // The file name of `code` followed by `suffix`: the code's bytes on POSIX;
 // on Windows the code page 437 characters they are, as UTF-8.
 std::string osCodeFileName(const char *code, const char *suffix);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/names.h"
 #include "base/replace.h"
 
 static_assert(CurrentFolder == AT_FDCWD, "the current folder is the one the *at calls know");
@@ -180,6 +181,8 @@ bool osSameFile(const char *a, const char *b) {
 const char *osRefusedCode(const char *code) {
     return strchr(code, '/') != nullptr ? "holds '/'; no file written outside the output directory" : nullptr;
 }
+
+const char *osForeignCode(const char *code) { return windowsCodeFault(code); }
 
 std::string osCodeFileName(const char *code, const char *suffix) { return std::string(code) + suffix; }
 

@@ -366,43 +366,21 @@ bool osSameFile(const char *a, const char *b) {
 }
 
 const char *osRefusedCode(const char *code) {
-    static char why[96];
-    size_t len = strlen(code);
-    for (size_t i = 0; i < len; ++i) {
-        unsigned char c = static_cast<unsigned char>(code[i]);
-        if (c == '/' || c == '\\' || c == ':') {
-            snprintf(why, sizeof why, "holds '%c'; no file written outside the output directory", c);
-            return why;
-        }
-        if (c < 32 || c == 127) return "holds a control byte, which no Windows file name may hold; no file written";
-        if (strchr("*?\"<>|", c) != nullptr) {
-            snprintf(why, sizeof why, "holds '%c', which no Windows file name may hold; no file written", c);
+    static char why[128];
+    // A folder or a drive in the name would put the file elsewhere.
+    for (const char *p = code; *p != 0; ++p) {
+        if (*p == '/' || *p == '\\' || *p == ':') {
+            snprintf(why, sizeof why, "holds '%c'; no file written outside the output directory", *p);
             return why;
         }
     }
-    // The file is <Code>.mec; Windows drops a dot or a blank at the end of a
-    // name's part, so "AB." would name the file "AB..mec" as another.
-    if (len > 0 && code[len - 1] == '.') return "ends in a dot, which Windows drops from a name; no file written";
-    if (len > 0 && code[len - 1] == ' ') return "ends in a blank, which Windows drops from a name; no file written";
-    // The devices are the name before any dot, in any letter case, blanks
-    // at its end ignored: "con", "NUL.x" and "COM1 " all name a device.
-    static const char *const Devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    size_t stem = strcspn(code, ".");
-    while (stem > 0 && code[stem - 1] == ' ') --stem;
-    char upper[8] = {};
-    if (stem < sizeof upper) {
-        for (size_t i = 0; i < stem; ++i) upper[i] = static_cast<char>(code[i] >= 'a' && code[i] <= 'z' ? code[i] - 32 : code[i]);
-        // Windows takes the superscript digits too: byte 0xFD is "²".
-        bool device = stem == 4 && (memcmp(upper, "COM", 3) == 0 || memcmp(upper, "LPT", 3) == 0) &&
-                      ((upper[3] >= '1' && upper[3] <= '9') || upper[3] == '\xFD');
-        for (const char *d : Devices) device = device || strcmp(upper, d) == 0;
-        if (device) {
-            snprintf(why, sizeof why, "names the Windows device %s; no file written", upper);
-            return why;
-        }
-    }
-    return nullptr;
+    const char *fault = windowsCodeFault(code);
+    if (fault == nullptr) return nullptr;
+    snprintf(why, sizeof why, "%s; no file written", fault);
+    return why;
 }
+
+const char *osForeignCode(const char *) { return nullptr; }
 
 std::string osCodeFileName(const char *code, const char *suffix) {
     return dosText(code, strlen(code)) + suffix;

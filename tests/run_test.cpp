@@ -150,6 +150,46 @@ TEST(Run, CodeThatNamesADirectoryIsRefused) {
     EXPECT_FALSE(exists(dir.path + "/../evil.mec"));
 }
 
+// A code that names a file here but none on Windows (a device, a character
+// Windows refuses, a trailing dot) is written as ever, with one line saying
+// the file cannot be copied to Windows; nothing is lost, so the status stays
+// 0. mepbatch says the same. Codes that merely look like those give no line.
+TEST(Run, CodeWindowsCannotHoldIsWrittenWithAWarning) {
+    struct Case {
+        const char *code, *fault;  // fault nullptr: no warning
+    } cases[] = {
+        {"CON", "names the Windows device CON"},
+        {"com1", "names the Windows device COM1"},
+        {"Nul.x", "names the Windows device NUL"},
+        {"COM\xfd", "names the Windows device COM\xfd"},
+        {"A:B", "holds ':', which no Windows file name may hold"},
+        {"A\\B", "holds '\\', which no Windows file name may hold"},
+        {"A*B", "holds '*', which no Windows file name may hold"},
+        {"A|B", "holds '|', which no Windows file name may hold"},
+        {"AB.", "ends in a dot, which Windows drops from a name"},
+        {"CONSOLE", nullptr},
+        {"COM0", nullptr},
+        {"A.B", nullptr},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        Sheet sheet;
+        sheet.name = std::string("Mech ") + c.code + " Far Traveller";
+        writeFile(dir.file("s.mep"), sheet.text());
+        std::string warning = c.fault == nullptr ? "" : std::string("design code '") + c.code + "' " + c.fault + "; " +
+                                                            c.code + ".mec cannot be copied to Windows\n";
+        RunResult r = convert(dir, "s");
+        EXPECT_EQ(r.status, 0) << c.code;
+        EXPECT_EQ(r.err, warning.empty() ? "" : "mep2mec: " + warning) << c.code;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{std::string(c.code) + ".mec", "s.mep"})) << c.code;
+        unlink(dir.file(std::string(c.code) + ".mec").c_str());
+        RunResult batch = runIn(dir.path, "'" MEPBATCH_BINARY "' s.mep");
+        EXPECT_EQ(batch.status, 0) << c.code;
+        EXPECT_EQ(batch.err, warning.empty() ? "" : "mepbatch: " + warning) << c.code;
+        EXPECT_TRUE(exists(dir.file(std::string(c.code) + ".mec"))) << c.code;
+    }
+}
+
 TEST(Run, ExistingFileAndLinkAreReplacedWhole) {
     ScratchDir dir;
     putExample(dir);
