@@ -22,7 +22,7 @@ void startProgram(const char *name, int argc, char ***argv) {
 
 bool standardOption(const char *arg, const ProgramHelp &help) {
     if (strcmp(arg, "--help") == 0) {
-        printf("%s\n%s", help.usage, help.description);
+        printf("%s\n%s%s\n", help.usage, help.description, ExitStatusWords);
         return true;
     }
     if (strcmp(arg, "--version") == 0) {

@@ -27,7 +27,11 @@ struct ProgramHelp {
     const char *description;  // one or more lines, each ended by '\n'
 };
 
-// For `--help` prints the usage and the description on standard output, for
+// The meaning of the exit status, the same words in every program's help.
+constexpr const char *ExitStatusWords = "Exit status: 0 clean, 2 done but something was warned of or lost, 1 failed.";
+
+// For `--help` prints the usage, the description and ExitStatusWords on
+// standard output, for
 // `--version` the program's name and version; gives true when `arg` was one
 // of the two words (the caller then ends with finishProgram(0)).
 bool standardOption(const char *arg, const ProgramHelp &help);

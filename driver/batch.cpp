@@ -3,8 +3,8 @@
 
 #include "base/console.h"
 
-SheetResult sheetResult(const SheetOutcome &outcome) {
-    SheetResult r = {Mech.Code, Mech.Weapons, 0, outcome.unrecognised};
+SheetResult sheetResult(const SheetOutcome &outcome, const SheetFlaws &flaws) {
+    SheetResult r = {Mech.Code, Mech.Weapons, 0, outcome.unrecognised, mayBeMissing(flaws)};
     for (int loc = 0; loc < NumLocations; ++loc) r.slots += Mech.CritSlot[loc];
     return r;
 }
@@ -64,7 +64,7 @@ BatchSheet batchConvert(Batch *b, Conversion *run, const char *sheet, int opened
     bool mayWrite = batchMayWrite(b, sheet, read);
     bool written = mayWrite && writer.write(writer.context) == 0;
     if (mayWrite && !written) batchRelease(b, sheet, Mech.Code);
-    return {sheetResult(run->outcome), read == 0, written};
+    return {sheetResult(run->outcome, run->flaws), read == 0, written};
 }
 
 PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResult &r) {
@@ -75,6 +75,7 @@ PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResu
         addPiece(&line, ": failed");
         return line;
     }
+    if (r.warned) b->warned.push_back(sheet);
     // The file by the name it got, as the system shows it.
     std::string target = osCodeFileName(r.code.c_str(), ".mec");
     addPiece(&line, " -> ");
@@ -87,9 +88,13 @@ PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResu
 
 std::vector<PieceLine> batchSummary(const Batch &b) {
     std::vector<PieceLine> lines;
-    lines.push_back({{"Converted " + std::to_string(b.sheets - b.failed.size()) + " of " +
-                          std::to_string(b.sheets) + " sheets",
-                      false}});
+    std::string converted =
+        "Converted " + std::to_string(b.sheets - b.failed.size()) + " of " + std::to_string(b.sheets) + " sheets";
+    if (!b.warned.empty()) converted += ", " + std::to_string(b.warned.size()) + " with warnings";
+    lines.push_back({{converted, false}});
     for (const std::string &f : b.failed) lines.push_back({{"Failed: ", false}, {messageText(f.c_str()), true}});
+    for (const std::string &w : b.warned) lines.push_back({{"Warned: ", false}, {messageText(w.c_str()), true}});
     return lines;
 }
+
+int batchStatus(const Batch &b) { return !b.failed.empty() ? 1 : !b.warned.empty() ? 2 : 0; }

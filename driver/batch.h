@@ -29,6 +29,7 @@ struct Batch {
     std::map<std::string, HeldCode> written;
     std::vector<WrittenFile> files;   // the files written so far, for batchSameFile
     std::vector<std::string> failed;  // sheets, in batch order
+    std::vector<std::string> warned;  // sheets written that may be missing something, in batch order
     size_t sheets;                    // sheets taken so far
 };
 
@@ -37,8 +38,9 @@ struct Batch {
 struct SheetResult {
     std::string code;
     int weapons, slots, unrecognised;
+    bool warned;  // its file may be missing something (mayBeMissing)
 };
-SheetResult sheetResult(const SheetOutcome &outcome);
+SheetResult sheetResult(const SheetOutcome &outcome, const SheetFlaws &flaws);
 
 // After a sheet of the batch was read (`read` is readDesign's status, the
 // record in Mech), tells whether its file may be written: not when the sheet
@@ -87,11 +89,18 @@ struct BatchWriter {
 // sheet whose file was not written gives up its code.
 BatchSheet batchConvert(Batch *batch, Conversion *run, const char *sheet, int opened, const BatchWriter &writer);
 
-// Records how the sheet ended (`written` when its file was written) and
-// gives its report line: "SHEET -> CODE.mec: ..." or "SHEET: failed", with
-// the sheet's and the output folder's names as pieces of their own.
+// Records how the sheet ended (`written` when its file was written; a file
+// written that may be missing something counts as warned of) and gives its
+// report line: "SHEET -> CODE.mec: ..." or "SHEET: failed", with the sheet's
+// and the output folder's names as pieces of their own.
 PieceLine batchRecord(Batch *batch, const char *sheet, bool written, const SheetResult &result);
 
-// The batch's closing lines: "Converted N of M sheets", then one
-// "Failed: SHEET" per failed sheet.
+// The batch's closing lines: "Converted N of M sheets" (", K with
+// warnings" added when some file written may be missing something), then
+// one "Failed: SHEET" per failed sheet and one "Warned: SHEET" per sheet
+// warned of.
 std::vector<PieceLine> batchSummary(const Batch &batch);
+
+// The batch's exit status: 1 when a sheet failed, else 2 when a file was
+// written that may be missing something, else 0.
+int batchStatus(const Batch &batch);

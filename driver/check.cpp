@@ -177,5 +177,5 @@ void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckRepo
     summarise(outcome, flaws, counts, unrecognised, &r);
     r.unrecognised = static_cast<int>(unrecognised.size());
     r.notPlaced = flaws.notPlaced;
-    r.status = r.unrecognised > 0 || hasFlaws(flaws) ? 2 : 0;
+    r.status = r.unrecognised > 0 || mayBeMissing(flaws) ? 2 : 0;
 }

@@ -1,10 +1,12 @@
 // What looks wrong with a sheet that was read, and the one warning line that
 // says so; apart from the run, whose stages it only looks at afterwards.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "base/console.h"
 #include "driver/run.h"
+#include "mtf/unit.h"
 #include "output/mecfile.h"
 #include "record/mech.h"
 
@@ -40,6 +42,7 @@ void judgeSheet(Conversion *run) {
     f.lines = in.lastLine;
     f.empty = in.lastLine == 0;
     f.mechFile = mechHeader(in);
+    f.mtfUnit = beginsAsUnit(in.head, in.headLen);
     f.nulLine = in.nulLine;
     f.nulAfterCtrlZ = in.nulAfterCtrlZ;
     f.firstCrit = run->lines.firstCrit;
@@ -55,6 +58,7 @@ void judgeSheet(Conversion *run) {
     constexpr size_t Leading = 5;
     f.nameHoldsCode = codeLen >= 1 && codeLen + 1 < Leading &&
                       memchr(run->lines.NameRead + codeLen + 1, ' ', Leading - codeLen - 1) != nullptr;
+    f.notListed = std::max(0, listOf(Registry, ItemKind::Weapon).count - MaxWeapons);
     // Each line registered is the next entry of its kind's list, numbered from 1.
     int entries[NumKinds] = {};
     for (int16_t row = 0; row < CritLines; ++row) {
@@ -67,7 +71,7 @@ void judgeSheet(Conversion *run) {
 }
 
 bool hasFlaws(const SheetFlaws &f) {
-    return f.empty || notText(f) || f.cut || f.afterCtrlZ || f.emptyCode || f.notPlaced > 0;
+    return f.empty || notText(f) || f.mtfUnit || f.cut || f.afterCtrlZ || f.emptyCode || f.notPlaced > 0;
 }
 
 std::string flawWarning(const SheetFlaws &f) {
@@ -75,6 +79,9 @@ std::string flawWarning(const SheetFlaws &f) {
     std::string s;
     auto say = [&s](const std::string &part) { s += (s.empty() ? "" : "; ") + part; };
     if (f.empty) say("the sheet is empty");
+    // An MTF unit read as a sheet places almost nothing: one part says what
+    // it is and which program reads it, instead of every line not placed.
+    if (f.mtfUnit) return "it is an MTF unit, not a design sheet: mtf2mep converts it";
     if (f.mechFile) {
         say("it is a mech file, not a design sheet");
     } else {

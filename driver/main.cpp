@@ -14,7 +14,10 @@ const ProgramHelp Help = {
     "current directory (not the sheet's), named after the design code on the\n"
     "sheet's second line. NAME is used unchanged; only where NAME.mep does not\n"
     "exist and NAME is itself a sheet ending in .mep (as a sheet dropped on the\n"
-    "program is named) is NAME read. Status 0 when the file was written, else 1.\n"};
+    "program is named) is NAME read. Status 0 when the file was written, 2 when\n"
+    "it was written from a sheet that may be missing something (the sheet is not\n"
+    "whole or not text, or a critical line was not recognised or placed), 1 when\n"
+    "nothing was written.\n"};
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The conversion run over the design sheet's line layout.
 #include "driver/run.h"
 
+#include "mtf/unit.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "base/names.h"
 #include "record/mech.h"
 #include "output/alloc.h"
+#include "mtf/unit.h"
 #include "output/writer.h"
 #include "sheet/classifier.h"
 #include "sheet/decoders.h"
@@ -181,7 +184,9 @@ void classifySheet(Conversion *run) {
 void completeRecord(Conversion *run) {
     decodeLocations(run->lines);
     decodeHeader(run->lines);
-    allocCrits(&run->placement);
+    // An MTF unit read as a sheet has one warning line saying what it is
+    // (see flawWarning), not one for each of its lines that finds no place.
+    allocCrits(&run->placement, beginsAsUnit(run->sheet.head, run->sheet.headLen));
     // The weapon count, then ">count" of each location's slots, each on its line.
     char counts[24 * (1 + NumLocations)];
     char *at = putDecimal(counts, listOf(Registry, ItemKind::Weapon).count);
@@ -215,7 +220,8 @@ int convertDesign(const char *name) {
     static Conversion run;
     int status = openDesign(&run, path.c_str()) != 0 || readDesign(&run) != 0 ? 1 : 0;
     if (status == 0) warnFlaws(run);
-    return status != 0 ? status : SaveMech();
+    if (status == 0) status = SaveMech();
+    return status == 0 && mayBeMissing(run.flaws) ? 2 : status;
 }
 
 int convertBytes(Conversion *run, const char *name, const unsigned char *sheet, size_t len, MechFile *file) {

@@ -34,6 +34,7 @@ struct SheetOutcome {
 struct SheetFlaws {
     bool empty;            // not one byte of input before its end or a Ctrl-Z
     bool mechFile;         // the input begins as a mech file does
+    bool mtfUnit;          // the input begins as an MTF unit does ("chassis:" or "Version:")
     long nulLine;          // a line holding a NUL byte, or 0
     bool nulAfterCtrlZ;    // a NUL byte among the bytes after a Ctrl-Z that ended the input
     long lines;            // the last line the run read that holds input (at most lastCrit), 0 when none does
@@ -45,6 +46,7 @@ struct SheetFlaws {
     bool nameHoldsCode;    // a code of one to three characters cut in place: the name read begins with it
     int notPlaced;         // critical lines recognised but not placed in the record
     int16_t notPlacedRows[CritLines];     // their rows (sheet line firstCrit + row), in sheet order
+    int notListed;         // weapons past the weapon list's last entry: placed, but never fired
     int unrecognised;      // critical lines not recognised (see isRecognised)
     int16_t unrecognisedRows[CritLines];  // their rows, in sheet order
 };
@@ -56,6 +58,12 @@ inline bool notText(const SheetFlaws &f) { return f.mechFile || f.nulLine != 0 |
 // unrecognised lines (a sheet's typos have always been dropped silently) and
 // the name that holds the code (the name as it has always been read).
 bool hasFlaws(const SheetFlaws &f);
+
+// True when a file written from the sheet may be missing something, so the
+// run that wrote it ends with status 2: the sheet has flaws (hasFlaws), a
+// critical line that is not blank was not recognised, or a weapon was left
+// out of the weapon list (each with the warning of its own).
+inline bool mayBeMissing(const SheetFlaws &f) { return hasFlaws(f) || f.unrecognised > 0 || f.notListed > 0; }
 
 // What the warning line of a sheet with flaws says after the sheet's name:
 // "the sheet ends at line 30, before its 78 critical lines; ...", most
@@ -134,9 +142,10 @@ void warnFlaws(const Conversion &run);
 int mechFileBytes(MechFile *file);
 
 // The whole conversion of the design `name`: clears the console, reads
-// `name`.mep (the name used unchanged; see sheetPathOf in base/names.h), warns of its flaws and writes
-// <Code>.mec in the current directory. Returns 0, or 1 after one line on
-// standard error.
+// `name`.mep (the name used unchanged; see sheetPathOf in base/names.h),
+// warns of its flaws and writes <Code>.mec in the current directory. Returns
+// 0; 2 when the file was written but may be missing something
+// (mayBeMissing); or 1 after one line on standard error.
 int convertDesign(const char *name);
 
 // The same conversion from the sheet's bytes to the mech file's bytes, with

@@ -166,7 +166,8 @@ const ProgramHelp Help = {
     "unit (.mtf) goes through its sheet, as mtf2mep prints it. A folder means\n"
     "every .mep and .mtf (in any letter case) directly in it, in name order. A\n"
     "sheet whose code an earlier sheet of the batch gave is not written. Status\n"
-    "1 when any failed.\n"};
+    "1 when any failed, else 2 when a file was written from a sheet that may be\n"
+    "missing something (the converter's status 2), else 0.\n"};
 
 }  // namespace
 
@@ -218,5 +219,5 @@ int main(int argc, char **argv) {
     }
     group.finish();
     for (const PieceLine &line : batchSummary(batch)) printf("%s\n", joinPieces(line).c_str());
-    return finishProgram(batch.failed.empty() && argsOk && group.synced ? 0 : 1);
+    return finishProgram(!argsOk || !group.synced ? 1 : batchStatus(batch));
 }

@@ -187,6 +187,13 @@ bool weaponLine(Span line, long number, MtfWeaponLine *w) {
 
 }  // namespace
 
+bool beginsAsUnit(const unsigned char *head, size_t len) {
+    const char *p = reinterpret_cast<const char *>(head);
+    if (len >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3, len -= 3;
+    while (len > 0 && (blank(*p) || *p == '\r' || *p == '\n')) ++p, --len;
+    return startsWithWord(p, len, "chassis:") || startsWithWord(p, len, "version:");
+}
+
 int readMtfUnit(const char *bytes, size_t len, MtfUnit *unit, MtfError *error) {
     *unit = MtfUnit{};
     *error = MtfError{};

@@ -105,3 +105,8 @@ constexpr size_t MaxMtfFile = size_t{256} << 20;
 // and no slot line, a section of more than 12 slot lines, or a value or
 // section that the file ends without.
 int readMtfUnit(const char *bytes, size_t len, MtfUnit *unit, MtfError *error);
+
+// True when the `len` bytes at `head` (a file's first bytes) begin as an MTF
+// unit does: after a byte order mark and blank lines, a first line that
+// starts with "chassis:" or "Version:" in any letter case.
+bool beginsAsUnit(const unsigned char *head, size_t len);

@@ -12,14 +12,14 @@
 namespace {
 
 // Takes the next slot of `loc` for an entry, or gives nullptr (with a warning)
-// when the entry has no place in the record.
-MechCriticals *takeSlot(int loc, int cls, int row) {
+// when the entry has no place in the record (no warning when `quiet`).
+MechCriticals *takeSlot(int loc, int cls, int row, bool quiet) {
     if (loc < 0 || loc >= NumLocations) {
-        report("'%s' has no location code; not placed", critText(cls, row));
+        if (!quiet) report("'%s' has no location code; not placed", critText(cls, row));
         return nullptr;
     }
     if (Mech.CritSlot[loc] >= MaxSlots) {
-        report("%s already holds %d slots; '%s' not placed", locationCode(loc), MaxSlots, critText(cls, row));
+        if (!quiet) report("%s already holds %d slots; '%s' not placed", locationCode(loc), MaxSlots, critText(cls, row));
         return nullptr;
     }
     return &Mech.Crit[loc][Mech.CritSlot[loc]++];
@@ -27,8 +27,9 @@ MechCriticals *takeSlot(int loc, int cls, int row) {
 
 // Places entry `entry` of the kind `kind`'s list, or marks it in `marks`
 // (when given) as one that found no place.
-void place(Placement *marks, ItemKind kind, int entry, int loc, CritClass cls, int row, int size, int status) {
-    MechCriticals *slot = takeSlot(loc, cls, row);
+void place(Placement *marks, ItemKind kind, int entry, int loc, CritClass cls, int row, int size, int status,
+           bool quiet) {
+    MechCriticals *slot = takeSlot(loc, cls, row, quiet);
     if (slot == nullptr) {
         if (marks != nullptr) marks->missed[kindIndex(kind)][entry] = true;
         return;
@@ -53,7 +54,7 @@ void setFlags(ItemKind kind, int row, int loc) {
 
 }  // namespace
 
-int allocCrits(Placement *placement) {
+int allocCrits(Placement *placement, bool quiet) {
     if (placement != nullptr) *placement = Placement{};
     for (int loc = 0; loc < NumLocations; ++loc) Mech.CritSlot[loc] = 0;
     const SlotFacts facts = {Mech.Tons, Mech.HeatSinkType};
@@ -63,7 +64,8 @@ int allocCrits(Placement *placement) {
         for (int i = 1; i <= list.count; ++i) {
             int row = list.row[i], loc = list.loc[i];
             setFlags(kind.kind, row, loc);
-            place(placement, kind.kind, i, loc, kind.cls, row, kind.slots(row, facts), kind.status(row, list.rear[i] != 0));
+            place(placement, kind.kind, i, loc, kind.cls, row, kind.slots(row, facts), kind.status(row, list.rear[i] != 0),
+                  quiet);
         }
     }
     return 0;

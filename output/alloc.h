@@ -19,8 +19,10 @@ struct Placement {
 // location, and sets Mech.HatchetType, Mech.CaseType and Mech.CaseLoc on the
 // way. An entry without a place (location -1, a full location) is skipped with
 // a warning; its effect on those three fields still applies, and when
-// `placement` is given the entry is marked there. Returns 0.
-int allocCrits(Placement *placement = nullptr);
+// `placement` is given the entry is marked there; `quiet` leaves out those
+// warnings (for input that is no sheet, of which one line says what it is).
+// Returns 0.
+int allocCrits(Placement *placement = nullptr, bool quiet = false);
 
 // Fills Mech.Weapon and Mech.Weapons from the registry's weapons, in sheet
 // order, printing one line per weapon. A weapon after the fortieth is not

@@ -1,6 +1,7 @@
 // What looks wrong with a sheet, as whole runs of mep2mec, mepbatch and
-// mepcheck: each writes the mech file as before (or, for mepcheck, nothing)
-// and says the same one warning line, which mepcheck's status follows.
+// mepcheck: each writes the mech file as before (or, for mepcheck, nothing),
+// says the same one warning line and ends with the same status: 2 where the
+// file may be missing something.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -70,9 +71,19 @@ std::string lastLine(const std::string &text) {
 
 // Whether a run's standard error says `said` as its last line, or nothing at
 // all when `said` is empty.
-std::string stderrProblem(const std::string &program, const std::string &said, const RunResult &r) {
-    if (said.empty()) return r.err.empty() ? "" : program + " says: " + r.err;
-    return lastLine(r.err) == program + ": " + said ? "" : program + " says: " + r.err;
+// `foreign`, when given, is the line that follows the warning when the file
+// is written: its name is one Windows cannot hold.
+std::string stderrProblem(const std::string &program, const std::string &said, const RunResult &r,
+                          const char *foreign = nullptr) {
+    std::string err = r.err;
+    if (foreign != nullptr) {
+        const std::string line = program + ": " + foreign + "\n";
+        if (err.size() < line.size() || err.compare(err.size() - line.size(), line.size(), line) != 0)
+            return program + " says: " + r.err;
+        err.resize(err.size() - line.size());
+    }
+    if (said.empty()) return err.empty() ? "" : program + " says: " + r.err;
+    return lastLine(err) == program + ": " + said ? "" : program + " says: " + r.err;
 }
 
 TEST(Flaws, OneWarningLineFromEveryProgram) {
@@ -81,8 +92,9 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
         std::string sheet;
         const char *file;     // the mech file mep2mec writes
         std::string warning;  // after "PROGRAM: s.mep: ", or "" for none
-        int checkStatus;      // mepcheck's
+        int status;           // of every program
         std::vector<const char *> checkSays = {};  // lines of mepcheck's report that tell more
+        const char *foreign = nullptr;  // mep2mec's and mepbatch's line after the warning, if any
     } cases[] = {
         {"the example, whole", example(), "KTR-5S.mec", "", 0},
         {"the example with a Ctrl-Z after its end, as DOS ends files", example() + "\x1a", "KTR-5S.mec", "", 0},
@@ -125,6 +137,16 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
           "placed\n",
           "3 critical lines recognised but not placed, at sheet lines 40 41 54\n"}},
         {"typos: lines not recognised are not warned of", readFile(Fixtures + "/typos.mep"), "TYP-1.mec", "", 2},
+        {"two lines", firstLines(example(), 2), "KTR-5S.mec", "the sheet ends at line 2, before its 78 critical lines",
+         2},
+        // Its critical lines would each be "not placed": one line says what the file is instead.
+        {"an MTF unit under a sheet's name", readFile(Examples + "/kestrel.mtf"), ":KTR-5S.mec",
+         "it is an MTF unit, not a design sheet: mtf2mep converts it", 2, {},
+         "design code ':KTR-5S' holds ':', which no Windows file name may hold; :KTR-5S.mec cannot be copied to "
+         "Windows"},
+        {"a count line cut to its 19 characters loses nothing",
+         exampleWithLine(35, "Notes: 2" + std::string(30, ' ') + "x"), "KTR-5S.mec",
+         "line 35 is too long; kept the first 19 characters", 0},
         {"a code of two characters: the name begins with it", withName("Mech AB Alpha").text(), "AB.mec", "", 0,
          {"line 2: the code \"AB\" has fewer than four characters, so the name read begins with it: \"AB Alpha\"\n"}},
         {"a code of three characters: the name begins with it", withName("Mech ABC Alpha").text(), "ABC.mec", "", 0,
@@ -139,8 +161,8 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
         const std::string said = c.warning.empty() ? "" : "s.mep: " + c.warning;
 
         RunResult run = runIn(dir.path, std::string("'") + MEP2MEC_BINARY + "' s");
-        EXPECT_EQ(run.status, 0) << c.what;
-        EXPECT_EQ(stderrProblem("mep2mec", said, run), "") << c.what;
+        EXPECT_EQ(run.status, c.status) << c.what;
+        EXPECT_EQ(stderrProblem("mep2mec", said, run, c.foreign), "") << c.what;
         const std::string file = readFile(dir.file(c.file));
         EXPECT_EQ(mechFileProblem(file), "") << c.what;
         EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{c.file, "s.mep"})) << c.what;
@@ -148,19 +170,39 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
         // mepbatch writes the same file and says the same, its report line as before.
         ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
         RunResult batch = runIn(dir.path, std::string("'") + MEPBATCH_BINARY + "' -o out s.mep");
-        EXPECT_EQ(batch.status, 0) << c.what << batch.err;
+        EXPECT_EQ(batch.status, c.status) << c.what << batch.err;
         EXPECT_EQ(batch.out.rfind("s.mep -> out/" + std::string(c.file) + ": ", 0), 0u) << c.what << batch.out;
-        EXPECT_EQ(stderrProblem("mepbatch", said, batch), "") << c.what;
+        const std::string summary = c.status == 2 ? "Converted 1 of 1 sheets, 1 with warnings\nWarned: s.mep\n"
+                                                  : "Converted 1 of 1 sheets\n";
+        EXPECT_EQ(batch.out.substr(batch.out.find('\n') + 1), summary) << c.what;
+        EXPECT_EQ(stderrProblem("mepbatch", said, batch, c.foreign), "") << c.what;
         EXPECT_EQ(readFile(dir.file("out/" + std::string(c.file))), file) << c.what;
 
         RunResult check = runIn(dir.path, std::string("'") + MEPCHECK_BINARY + "' s");
-        EXPECT_EQ(check.status, c.checkStatus) << c.what << "\n" << check.out;
+        EXPECT_EQ(check.status, c.status) << c.what << "\n" << check.out;
         EXPECT_EQ(stderrProblem("mepcheck", said, check), "") << c.what;
         for (const char *line : c.checkSays) EXPECT_NE(check.out.find(line), std::string::npos) << c.what << "\n" << check.out;
         // The name is said to begin with the code only where it does.
         bool named = false;
         for (const char *line : c.checkSays) named = named || strstr(line, "fewer than four") != nullptr;
         EXPECT_EQ(check.out.find("fewer than four") != std::string::npos, named) << c.what << "\n" << check.out;
+    }
+}
+
+// A sheet that cannot be read fails in every program alike: status 1, one
+// line, and nothing written.
+TEST(Flaws, ASheetThatCannotBeReadFailsEverywhere) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file("s.mep").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+    for (const std::string &command : {std::string("'") + MEP2MEC_BINARY + "' s",
+                                       std::string("'") + MEPBATCH_BINARY + "' -o out s.mep",
+                                       std::string("'") + MEPCHECK_BINARY + "' s"}) {
+        RunResult r = runIn(dir.path, command);
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << command << "\n" << r.err;
+        EXPECT_EQ(listDir(dir.file("out")), std::vector<std::string>{}) << command;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"out", "s.mep"})) << command;
     }
 }
 

@@ -57,7 +57,7 @@ TEST(Hostile, HugeLineAndLongSkip) {
     lines[firstCritLine(0) + 1] += std::string(1 << 20, 'y');  // a critical line far beyond its 29 characters
     writeFile(dir.file("huge.mep"), join(lines));
     RunResult r = runIn(dir.path, "'" + Binary + "' huge");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // line 41's text, cut to what fits, is no longer recognised
     EXPECT_EQ(r.out.rfind(expected, 0), 0u);
     EXPECT_EQ(r.err,
               "mep2mec: huge.mep: line 1 is too long; kept the first 159 characters\n"
@@ -149,7 +149,8 @@ TEST(Hostile, StrayBytesInEveryField) {
                 std::string file = takeMechFile(dir, &name);
                 std::string where = "line " + std::to_string(field + 1) + " byte " +
                                     std::to_string(static_cast<unsigned char>(b[0])) + " at " + std::to_string(at);
-                EXPECT_EQ(status, 0) << where;
+                // Written every time: clean, or with a warning where a critical line lost its meaning.
+                EXPECT_TRUE(status == 0 || status == 2) << where << ": " << status;
                 EXPECT_EQ(mechFileProblem(file), "") << where << " in " << name;
                 EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"s.mep"}) << where;
             }
@@ -157,13 +158,19 @@ TEST(Hostile, StrayBytesInEveryField) {
 
 TEST(Hostile, EveryTruncationOfTheExample) {
     const std::string example = readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep");
+    // Where the last critical line begins: the example counts 2 lines after line 35.
+    size_t lastCritAt = 0;
+    for (int line = 1; line < firstCritLine(2) + 77; ++line) lastCritAt = example.find('\n', lastCritAt) + 1;
     ScratchDir dir;
     for (size_t len = 0; len <= example.size(); ++len) {
         writeFile(dir.file("k.mep"), example.substr(0, len));
         int status = runQuiet(dir.path, Binary, "k");
         std::string name;
         std::string file = takeMechFile(dir, &name);
-        ASSERT_EQ(status, 0) << len;
+        // Written every time; a sheet that ends before its last critical line says so in its status.
+        if (len < lastCritAt) ASSERT_EQ(status, 2) << len;
+        if (len == example.size()) ASSERT_EQ(status, 0);
+        ASSERT_NE(status, 1) << len;
         ASSERT_EQ(mechFileProblem(file), "") << len << " " << name;
     }
 }
@@ -184,7 +191,7 @@ TEST(Hostile, EmptyCodeWritesDotMec) {
     sheet.name = "Mech  Nameless";
     writeFile(dir.file("s.mep"), sheet.text());
     RunResult r = runIn(dir.path, "'" + Binary + "' s");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // written, under a name no listing shows
     EXPECT_EQ(r.out.find("\n  Nameless\n") != std::string::npos, true) << r.out;
     EXPECT_EQ(mechFileProblem(readFile(dir.file(".mec"))), "");
 }

@@ -45,11 +45,12 @@ Sheet loadedSheet(int weapons, int rearMisses) {
     return sheet;
 }
 
-// The mech file a plain run writes for `sheet`.
+// The mech file a plain run writes for `sheet`, one of the loaded sheets:
+// each warns (a weapon not listed, lines not recognised), so its status is 2.
 std::string referenceFile(const Sheet &sheet) {
     ScratchDir dir;
     writeFile(dir.file("s.mep"), sheet.text());
-    EXPECT_EQ(runQuiet(dir.path, Converter, "s"), 0);
+    EXPECT_EQ(runQuiet(dir.path, Converter, "s"), 2);
     return readFile(dir.file("AB-1.mec"));
 }
 
@@ -97,8 +98,8 @@ TEST(ClosedStreams, NoFileTakesTheirPlace) {
             int status;
             const char *err;
         } cases[] = {
-            {"<&-", 0, ""},
-            {"2>&-", 0, nullptr},
+            {"<&-", 2, ""},
+            {"2>&-", 2, nullptr},
             {">&-", 1, "mep2mec: cannot write standard output: Bad file descriptor\n"},
         };
         for (const Case &c : cases) {
@@ -118,7 +119,7 @@ TEST(ClosedStreams, NoFileTakesTheirPlace) {
     Sheet sheet = loadedSheet(41, 0);
     ScratchDir dir;
     writeFile(dir.file("s.mep"), sheet.text());
-    EXPECT_EQ(runIn(dir.path, quoted(MEPBATCH_BINARY) + " s.mep 2>&-").status, 0);
+    EXPECT_EQ(runIn(dir.path, quoted(MEPBATCH_BINARY) + " s.mep 2>&-").status, 2);
     EXPECT_EQ(readFile(dir.file("AB-1.mec")), referenceFile(sheet));
 }
 
@@ -790,7 +791,7 @@ TEST(Terminal, SheetTextsAsTheirCharacters) {
     for (int set = 0; set < 2; ++set) {
         RunResult tty = runIn(dir.path, "script -qefc \"" + std::string(Charsets[set]) + " " + quoted(Converter) +
                                             " s\" /dev/null");
-        ASSERT_EQ(tty.status, 0) << tty.err;
+        ASSERT_EQ(tty.status, 2) << tty.err;  // its one critical line is not recognised
         EXPECT_NE(tty.out.find(name[set]), std::string::npos) << Charsets[set] << "\n" << tty.out;
         EXPECT_NE(tty.out.find(trace[set]), std::string::npos) << Charsets[set] << "\n" << tty.out;
         EXPECT_FALSE(holdsC1Byte(tty.out)) << Charsets[set];
@@ -812,7 +813,7 @@ TEST(Terminal, DosTextsOfTheCompanions) {
     sheet.name = "Mech AB-1 Evil\xbe" "2J";
     sheet.crits = {" 1 RA  Medium Laser\xbe"};
     writeFile(dir.file("s.mep"), sheet.text());
-    ASSERT_EQ(runQuiet(dir.path, Converter, "s"), 0);
+    ASSERT_EQ(runQuiet(dir.path, Converter, "s"), 2);  // its one critical line is not recognised
     struct Case {
         const char *program, *args, *shown[2];  // in UTF-8, in an 8-bit character set
     } cases[] = {

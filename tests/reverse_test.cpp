@@ -27,11 +27,13 @@ RunResult run(const ScratchDir &dir, const std::string &binary, const std::strin
 }
 
 // Converts `sheet` as f.mep in `dir` and gives the mech file it made ("" for
-// none), which is removed again.
-std::string convert(const ScratchDir &dir, const std::string &sheet) {
+// none), which is removed again. The run ends with `status`; where that is
+// -1, the file is written with status 0 or, where the sheet warns, 2.
+std::string convert(const ScratchDir &dir, const std::string &sheet, int status = -1) {
     writeFile(dir.file("f.mep"), sheet);
     RunResult r = run(dir, Mep2mec, "f");
-    EXPECT_EQ(r.status, 0) << r.err;
+    if (status >= 0) EXPECT_EQ(r.status, status) << r.err;
+    EXPECT_NE(r.status, 1) << r.err;
     for (const std::string &name : listDir(dir.path)) {
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".mec") != 0 || name == "in.mec") continue;
         std::string bytes = readFile(dir.file(name));
@@ -47,12 +49,14 @@ RunResult print(const ScratchDir &dir, const std::string &bytes, const std::stri
     return run(dir, Mec2mep, options + " in.mec");
 }
 
-// The file printed back as a sheet and converted again.
-std::string roundTrip(const ScratchDir &dir, const std::string &bytes) {
+// The file printed back as a sheet and converted again, with `status`: the
+// sheet of a file that a whole sheet gave converts clean, that of a file
+// whose sheet had lines not placed places them nowhere again (-1: 0 or 2).
+std::string roundTrip(const ScratchDir &dir, const std::string &bytes, int status = 0) {
     RunResult r = print(dir, bytes);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    return convert(dir, r.out);
+    return convert(dir, r.out, status);
 }
 
 // The critical lines of a printed sheet (its count is 0), line ends dropped.
@@ -191,7 +195,7 @@ TEST(Reverse, EdgeSheetsRoundTrip) {
     for (const Edge &edge : edges()) {
         std::string first = convert(dir, edge.sheet.text());
         ASSERT_EQ(mechFileProblem(first), "") << edge.what;
-        EXPECT_EQ(roundTrip(dir, first), first) << edge.what;
+        EXPECT_EQ(roundTrip(dir, first, -1), first) << edge.what;
     }
 }
 

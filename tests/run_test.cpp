@@ -255,7 +255,7 @@ TEST(Run, ShortSheetConvertsWithEmptyLines) {
     ScratchDir dir;
     writeFile(dir.file("s.mep"), "x\nMech AB-1 Alpha\n");
     RunResult r = convert(dir, "s");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // written, but the sheet ends before its critical lines
     EXPECT_EQ(r.out, "0\nAB-1 Alpha\n0>0\n>0\n>0\n>0\n>0\n>0\n>0\n>0\n");
     std::string file = readFile(dir.file("AB-1.mec"));
     EXPECT_EQ(file.size(), 70u + 5 + 4);
@@ -339,6 +339,8 @@ Converted fromBytes(const std::string &bytes) {
     consoleCapture(nullptr);
     consoleOpen(ConsoleMode::Plain);
     if (c.status == 0) c.file.assign(reinterpret_cast<const char *>(file.bytes), static_cast<size_t>(file.len));
+    // A file made from a sheet that may be missing something: mep2mec's status 2.
+    if (c.status == 0 && mayBeMissing(run.flaws)) c.status = 2;
     return c;
 }
 

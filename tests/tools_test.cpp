@@ -469,22 +469,23 @@ TEST(Mepbatch, FolderWithAFailureAndADuplicateInTheMiddle) {
               "in/b.mep: failed\n"
               "in/c.mep: failed\n"
               "in/d.mep -> out/AB-1.mec: 1 weapons, 2 slots, 1 critical lines not recognised\n"
-              "Converted 2 of 4 sheets\n"
+              "Converted 2 of 4 sheets, 1 with warnings\n"
               "Failed: in/b.mep\n"
-              "Failed: in/c.mep\n");
+              "Failed: in/c.mep\n"
+              "Warned: in/d.mep\n");
     EXPECT_NE(r.err.find("mepbatch: 'in/c.mep' gives the code 'KTR-5S' of 'in/a.mep'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("mepbatch: design code '../x' holds '/'"), std::string::npos) << r.err;
     EXPECT_EQ(listDir(dir.file("out")), (std::vector<std::string>{"AB-1.mec", "KTR-5S.mec"}));
 
     // Each file is the one mep2mec writes for that sheet.
     writeFile(dir.file("single/d.mep"), other.text());
-    ASSERT_EQ(runIn(dir.file("single"), std::string("'") + MEP2MEC_BINARY + "' d").status, 0);
+    ASSERT_EQ(runIn(dir.file("single"), std::string("'") + MEP2MEC_BINARY + "' d").status, 2);
     EXPECT_EQ(readFile(dir.file("out/AB-1.mec")), readFile(dir.file("single/AB-1.mec")));
     EXPECT_EQ(readFile(dir.file("out/KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
 
     RunResult clean = tool(dir, MEPBATCH_BINARY, "in/a.mep in/d.mep");
-    EXPECT_EQ(clean.status, 0);
-    EXPECT_NE(clean.out.find("Converted 2 of 2 sheets\n"), std::string::npos);
+    EXPECT_EQ(clean.status, 2);  // none failed; d.mep's plasma cannon is not recognised
+    EXPECT_NE(clean.out.find("Converted 2 of 2 sheets, 1 with warnings\nWarned: in/d.mep\n"), std::string::npos);
     EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), readFile(Examples + "/KTR-5S.mec"));
     EXPECT_EQ(tool(dir, MEPBATCH_BINARY, "-o missing in").status, 1);
     // Nothing is left half done: no temporary file stays in either folder.

@@ -33,11 +33,13 @@ test('a sheet\'s flaws: the page gets each as data and the warning mep2mec print
     const own = fs.mkdtempSync(path.join(dir, 'case-'));
     fs.writeFileSync(path.join(own, name), bytes);
     const run = b.native('mep2mec', [name.slice(0, -4)], own);
-    assert.equal(run.status, 0, name);
+    assert.notEqual(run.status, 1, name);
     const prefix = 'mep2mec: ' + name + ': ';
     const said = run.stderr.split('\n').filter((l) => l.startsWith(prefix) && !/: line \d+ (holds|is too)/.test(l));
     const conv = await b.coreAnswer(page, 'webConvert', name, bytes);
     for (const [key, value] of Object.entries(fields)) assert.deepEqual(conv.flaws[key], value, name + ' ' + key);
+    // The file is written either way; status 2 where it may be missing something.
+    assert.equal(run.status, conv.flaws.flawed || conv.check.unrecognised ? 2 : 0, name);
     // The warning is the native line, word for word, and stands among the run's warnings.
     assert.deepEqual(conv.flaws.warning ? [prefix + conv.flaws.warning] : [], said, name);
     if (said.length) assert.ok(conv.stderr.includes(said[0]), name);

@@ -53,13 +53,15 @@ test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the pag
     await b.openFiles(page, c.file);
     const result = page.locator('#results > article').last();
     assert.equal(await result.locator('h3').textContent(), c.name);
-    if (c.run.status === 0 && c.names[0] === '.mec') {
+    // Status 0 or 2: the file was written (2: something may be missing from it).
+    const written = c.run.status !== 1;
+    if (written && c.names[0] === '.mec') {
       // A sheet without a code: mep2mec writes the hidden '.mec' and warns;
       // the page saves no file without a name.
       assert.equal(await result.locator('button.mec').count(), 0, c.name);
       assert.match(await result.locator('.outcome').textContent(), /No file is saved: the sheet gives no design code/, c.name);
       assert.match(c.run.stderr, /the code is empty/, c.name);
-    } else if (c.run.status === 0) {
+    } else if (written) {
       assert.equal(c.written.length, 1, c.name);
       const file = await b.downloaded(page, () => result.locator('button.mec').click());
       assert.deepEqual(file.bytes, c.written[0], c.name);
