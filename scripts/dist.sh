@@ -49,7 +49,18 @@ programs=$(sed -n 's/^set(MEP2MEC_PROGRAMS \(.*\))$/\1/p' CMakeLists.txt)
 echo "== dist: mep2mec $version, programs $programs, time $(date -u -d @"$SOURCE_DATE_EPOCH" +%FT%TZ)"
 
 # The Linux programs and the Debian package.
-cmake -S . -B $out/linux -DCMAKE_BUILD_TYPE=Release -DMEP2MEC_TESTS=OFF -DMEP2MEC_PACKAGE=ON >/dev/null
+# Who maintains the package and where it lives: MEP2MEC_MAINTAINER ("Name
+# <address>") and MEP2MEC_HOMEPAGE from the environment, else CMakeLists.txt's.
+package=(-DMEP2MEC_PACKAGE=ON)
+[ -z "${MEP2MEC_MAINTAINER:-}" ] || package+=("-DMEP2MEC_MAINTAINER=$MEP2MEC_MAINTAINER")
+[ -z "${MEP2MEC_HOMEPAGE:-}" ] || package+=("-DMEP2MEC_HOMEPAGE=$MEP2MEC_HOMEPAGE")
+cmake -S . -B $out/linux -DCMAKE_BUILD_TYPE=Release -DMEP2MEC_TESTS=OFF "${package[@]}" >/dev/null
+maintainer=$(sed -n 's/^MEP2MEC_MAINTAINER:STRING=//p' $out/linux/CMakeCache.txt)
+homepage=$(sed -n 's/^MEP2MEC_HOMEPAGE:STRING=//p' $out/linux/CMakeCache.txt)
+case $maintainer in
+*.example\>) [ -n "$homepage" ] ||
+  echo "dist: the package names the placeholder maintainer '$maintainer' and no Homepage: set MEP2MEC_MAINTAINER or MEP2MEC_HOMEPAGE" ;;
+esac
 cmake --build $out/linux -j "$jobs" >/dev/null
 rm -rf $out/deb && (cd $out/linux && cpack -B "$src/$out/deb" >/dev/null)
 # The Windows programs.
