@@ -48,9 +48,13 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@mkdir -p build-fuzz/corpus build-fuzz/mec-corpus
 	@echo "== fuzzing the converter: $(FUZZ_ARGS)"
-	@build-fuzz/sheet_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/corpus tests/fuzz/corpus 2>&1 | tail -n 1
+	@build-fuzz/sheet_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/corpus tests/fuzz/corpus \
+	  >build-fuzz/sheet.log 2>&1 || { tail -n 40 build-fuzz/sheet.log; exit 1; }
+	@tail -n 1 build-fuzz/sheet.log
 	@echo "== fuzzing mecdump: $(FUZZ_ARGS)"
-	@build-fuzz/mecdump_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/mec-corpus tests/fuzz/mec-corpus 2>&1 | tail -n 1
+	@build-fuzz/mecdump_fuzz $(FUZZ_ARGS) -close_fd_mask=3 build-fuzz/mec-corpus tests/fuzz/mec-corpus \
+	  >build-fuzz/mecdump.log 2>&1 || { tail -n 40 build-fuzz/mecdump.log; exit 1; }
+	@tail -n 1 build-fuzz/mecdump.log
 	@mkdir -p build-fuzz/roundtrip-corpus build-fuzz/roundtrip-mec-corpus
 	@echo "== fuzzing the round trip sheet -> file -> sheet -> file: $(FUZZ_ARGS)"
 	@build-fuzz/sheet_roundtrip_fuzz $(FUZZ_ARGS) -close_fd_mask=1 build-fuzz/roundtrip-corpus tests/fuzz/corpus \

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -67,22 +68,26 @@ int fail(AttributeFailure *failure, const char *name, int err) {
 }  // namespace
 
 int copyAttributes(int from, int to, bool groupKept, bool *hasAccessList, AttributeFailure *failure) {
-    // The system's own limits: 64 KiB of names, 64 KiB a value.
-    static char names[1 << 16];
-    static unsigned char value[1 << 16], held[1 << 16];
+    // The system's own limits: 64 KiB of names, 64 KiB a value; on the heap,
+    // each copy its own.
+    constexpr size_t Limit = 1 << 16;
+    std::vector<char> nameBuffer(Limit);
+    std::vector<unsigned char> valueBuffer(Limit), heldBuffer(Limit);
+    char *names = nameBuffer.data();
+    unsigned char *value = valueBuffer.data(), *held = heldBuffer.data();
     *hasAccessList = false;
-    ssize_t n = listAttributes(from, names, sizeof names);
+    ssize_t n = listAttributes(from, names, Limit);
     if (n < 0 && !unsupported(errno)) return fail(failure, "(the list of attributes)", errno);
     for (ssize_t at = 0; n > 0 && at < n; at += static_cast<ssize_t>(strlen(names + at)) + 1) {
         const char *name = names + at;
-        ssize_t len = readAttribute(from, name, value, sizeof value);
+        ssize_t len = readAttribute(from, name, value, Limit);
         if (len < 0 && errno == ENODATA) continue;  // removed since the list was read
         if (len < 0) return fail(failure, name, errno);
         if (strcmp(name, AccessList) == 0) {
             *hasAccessList = true;
             if (!groupKept) narrowOwningGroup(value, static_cast<size_t>(len));
         }
-        ssize_t heldLen = fgetxattr(to, name, held, sizeof held);
+        ssize_t heldLen = fgetxattr(to, name, held, Limit);
         if (heldLen == len && memcmp(held, value, static_cast<size_t>(len)) == 0) continue;
         if (fsetxattr(to, name, value, static_cast<size_t>(len), 0) != 0) return fail(failure, name, errno);
     }

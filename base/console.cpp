@@ -12,6 +12,10 @@
 #include "base/os.h"
 #include "base/text.h"
 
+// The program's name, its console and its diagnostics are the process's
+// own: there is one standard output and one standard error however many
+// runs a process makes, and a run that prints elsewhere for a while puts
+// them back (consoleDivert, consoleRestore).
 const char *ProgramName = "mep2mec";
 
 namespace {
@@ -77,6 +81,18 @@ void consoleOpen(ConsoleMode mode) { Mode = mode; }
 ConsoleMode consoleMode() { return Mode; }
 
 void consoleCapture(const ConsoleSink *sink) { Sink = sink; }
+
+ConsoleState consoleDivert(ConsoleMode mode, const ConsoleSink *sink) {
+    const ConsoleState was = {Mode, Sink};
+    Mode = mode;
+    Sink = sink;
+    return was;
+}
+
+void consoleRestore(const ConsoleState &state) {
+    Mode = state.mode;
+    Sink = state.sink;
+}
 
 namespace {
 

@@ -63,6 +63,20 @@ struct ConsoleSink {
 // until called again with nullptr, which puts the standard streams back.
 void consoleCapture(const ConsoleSink *sink);
 
+// The console as a run found it: its mode and the sink it printed into.
+struct ConsoleState {
+    ConsoleMode mode;
+    const ConsoleSink *sink;
+};
+
+// Points the run's lines and diagnostics at `sink` (nullptr: the standard
+// streams) in mode `mode`, for a run that prints into something else for a
+// while, and gives what it replaced, for consoleRestore to put back: the
+// caller's mode and sink both, so whatever the caller was printing into
+// takes its lines again.
+ConsoleState consoleDivert(ConsoleMode mode, const ConsoleSink *sink);
+void consoleRestore(const ConsoleState &state);
+
 // Clears the screen and puts the cursor at its top, on a terminal only.
 void consoleClear();
 

@@ -19,9 +19,11 @@ static_assert(CurrentFolder == AT_FDCWD, "the current folder is the one the *at 
 
 namespace {
 
-// Whether standard output is a terminal, once osStartProcess has asked: -1 before.
+// Standard output is the process's own, one for every run: whether it is a
+// terminal, once osStartProcess has asked (-1 before), and the buffer it is
+// given, of the size the C library takes from the block size that pipes and
+// files report.
 int StdoutTerminal = -1;
-// The size the C library takes from the block size that pipes and files report.
 char StdoutBuffer[4096];
 
 // Whether descriptor `fd` is closed, for each of 0, 1 and 2: one poll asks

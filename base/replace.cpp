@@ -45,6 +45,7 @@ void randomSuffix(char out[9]) {
     unsigned char noise[8];
     if (getentropy(noise, sizeof noise) != 0) {
         // Not expected on a working system; still unique enough with O_EXCL.
+        // The names are unique within the process, so the counter is its own.
         static unsigned counter;
         unsigned long mix = static_cast<unsigned long>(getpid()) * 2654435761u ^ ++counter * 40503u;
         for (unsigned char &b : noise) b = static_cast<unsigned char>(mix >>= 3);

@@ -3,9 +3,10 @@
 
 #include "base/console.h"
 
-SheetResult sheetResult(const SheetOutcome &outcome, const SheetFlaws &flaws) {
-    SheetResult r = {Mech.Code, Mech.Weapons, 0, outcome.unrecognised, mayBeMissing(flaws)};
-    for (int loc = 0; loc < NumLocations; ++loc) r.slots += Mech.CritSlot[loc];
+SheetResult sheetResult(const Conversion &run) {
+    const rMech &mech = run.mech;
+    SheetResult r = {mech.Code, mech.Weapons, 0, run.outcome.unrecognised, mayBeMissing(run.flaws)};
+    for (int loc = 0; loc < NumLocations; ++loc) r.slots += mech.CritSlot[loc];
     return r;
 }
 
@@ -27,15 +28,15 @@ void refuseCode(const char *sheet, const char *code, const std::string &earlier,
 
 }  // namespace
 
-bool batchMayWrite(Batch *b, const char *sheet, int read) {
+bool batchMayWrite(Batch *b, const char *sheet, int read, const char *code) {
     if (read != 0) return false;
-    const std::string key = codeKey(Mech.Code);
+    const std::string key = codeKey(code);
     auto earlier = b->written.find(key);
     if (earlier == b->written.end()) {
-        b->written[key] = {sheet, Mech.Code};
+        b->written[key] = {sheet, code};
         return true;
     }
-    refuseCode(sheet, Mech.Code, earlier->second.code, earlier->second.sheet);
+    refuseCode(sheet, code, earlier->second.code, earlier->second.sheet);
     return false;
 }
 
@@ -60,11 +61,11 @@ bool batchSameFile(const Batch &b, const char *sheet, const char *code, const Fi
 BatchSheet batchConvert(Batch *b, Conversion *run, const char *sheet, int opened, const BatchWriter &writer) {
     int read = opened != 0 || readDesign(run) != 0;
     if (read == 0) warnFlaws(*run);
-    if (read == 0 && writer.settle != nullptr) writer.settle(writer.context, Mech.Code);
-    bool mayWrite = batchMayWrite(b, sheet, read);
+    if (read == 0 && writer.settle != nullptr) writer.settle(writer.context, run->mech.Code);
+    bool mayWrite = batchMayWrite(b, sheet, read, run->mech.Code);
     bool written = mayWrite && writer.write(writer.context) == 0;
-    if (mayWrite && !written) batchRelease(b, sheet, Mech.Code);
-    return {sheetResult(run->outcome, run->flaws), read == 0, written};
+    if (mayWrite && !written) batchRelease(b, sheet, run->mech.Code);
+    return {sheetResult(*run), read == 0, written};
 }
 
 PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResult &r) {

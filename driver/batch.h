@@ -33,22 +33,23 @@ struct Batch {
     size_t sheets;                    // sheets taken so far
 };
 
-// What a sheet's report line says of it, taken from the record once its
-// file is laid out.
+// What a sheet's report line says of it, taken from the run's record once
+// its file is laid out.
 struct SheetResult {
     std::string code;
     int weapons, slots, unrecognised;
     bool warned;  // its file may be missing something (mayBeMissing)
 };
-SheetResult sheetResult(const SheetOutcome &outcome, const SheetFlaws &flaws);
+SheetResult sheetResult(const Conversion &run);
 
-// After a sheet of the batch was read (`read` is readDesign's status, the
-// record in Mech), tells whether its file may be written: not when the sheet
-// failed, nor when an earlier sheet gave its code or one whose file name the
-// system takes for its own (on Windows "AB-1" and "ab-1"), with one line on
-// standard error. A sheet that may be written holds its code from then on, unless
+// After a sheet of the batch was read (`read` is readDesign's status, `code`
+// the code its record holds), tells whether its file may be written: not
+// when the sheet failed, nor when an earlier sheet gave its code or one
+// whose file name the system takes for its own (on Windows "AB-1" and
+// "ab-1"), with one line on standard error. A sheet that may be written
+// holds its code from then on, unless
 // batchRelease gives it up.
-bool batchMayWrite(Batch *batch, const char *sheet, int read);
+bool batchMayWrite(Batch *batch, const char *sheet, int read, const char *code);
 
 // Gives up the code `code` a sheet holds, when its file could not be
 // written. Only for a sheet that batchMayWrite let write: the same sheet may

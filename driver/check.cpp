@@ -23,16 +23,14 @@ struct Candidate {
 
 // Every text a critical line may carry, in the classifier's search order;
 // the rear search stands for the two rear forms of every weapon row.
-const std::vector<Candidate> &catalogueTexts() {
-    static std::vector<Candidate> all;
-    if (all.empty()) {
-        for (const SearchStep &step : SearchSteps) {
-            if (isRearStep(step)) {
-                for (int row = 0; row < Weaps; ++row) all.push_back({RearWeap[row], "rear weapon"});
-                for (int row = 0; row < Weaps; ++row) all.push_back({RearText[row], "rear weapon"});
-            } else {
-                for (int row = 0; row < step.rows; ++row) all.push_back({step.texts[row], kindName(step.kind)});
-            }
+std::vector<Candidate> catalogueTexts() {
+    std::vector<Candidate> all;
+    for (const SearchStep &step : SearchSteps) {
+        if (isRearStep(step)) {
+            for (int row = 0; row < Weaps; ++row) all.push_back({RearWeap[row], "rear weapon"});
+            for (int row = 0; row < Weaps; ++row) all.push_back({RearText[row], "rear weapon"});
+        } else {
+            for (int row = 0; row < step.rows; ++row) all.push_back({step.texts[row], kindName(step.kind)});
         }
     }
     return all;
@@ -70,11 +68,12 @@ size_t editDistance(const std::string &a, const std::string &b) {
     return prev[b.size()];
 }
 
-// What differs between an unrecognised item text and the nearest catalogue text.
-std::string suggestion(const std::string &text) {
+// What differs between an unrecognised item text and the nearest of the
+// catalogue's texts `texts`.
+std::string suggestion(const std::vector<Candidate> &texts, const std::string &text) {
     const std::string core = trimmed(text);
     std::vector<std::string> forms;
-    for (const Candidate &c : catalogueTexts())
+    for (const Candidate &c : texts)
         if (trimmed(c.text) == core && std::find(forms.begin(), forms.end(), c.text) == forms.end())
             forms.push_back(c.text);
     if (!forms.empty()) {
@@ -82,11 +81,11 @@ std::string suggestion(const std::string &text) {
         for (size_t i = 0; i < forms.size(); ++i) s += (i ? " or " : " ") + shown(forms[i]);
         return s;
     }
-    for (const Candidate &c : catalogueTexts())
+    for (const Candidate &c : texts)
         if (lower(trimmed(c.text)) == lower(core)) return "only letter case differs from " + shown(trimmed(c.text));
     const Candidate *best = nullptr;
     size_t bestDistance = 3;  // more than two edits is not close
-    for (const Candidate &c : catalogueTexts()) {
+    for (const Candidate &c : texts) {
         size_t d = editDistance(core, trimmed(c.text));
         if (d < bestDistance) best = &c, bestDistance = d;
     }
@@ -101,7 +100,8 @@ const char *rowText(const Classified &c) { return critText(kindRow(c.kind)->cls,
 
 // What a critical line became, in mepcheck's words; an unrecognised line
 // is marked in `out`, with its suggestion.
-std::string becameText(const CritLine &line, bool notPlaced, const std::string &item, CheckLine *out) {
+std::string becameText(const std::vector<Candidate> &texts, const CritLine &line, bool notPlaced,
+                       const std::string &item, CheckLine *out) {
     const Classified &c = line.what;
     if (c.kind != ItemKind::None) {
         std::string became = std::string(kindName(c.kind)) + " row " + std::to_string(c.row) + " (" + rowText(c) + ")";
@@ -113,15 +113,17 @@ std::string becameText(const CritLine &line, bool notPlaced, const std::string &
     }
     if (isRecognised(line)) return trimmed(item).empty() ? "blank" : "continuation slot (item number 0): not registered";
     out->unrecognised = true;
-    out->suggestion = suggestion(item);
+    out->suggestion = suggestion(texts, item);
     return "not recognised: " + out->suggestion;
 }
 
 // The report's closing lines: the counts by kind, the lines not recognised
 // and not placed, a name that begins with a short code.
-void summarise(const SheetOutcome &outcome, const SheetFlaws &flaws, const int counts[NumKinds],
+void summarise(const Conversion &run, const int counts[NumKinds],
                const std::vector<long> &unrecognised, CheckReport *report) {
     CheckReport &r = *report;
+    const SheetOutcome &outcome = run.outcome;
+    const SheetFlaws &flaws = run.flaws;
     std::string counted;
     for (const KindRow &k : Kinds)
         counted += (counted.empty() ? "" : ", ") + std::string(k.counted) + " " + std::to_string(counts[kindIndex(k.kind)]);
@@ -140,16 +142,19 @@ void summarise(const SheetOutcome &outcome, const SheetFlaws &flaws, const int c
     }
     if (flaws.nameHoldsCode) {
         auto quoted = [](const char *text) { return quotedText(text, strlen(text), false); };
-        r.summary.push_back("line 2: the code " + quoted(Mech.Code) +
-                            " has fewer than four characters, so the name read begins with it: " + quoted(Mech.Name));
+        r.summary.push_back("line 2: the code " + quoted(run.mech.Code) +
+                            " has fewer than four characters, so the name read begins with it: " + quoted(run.mech.Name));
     }
 }
 
 }  // namespace
 
-void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckReport *report) {
+void checkDesign(const Conversion &run, CheckReport *report) {
+    const SheetOutcome &outcome = run.outcome;
+    const SheetFlaws &flaws = run.flaws;
     CheckReport &r = *report;
     r = CheckReport{};
+    const std::vector<Candidate> texts = catalogueTexts();
     int counts[NumKinds] = {};
     std::vector<long> unrecognised;
     bool notPlaced[CritLines] = {};
@@ -164,7 +169,7 @@ void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckRepo
         out.sheetLine = line.sheetLine;
         out.unrecognised = false;
         std::string &became = out.became;
-        became = becameText(line, notPlaced[row], item, &out);
+        became = becameText(texts, line, notPlaced[row], item, &out);
         if (c.kind != ItemKind::None) ++counts[kindIndex(c.kind)];
         if (out.unrecognised) unrecognised.push_back(line.sheetLine);
         out.loc = shown(loc);
@@ -174,7 +179,7 @@ void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckRepo
         out.text = std::string(number) + "  " + padded(out.loc, 4) + "  " + padded(out.item, 24) + "  " + became;
         r.lines.push_back(out);
     }
-    summarise(outcome, flaws, counts, unrecognised, &r);
+    summarise(run, counts, unrecognised, &r);
     r.unrecognised = static_cast<int>(unrecognised.size());
     r.notPlaced = flaws.notPlaced;
     r.status = r.unrecognised > 0 || mayBeMissing(flaws) ? 2 : 0;

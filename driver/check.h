@@ -26,6 +26,6 @@ struct CheckReport {
     int status;                        // mepcheck's: 2 when a line was not recognised or the sheet has flaws, else 0
 };
 
-// Reports on the critical lines of a read sheet, with its flaws; the code
-// and name come from the record in Mech, as the run left it.
-void checkDesign(const SheetOutcome &outcome, const SheetFlaws &flaws, CheckReport *report);
+// Reports on the critical lines of the sheet `run` read, with its flaws; the
+// code and name come from the run's record.
+void checkDesign(const Conversion &run, CheckReport *report);

@@ -50,7 +50,7 @@ void judgeSheet(Conversion *run) {
     f.cut = in.lastLine < f.lastCrit;
     f.ctrlZLine = in.ctrlZLine;
     f.afterCtrlZ = in.afterCtrlZ;
-    size_t codeLen = strlen(Mech.Code);
+    size_t codeLen = strlen(run->mech.Code);
     f.emptyCode = codeLen == 0;
     // getCode moves the code over the line's five leading characters and ends
     // it there; a code of one to three leaves some of them, and getName starts
@@ -58,7 +58,7 @@ void judgeSheet(Conversion *run) {
     constexpr size_t Leading = 5;
     f.nameHoldsCode = codeLen >= 1 && codeLen + 1 < Leading &&
                       memchr(run->lines.NameRead + codeLen + 1, ' ', Leading - codeLen - 1) != nullptr;
-    f.notListed = std::max(0, listOf(Registry, ItemKind::Weapon).count - MaxWeapons);
+    f.notListed = std::max(0, listOf(run->registry, ItemKind::Weapon).count - MaxWeapons);
     // Each line registered is the next entry of its kind's list, numbered from 1.
     int entries[NumKinds] = {};
     for (int16_t row = 0; row < CritLines; ++row) {

@@ -30,5 +30,7 @@ int main(int argc, char **argv) {
         return finishProgram(1);
     }
     consoleOpen(osStdoutIsTerminal() ? ConsoleMode::Terminal : ConsoleMode::Plain);
-    return finishProgram(convertDesign(argv[1]));
+    // The program's one run, in static storage: its value is large.
+    static Conversion run;
+    return finishProgram(convertDesign(&run, argv[1]));
 }

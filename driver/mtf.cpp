@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/console.h"
 #include "base/load.h"
@@ -79,30 +80,36 @@ void compare(const MechFileView &a, const MechFileView &b, std::vector<std::stri
 
 }  // namespace
 
-int mtfMechFile(const char *name, const char *bytes, size_t len, MechFile *file, std::vector<std::string> *reports,
-                MtfError *error) {
-    static std::string sheet;
-    if (mtfSheet(bytes, len, &sheet, reports, error) != 0) return 1;
-    static Conversion run;
+int mtfMechFile(Conversion *run, std::string *sheet, const char *name, const char *bytes, size_t len, MechFile *file,
+                std::vector<std::string> *reports, MtfError *error) {
+    if (mtfSheet(bytes, len, sheet, reports, error) != 0) return 1;
     error->line = 0;
-    return convertBytes(&run, name, reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size(), file);
+    return convertBytes(run, name, reinterpret_cast<const unsigned char *>(sheet->data()), sheet->size(), file);
 }
+
+namespace {
+
+// The way back of a unit: a run of its own, on the heap, so that the
+// caller's run and console are left as they are.
+struct WayBack {
+    Conversion run;
+    std::string sheet;
+    MechFile file;
+};
+
+}  // namespace
 
 int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std::string> *differences) {
     differences->clear();
     *unit = mtfUnitOf(view, differences);
     // The way back runs silently: its lines and warnings are not this program's.
-    const ConsoleMode mode = consoleMode();
     const ConsoleSink quiet = {nullptr, nullptr, nullptr};  // drops both
-    consoleOpen(ConsoleMode::Captured);
-    consoleCapture(&quiet);
-    static MechFile file;
+    const ConsoleState caller = consoleDivert(ConsoleMode::Captured, &quiet);
+    std::unique_ptr<WayBack> back(new WayBack());
     std::vector<std::string> reports;
     MtfError error{};
-    int status = mtfMechFile("unit", unit->data(), unit->size(), &file, &reports, &error);
-    consoleCapture(nullptr);
-    consoleOpen(mode);
-    resetConversion();
+    int status = mtfMechFile(&back->run, &back->sheet, "unit", unit->data(), unit->size(), &back->file, &reports, &error);
+    consoleRestore(caller);
     if (status != 0) {
         char line[300];
         snprintf(line, sizeof line, "the unit does not convert back (%s)",
@@ -110,13 +117,13 @@ int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std:
         differences->push_back(line);
         return 1;
     }
-    MechFileView back;
+    std::unique_ptr<MechFileView> again(new MechFileView());
     MechFileError bad{};
-    if (parseMechFile(file.bytes, static_cast<size_t>(file.len), &back, &bad) != 0) {
+    if (parseMechFile(back->file.bytes, static_cast<size_t>(back->file.len), again.get(), &bad) != 0) {
         differences->push_back("the unit converts to a file that is not well formed");
         return 1;
     }
-    compare(view, back, differences);
+    compare(view, *again, differences);
     return differences->empty() ? 0 : 1;
 }
 
@@ -132,21 +139,21 @@ bool isUnitFile(const char *path) {
 }
 
 int openUnit(Conversion *run, const char *path, std::string *sheet) {
-    resetConversion();
+    startRun(run);
     std::string bytes;
     if (loadFile(path, MaxMtfFile, &bytes) != 0) return 1;
     return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet);
 }
 
 int openUnitEntry(Conversion *run, const char *path, std::string *sheet) {
-    resetConversion();
+    startRun(run);
     std::string bytes;
     if (loadEntry(path, MaxMtfFile, &bytes) != 0) return 1;
     return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet);
 }
 
 int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet) {
-    resetConversion();
+    startRun(run);
     std::vector<std::string> reports;
     MtfError error{};
     if (mtfSheet(bytes, len, sheet, &reports, &error) != 0) {

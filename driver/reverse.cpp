@@ -2,6 +2,8 @@
 // layout in their order, then the sheet printed from what they found.
 #include "driver/reverse.h"
 
+#include <memory>
+
 #include "driver/reverse_work.h"
 #include "sheet/print.h"
 
@@ -36,26 +38,33 @@ void header(const Work &w, SheetDescription &d) {
     for (int i = 0; i < NumLocations; ++i) d.structure[i] = v.structure[i];
 }
 
+// The run's working state, large: one on the heap for each run.
+struct Reverse {
+    Work w;
+    SheetDescription d;
+    Line crit[MaxAllLines];
+};
+
 }  // namespace
 
 int sheetFromMechFile(const MechFileView &v, MechSheet *result) {
-    static Work w;
-    w = Work{};
+    std::unique_ptr<Reverse> run(new Reverse());
+    Work &w = run->w;
+    learnItemLines(&w.items);
     w.v = &v;
     w.result = result;
     result->problem.clear();
     result->sheet.clear();
     locate(w);
 
-    static SheetDescription d;
-    d = SheetDescription{};
+    SheetDescription &d = run->d;
     nameAndCode(w, &d.code, &d.name);
     if (v.type > 1) problem(w, headerOffset(w.layout, headerField(&rMech::Type)), "body type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", v.type);
     checkSlots(w);
     weapons(w);
     extras(w);
     blocks(w);
-    static Line crit[MaxAllLines];
+    Line *crit = run->crit;
     int n = droppedLines(w, crit, criticalLines(w, crit, MaxAllLines));
     armCodes(w);  // from the slots whose lines the converter takes
     droppedFlags(w, crit, n);

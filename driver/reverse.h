@@ -6,11 +6,10 @@
 // take for that catalogue row. What no line can give is reported with its
 // offset in the file.
 //
-// State: the run never changes the process-wide Mech, and leaves Registry
-// as it found it. The classifier fills Registry while the texts of the
-// catalogue rows are learnt (once, on the first call): the registry is
-// saved before and put back after. The arm codes are read from a slot list
-// of the run's own. The run's working state is static, so one run at a time.
+// State: each run works in a value of its own, on the heap, and learns the
+// texts of the catalogue rows by running the classifier on a registry of its
+// own; nothing of it outlives the call, and it leaves the console as it
+// found it.
 #pragma once
 
 #include <cstddef>

@@ -134,14 +134,13 @@ void sheetGives(const Work &w, const MechSlot &s, bool rear, int *size, int *sta
 }
 
 // "actuators, weapons, ... and continuations": the kinds in slot order.
-const char *kindOrderText() {
-    static std::string text;
-    if (!text.empty()) return text.c_str();
+std::string kindOrderText() {
+    std::string text;
     for (int at = 0; at < NumKinds; ++at) {
         if (at > 0) text += at + 1 < NumKinds ? ", " : " and ";
         text += kindAt(at)->plural;
     }
-    return text.c_str();
+    return text;
 }
 
 // Checks slot j of `loc` against the line of its row: whether one gives it
@@ -165,7 +164,7 @@ void checkSlot(Work &w, const ItemLines &items, int loc, int j, bool sizeReporte
     }
     if (placeOf(s.Class) < placeOf(*latest))
         problem(w, at, "the %s slot after %s slots in %s cannot be expressed on a sheet (a location lists "
-                "%s in this order)", className(s.Class), className(*latest), locationCode(loc), kindOrderText());
+                "%s in this order)", className(s.Class), className(*latest), locationCode(loc), kindOrderText().c_str());
     else
         *latest = s.Class;
     int size = 1, status = 0;
@@ -204,7 +203,7 @@ void nameAndCode(Work &w, std::string *code, std::string *name) {
 // one does; finds the tons that give the XL Engine slots their size.
 void checkSlots(Work &w) {
     const MechFileView &v = *w.v;
-    const ItemLines &items = itemLines();
+    const ItemLines &items = w.items;
     w.heatSinkType = v.types[TypeHeatSink] != 0 ? 1 : 0;
     w.tons = v.tons;
     bool noTons[NumLocations][MaxSlots] = {};  // XL Engine slots already reported
@@ -324,7 +323,7 @@ void extras(Work &w) {
 // them: the flags the lines it registers give, where they differ.
 void droppedFlags(Work &w, const Line *crit, int n) {
     const MechFileView &v = *w.v;
-    const ItemLines &items = itemLines();
+    const ItemLines &items = w.items;
     bool reported[TypeCodes] = {};
     for (const SheetProblem &p : w.result->problem)
         for (size_t t = 0; t < TypeCodes; ++t) reported[t] |= p.offset == w.layout.types + t;

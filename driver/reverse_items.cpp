@@ -1,6 +1,7 @@
 // The line each catalogue row gives: the candidate texts of a row, tried on
 // the classifier itself.
 #include <cstdio>
+#include <memory>
 
 #include "base/console.h"
 #include "base/formatter.h"
@@ -12,12 +13,14 @@
 namespace reverse {
 namespace {
 
-Classified classifyLine(int number, const char *text) {
+// What the line "NN HD  text" becomes, on the empty registry `registry`
+// (emptied again afterwards).
+Classified classifyLine(ItemRegistry *registry, int number, const char *text) {
     char line[64];
     formatText(line, sizeof line, "%2d HD  %s", number, text);
-    Registry = ItemRegistry{};
     Classified c{};
-    readCrit(line, &c);
+    readCrit(registry, line, &c);
+    *registry = ItemRegistry{};
     return c;
 }
 
@@ -49,16 +52,16 @@ int candidates(ItemKind kind, int row, bool rear, const char *candidate[NumSteps
 
 // The first candidate that a numbered line registers as this very row, and
 // whether a line with item number 0 may carry it without registering.
-ItemLine learn(ItemKind kind, int row, bool rear) {
+ItemLine learn(ItemRegistry *registry, ItemKind kind, int row, bool rear) {
     const char *candidate[NumSteps + 1];
     int n = candidates(kind, row, rear, candidate);
-    ItemLine item{nullptr, nullptr, classifyLine(1, candidate[0])};
+    ItemLine item{nullptr, nullptr, classifyLine(registry, 1, candidate[0])};
     for (int i = 0; i < n; ++i) {
         const char *text = candidate[i];
-        Classified c = classifyLine(1, text);
+        Classified c = classifyLine(registry, 1, text);
         if (c.kind == kind && c.row == row && c.rear == rear && c.registered) {
             item.text = text;
-            if (classifyLine(0, text).kind == ItemKind::None) item.more = text;
+            if (classifyLine(registry, 0, text).kind == ItemKind::None) item.more = text;
             break;
         }
     }
@@ -67,25 +70,17 @@ ItemLine learn(ItemKind kind, int row, bool rear) {
 
 }  // namespace
 
-// Tries the candidate texts of each row once, with the console silent
-// meanwhile (the rear search prints its trace) and the caller's registry
-// put back afterwards.
-const ItemLines &itemLines() {
-    static ItemLines table;
-    static bool made = false;
-    if (made) return table;
-    static ItemRegistry saved;
-    saved = Registry;
-    const ConsoleMode mode = consoleMode();
-    consoleOpen(ConsoleMode::Silent);
+// Tries the candidate texts of each row once. The console is silent
+// meanwhile and drops any diagnostic, then is the caller's again.
+void learnItemLines(ItemLines *table) {
+    std::unique_ptr<ItemRegistry> registry(new ItemRegistry());
+    const ConsoleSink quiet = {nullptr, nullptr, nullptr};
+    const ConsoleState caller = consoleDivert(ConsoleMode::Silent, &quiet);
     for (const KindRow &k : Kinds)
         for (int row = 0; row < k.rows; ++row)
             for (int rear = 0; rear < (hasRearForm(k.kind) ? 2 : 1); ++rear)
-                table.row[kindIndex(k.kind)][row][rear] = learn(k.kind, row, rear == 1);
-    consoleOpen(mode);
-    Registry = saved;
-    made = true;
-    return table;
+                table->row[kindIndex(k.kind)][row][rear] = learn(registry.get(), k.kind, row, rear == 1);
+    consoleRestore(caller);
 }
 
 }  // namespace reverse

@@ -2,6 +2,7 @@
 // critical lines in sheet order.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
@@ -164,7 +165,7 @@ void move(const Work &w, WeaponOrder &o) {
 }  // namespace
 
 void blocks(Work &w) {
-    const ItemLines &items = itemLines();
+    const ItemLines &items = w.items;
     int required[NumLocations + 1] = {};
     int total = requiredLines(w, required);
     kindLimits(w, total);
@@ -183,7 +184,8 @@ void blocks(Work &w) {
 // blocks, and every other weapon line moves next to the nearest of those, on
 // the side of its own location.
 int criticalLines(Work &w, Line *out, int capacity) {
-    static WeaponOrder o;
+    std::unique_ptr<WeaponOrder> order(new WeaponOrder());  // large: its tables are weapon lines squared
+    WeaponOrder &o = *order;
     anchor(w, o);
     move(w, o);
     int count = 0;
@@ -242,7 +244,7 @@ void reportDropped(Work &w, const Line &c, const char *why) {
 }  // namespace
 
 int droppedLines(Work &w, Line *crit, int n) {
-    const ItemLines &items = itemLines();
+    const ItemLines &items = w.items;
     int registered[NumKinds] = {};
     for (int i = 0; i < n; ++i) {
         Line &c = crit[i];

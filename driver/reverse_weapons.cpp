@@ -1,6 +1,8 @@
 // The reverse run's weapon list match: which weapon slot each entry of the
 // file's weapon list stands for, and the weapon lines of the sheet.
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
@@ -15,8 +17,16 @@ namespace {
 // rear flag, two ways for 6 (right leg, or rear with no location) and 7 (left
 // leg, or head rear); the choice that leaves the fewest slots to weapon lines
 // after the fortieth is searched for.
+// The least slots left from entry e on, at each progress of the locations
+// whose weapon slots two list locations share, and the choice that gives it.
+struct WeaponMemo {
+    int16_t least[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
+    int8_t choice[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
+};
+
 struct WeaponMatch {
     const MechFileView *v;
+    WeaponMemo *memo;
     int n[NumLocations];               // weapon slots kept per location
     int row[NumLocations][MaxSlots];
     int8_t rear[NumLocations][MaxSlots];  // 0 forward, 1 rear-mounted, Either: as the list has it
@@ -53,15 +63,19 @@ int fits(const WeaponMatch &m, const Option &o, int row) {
     return m.roomless[o.loc] ? 1 : -1;
 }
 
-constexpr int Never = 1000;
-int16_t Memo[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
-int8_t Choice[MaxWeapons + 1][MaxSlots + 1][MaxSlots + 1][MaxSlots + 1];
+// A match's cost: the slots left for weapon lines after the list, and
+// Dropped for each entry without a line, which weighs more than any number
+// of slots left.
+constexpr int Dropped = 128, Never = 0x4000;
+static_assert(MaxWeapons * Dropped + NumLocations * MaxSlots < Never);
 
-// Fewest slots left for weapon lines after the list, from entry e on.
+// The least cost of the match from entry e on: fewest entries without a
+// line, then fewest slots left. Choice: the option taken, or the number of
+// options for none.
 int leastLeft(WeaponMatch &m, int e) {
     // The other locations' progress is the same for every choice.
-    int16_t &memo = Memo[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
-    int8_t &choice = Choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    int16_t &memo = m.memo->least[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    int8_t &choice = m.memo->choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
     if (memo >= 0) return memo;
     int best = Never;
     if (e == m.v->weapons) {
@@ -71,13 +85,22 @@ int leastLeft(WeaponMatch &m, int e) {
     } else {
         Option option[2];
         int k = optionsOf(m.v->weapon[e].loc, option);
+        bool fitting = false;
         for (int i = 0; i < k; ++i) {
             int how = fits(m, option[i], m.v->weapon[e].type);
             if (how < 0) continue;
+            fitting = true;
             if (how == 0) ++m.ptr[option[i].loc];
             int left = leastLeft(m, e + 1);
             if (how == 0) --m.ptr[option[i].loc];
             if (left < best) best = left, choice = static_cast<int8_t>(i);
+        }
+        // An entry goes without a line only where no reading fits, so that
+        // the progress of a location with one reading stays the same for
+        // every choice before.
+        if (!fitting) {
+            int left = leastLeft(m, e + 1);
+            if (left < Never) best = left + Dropped, choice = static_cast<int8_t>(k);
         }
     }
     memo = static_cast<int16_t>(best);
@@ -104,7 +127,7 @@ int rearReading(const ItemLines &items, const MechSlot &s) {
 // The kept weapon slots of every location, in slot order.
 void weaponSlots(Work &w, WeaponMatch &m) {
     const MechFileView &v = *w.v;
-    const ItemLines &items = itemLines();
+    const ItemLines &items = w.items;
     m.v = &v;
     for (int loc = 0; loc < NumLocations; ++loc) {
         int actuators = 0;
@@ -127,7 +150,7 @@ void weaponSlots(Work &w, WeaponMatch &m) {
 // be given, else the first that fits, a slot before a line without one;
 // -1 when none fits.
 int pickOption(const WeaponMatch &m, int e, bool exact, const Option *option, int k) {
-    if (exact) return Choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
+    if (exact) return m.memo->choice[e][m.ptr[HD]][m.ptr[RL]][m.ptr[LL]];
     // No choice gives the list: say where it first breaks.
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < k; ++i)
@@ -151,26 +174,101 @@ void leftOver(Work &w, const WeaponMatch &m) {
         }
 }
 
+// Whether the list from entry `e` on can be given from where the match
+// stands.
+bool restFits(WeaponMatch &m, int e) {
+    // Only the planes of entries e..W are ever read.
+    memset(m.memo->least[e], 0xFF, sizeof m.memo->least[0] * static_cast<size_t>(m.v->weapons + 1 - e));
+    return leastLeft(m, e) < Never;
+}
+
+// The first of the `n` options of entry `e` that lets the rest of the list
+// be given from where the match stands, a slot before a line without one;
+// -1 when none does. The match's memo is left as that option needs it.
+int fittingReading(WeaponMatch &m, int e, const Option *option, int n) {
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i) {
+            if (fits(m, option[i], m.v->weapon[e].type) != pass) continue;
+            if (pass == 0) ++m.ptr[option[i].loc];
+            bool rest = restFits(m, e + 1);
+            if (pass == 0) --m.ptr[option[i].loc];
+            if (rest) return i;
+        }
+    return -1;
+}
+
+// The line in another location that entry `e` can take instead, its
+// location byte the one change: of the locations whose next weapon slot
+// holds the entry's weapon, or that are full and take its line without a
+// slot, the first that lets the rest of the list be given (2), else the
+// first (1); 0 when none does. The match's memo is left as the last one
+// tried needs it.
+int substitute(WeaponMatch &m, int e, Option *o) {
+    const int row = m.v->weapon[e].type;
+    int found = 0;
+    for (int loc = 0; loc < NumLocations; ++loc)
+        for (bool rear : {false, true}) {
+            Option here{loc, rear};
+            int how = fits(m, here, row);
+            if (how < 0) continue;
+            if (how == 0) ++m.ptr[loc];
+            bool rest = restFits(m, e + 1);
+            if (how == 0) --m.ptr[loc];
+            if (found == 0 || rest) *o = here;
+            found = rest ? 2 : 1;
+            if (rest) return found;
+            break;
+        }
+    return found;
+}
+
 }  // namespace
 
+// Each entry in turn takes the option of the least costly match while there
+// is one. Where there is none, an entry takes the first of these that lets
+// the rest of the list be given, else the first that fits: a reading of its
+// location byte, the next weapon slot of another location (its location byte
+// the one change), no line. Every line keeps its entry's place in the list.
 void weapons(Work &w) {
     const MechFileView &v = *w.v;
+    std::unique_ptr<WeaponMemo> memo(new WeaponMemo);  // large, and only partly used: left unset
     WeaponMatch m{};
+    m.memo = memo.get();
     weaponSlots(w, m);
-    // Only the planes of entries 0..W are ever read.
-    memset(Memo, 0xFF, sizeof Memo[0] * static_cast<size_t>(v.weapons + 1));
-    bool exact = leastLeft(m, 0) < Never;
+    bool exact = restFits(m, 0);
     for (int e = 0; e < v.weapons; ++e) {
         const auto &entry = v.weapon[e];
-        Option option[2];
-        int k = optionsOf(entry.loc, option);
-        int pick = pickOption(m, e, exact, option, k);
-        if (pick < 0) {
-            int loc = option[0].loc;
-            problem(w, w.layout.weapons + 1 + WeaponEntry * static_cast<size_t>(e) + 1,
-                    "weapon list entry %d ('%s' at location %d) cannot be expressed on a sheet (%s holds no further "
-                    "weapon slot for it)", e, ShortWeap[entry.type], entry.loc, locationCode(loc));
-            continue;
+        Option option[3];  // the readings, then another location's slot
+        const int k = optionsOf(entry.loc, option), none = k + 1;
+        int pick;
+        if (exact) {
+            pick = pickOption(m, e, true, option, k);
+            // Another location's slot before no line, with the memo as the choice leaves it.
+            if (pick == k) pick = substitute(m, e, &option[k]) == 2 ? k : none;
+            if (pick == none) restFits(m, e + 1);
+        } else {
+            pick = fittingReading(m, e, option, k);
+            if (pick < 0 && substitute(m, e, &option[k]) == 2) pick = k;
+            if (pick < 0 && restFits(m, e + 1)) pick = none;
+            // From here on the rest of the list can be given, with the memo the choice left.
+            exact = pick >= 0;
+            if (pick < 0) pick = pickOption(m, e, false, option, k);
+            if (pick < 0) pick = substitute(m, e, &option[k]) > 0 ? k : none;
+        }
+        const size_t at = w.layout.weapons + 1 + WeaponEntry * static_cast<size_t>(e) + 1;
+        if (pick >= k) {
+            const bool fitsThere = pickOption(m, e, false, option, k) >= 0;
+            const std::string why = fitsThere ? std::string("a line there would change other entries of the list")
+                                              : std::string(locationCode(option[0].loc)) + " holds no further weapon slot for it";
+            if (pick == none) {
+                problem(w, at, "weapon list entry %d ('%s' at location %d) cannot be expressed on a sheet (%s)", e,
+                        ShortWeap[entry.type], entry.loc, why.c_str());
+                continue;
+            }
+            const Option &o = option[k];
+            problem(w, at, "weapon list entry %d ('%s' at location %d) cannot be expressed on a sheet (%s; its line "
+                    "stands in %s%s)", e, ShortWeap[entry.type], entry.loc, why.c_str(), locationCode(o.loc),
+                    o.rear ? " rear-mounted" : "");
         }
         const Option &o = option[pick];
         int slot = -1;

@@ -38,8 +38,9 @@ struct ItemLines {
     ItemLine row[NumKinds][MaxKindRows][2];  // [kindIndex][row][rear]
 };
 
-// The table, made on the first call by running the classifier itself.
-const ItemLines &itemLines();
+// Fills `table` by running the classifier itself, on a registry of its own,
+// with the console silent meanwhile (the rear search prints its trace).
+void learnItemLines(ItemLines *table);
 
 // The line of row `row` of `kind`, its rear form when `rear`.
 inline const ItemLine &lineOf(const ItemLines &items, ItemKind kind, int row, bool rear = false) {
@@ -82,6 +83,7 @@ constexpr int MaxWeaponLines = MaxWeapons + NumLocations * MaxSlots;
 struct Work {
     const MechFileView *v;
     MechSheet *result;
+    ItemLines items;                     // the lines each catalogue row gives (learnItemLines)
     FileLayout layout;                   // where the file's parts stand
     size_t slotAt[NumLocations];         // offset of each location's count byte
     bool keep[NumLocations][MaxSlots];   // slots the sheet gives (all of them when exact)

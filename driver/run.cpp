@@ -71,11 +71,11 @@ void readHeader(Conversion *run) {
 
 // Armour entries and structure values from the location lines, as the
 // layout assigns them.
-void decodeLocations(const SheetLines &l) {
+void decodeLocations(rMech *mech, const SheetLines &l) {
     for (int i = 0; i < NumArmour; ++i) {
         const LocationLine &row = LocationLines[i];
-        Mech.Armour[row.armour] = getArmour(l.Location[i]);
-        if (row.structure >= 0) Mech.Struct[row.structure] = getStruct(l.Location[i]);
+        mech->Armour[row.armour] = getArmour(l.Location[i]);
+        if (row.structure >= 0) mech->Struct[row.structure] = getStruct(l.Location[i]);
     }
 }
 
@@ -83,35 +83,38 @@ void decodeLocations(const SheetLines &l) {
 // fields a sheet does not give (gyro, cockpit, sensors, myomer, the null
 // signature, hatchet, BAP, ECM, computer, Artemis and CASE) stay as the reset
 // of openDesign left them: zero, until allocation sets the hatchet and CASE.
-void decodeHeader(SheetLines &l) {
-    Mech.TechBase = getTechBase(l.Origin, l.TechBase);
+void decodeHeader(rMech *mech, SheetLines &l) {
+    mech->TechBase = getTechBase(l.Origin, l.TechBase);
     // Both texts are cut from the name line, which holds what the record's texts hold.
-    static_assert(sizeof l.Name == sizeof Mech.Code && sizeof l.Name == sizeof Mech.Name);
-    const size_t codeLen = copyText(Mech.Code, sizeof Mech.Code, getCode(l.Name));
-    const size_t nameLen = copyText(Mech.Name, sizeof Mech.Name, getName(l.Name, l.nameLen));
+    static_assert(sizeof l.Name == sizeof mech->Code && sizeof l.Name == sizeof mech->Name);
+    const size_t codeLen = copyText(mech->Code, sizeof mech->Code, getCode(l.Name));
+    const size_t nameLen = copyText(mech->Name, sizeof mech->Name, getName(l.Name, l.nameLen));
     // "code name"
-    char line[sizeof Mech.Code + sizeof Mech.Name + 1];
-    char *at = putBytes(line, Mech.Code, codeLen);
+    char line[sizeof mech->Code + sizeof mech->Name + 1];
+    char *at = putBytes(line, mech->Code, codeLen);
     *at++ = ' ';
-    at = putBytes(at, Mech.Name, nameLen);
+    at = putBytes(at, mech->Name, nameLen);
     *at++ = '\n';
     consoleWrite(line, static_cast<size_t>(at - line));
-    Mech.Type = getType(l.Type);
-    Mech.Tons = static_cast<int16_t>(ConvertString(l.Tons));
-    Mech.Walk = static_cast<int16_t>(ConvertString(l.Walk));
-    Mech.Jump = static_cast<int16_t>(ConvertString(l.Jump));
-    Mech.HeatSinks = static_cast<int16_t>(ConvertString(l.HS));
-    Mech.EngineType = getEngine(l.EngineType);
-    Mech.StructType = getStructType(l.StructType);
-    Mech.ArmourType = getArmourType(l.ArmourType);
-    Mech.HeatSinkType = getHeatSink(l.HeatSinkType);
+    mech->Type = getType(l.Type);
+    mech->Tons = static_cast<int16_t>(ConvertString(l.Tons));
+    mech->Walk = static_cast<int16_t>(ConvertString(l.Walk));
+    mech->Jump = static_cast<int16_t>(ConvertString(l.Jump));
+    mech->HeatSinks = static_cast<int16_t>(ConvertString(l.HS));
+    mech->EngineType = getEngine(l.EngineType);
+    mech->StructType = getStructType(l.StructType);
+    mech->ArmourType = getArmourType(l.ArmourType);
+    mech->HeatSinkType = getHeatSink(l.HeatSinkType);
 }
 
 }  // namespace
 
-void resetConversion() {
-    Mech = rMech{};
-    Registry = ItemRegistry{};
+// The rest of the run's value is filled whole by its stages (the sheet's
+// buffers as they are read, the outcome, the placement and the flaws)
+// before anything reads it.
+void startRun(Conversion *run) {
+    run->mech = rMech{};
+    run->registry = ItemRegistry{};
 }
 
 bool isRecognised(const CritLine &line) {
@@ -123,7 +126,7 @@ bool isRecognised(const CritLine &line) {
 }
 
 int openDesign(Conversion *run, const char *sheetPath) {
-    resetConversion();
+    startRun(run);
     if (openSheet(&run->sheet, sheetPath) != 0) {
         reportOf("cannot open '", FileName{sheetPath}, "': ", strerror(errno));
         return 1;
@@ -132,7 +135,7 @@ int openDesign(Conversion *run, const char *sheetPath) {
 }
 
 int openDesignEntry(Conversion *run, const char *sheetPath) {
-    resetConversion();
+    startRun(run);
     const char *kind = nullptr;
     if (openSheetEntry(&run->sheet, sheetPath, &kind) == 0) return 0;
     if (kind != nullptr)
@@ -143,7 +146,7 @@ int openDesignEntry(Conversion *run, const char *sheetPath) {
 }
 
 void openDesignBytes(Conversion *run, const char *name, const unsigned char *bytes, size_t len) {
-    resetConversion();
+    startRun(run);
     openSheetBytes(&run->sheet, name, bytes, len);
 }
 
@@ -175,24 +178,24 @@ void classifySheet(Conversion *run) {
         CritLine &line = outcome.crits[row];
         line.sheetLine = run->lines.firstCrit + row;
         memcpy(line.text, run->lines.Crits[row], sizeof line.text);
-        readCrit(run->lines.Crits[row], &line.what);
+        readCrit(&run->registry, run->lines.Crits[row], &line.what);
         line.recognised = isRecognised(line);
         if (!line.recognised) ++outcome.unrecognised;
     }
 }
 
 void completeRecord(Conversion *run) {
-    decodeLocations(run->lines);
-    decodeHeader(run->lines);
+    decodeLocations(&run->mech, run->lines);
+    decodeHeader(&run->mech, run->lines);
     // An MTF unit read as a sheet has one warning line saying what it is
     // (see flawWarning), not one for each of its lines that finds no place.
-    allocCrits(&run->placement, beginsAsUnit(run->sheet.head, run->sheet.headLen));
+    allocCrits(&run->mech, run->registry, &run->placement, beginsAsUnit(run->sheet.head, run->sheet.headLen));
     // The weapon count, then ">count" of each location's slots, each on its line.
     char counts[24 * (1 + NumLocations)];
-    char *at = putDecimal(counts, listOf(Registry, ItemKind::Weapon).count);
+    char *at = putDecimal(counts, listOf(run->registry, ItemKind::Weapon).count);
     for (int loc = 0; loc < NumLocations; ++loc) {
         *at++ = '>';
-        at = putDecimal(at, Mech.CritSlot[loc]);
+        at = putDecimal(at, run->mech.CritSlot[loc]);
         *at++ = '\n';
     }
     consoleWrite(counts, static_cast<size_t>(at - counts));
@@ -206,22 +209,21 @@ int readDesign(Conversion *run) {
     return 0;
 }
 
-int mechFileBytes(MechFile *file) {
-    if (refusedCode(Mech.Code)) return 1;
-    prepareRecord();
-    layOut(file);
+int mechFileBytes(Conversion *run, MechFile *file) {
+    if (refusedCode(run->mech.Code)) return 1;
+    prepareRecord(&run->mech, run->registry);
+    layOut(run->mech, file);
     return 0;
 }
 
-int convertDesign(const char *name) {
+int convertDesign(Conversion *run, const char *name) {
     consoleClear();
     // The sheet's name has no length limit of its own: the system's applies.
     const std::string path = sheetPathOf(name);
-    static Conversion run;
-    int status = openDesign(&run, path.c_str()) != 0 || readDesign(&run) != 0 ? 1 : 0;
-    if (status == 0) warnFlaws(run);
-    if (status == 0) status = SaveMech();
-    return status == 0 && mayBeMissing(run.flaws) ? 2 : status;
+    int status = openDesign(run, path.c_str()) != 0 || readDesign(run) != 0 ? 1 : 0;
+    if (status == 0) warnFlaws(*run);
+    if (status == 0) status = SaveMech(&run->mech, run->registry);
+    return status == 0 && mayBeMissing(run->flaws) ? 2 : status;
 }
 
 int convertBytes(Conversion *run, const char *name, const unsigned char *sheet, size_t len, MechFile *file) {
@@ -229,5 +231,5 @@ int convertBytes(Conversion *run, const char *name, const unsigned char *sheet, 
     openDesignBytes(run, name, sheet, len);
     if (readDesign(run) != 0) return 1;
     warnFlaws(*run);
-    return mechFileBytes(file);
+    return mechFileBytes(run, file);
 }

@@ -9,6 +9,8 @@
 
 #include "output/alloc.h"
 #include "output/writer.h"
+#include "record/mech.h"
+#include "record/registry.h"
 #include "sheet/classifier.h"
 #include "sheet/layout.h"
 #include "sheet/reader.h"
@@ -85,9 +87,11 @@ struct SheetLines {
 };
 
 // One run's state, owned by its caller (it is large: keep it static or on
-// the heap). The mech record and the item registry it fills are the
-// process-wide Mech and Registry.
+// the heap). Nothing of a run lives anywhere else, so runs of separate
+// values never meet.
 struct Conversion {
+    rMech mech;              // the record the run fills
+    ItemRegistry registry;   // what the classifier found on the critical lines
     SheetStream sheet;
     SheetLines lines;
     SheetOutcome outcome;  // each critical line and what it became
@@ -95,12 +99,13 @@ struct Conversion {
     SheetFlaws flaws;      // what looks wrong with the sheet, once it is read
 };
 
-// Puts the mech record and the item registry back to their zero start state,
-// so that one process can convert several sheets.
-void resetConversion();
+// Puts `run` at the zero state a run starts from: no record, no items. The
+// open functions below begin with it.
+void startRun(Conversion *run);
 
-// Opens the sheet `sheetPath` for `run`, from the zero state. Returns 0, or 1
-// after one line on standard error when it cannot be opened.
+// Opens the sheet `sheetPath` for `run`, which starts afresh (startRun),
+// whatever an earlier run left in it. Returns 0, or 1 after one line on
+// standard error when it cannot be opened.
 int openDesign(Conversion *run, const char *sheetPath);
 
 // The same for a sheet a folder listing gave, which is never waited on nor
@@ -117,7 +122,7 @@ void openDesignBytes(Conversion *run, const char *name, const unsigned char *byt
 // readSheet reads every line the run uses (printing the count) and closes
 // the sheet: 0, or 1 after one line on standard error when it cannot be read.
 // classifySheet classifies the critical lines into the registry and fills
-// run->outcome; completeRecord decodes the header into Mech (printing code
+// run->outcome; completeRecord decodes the header into run->mech (printing code
 // and name) and allocates the slots (printing the weapon and slot counts).
 int readSheet(Conversion *run);
 void classifySheet(Conversion *run);
@@ -139,14 +144,14 @@ void warnFlaws(const Conversion &run);
 // as SaveMech would write it, with the same console lines. A code holding
 // '/' is refused as SaveMech refuses it. Returns 0, or 1 after one line on
 // standard error.
-int mechFileBytes(MechFile *file);
+int mechFileBytes(Conversion *run, MechFile *file);
 
 // The whole conversion of the design `name`: clears the console, reads
-// `name`.mep (the name used unchanged; see sheetPathOf in base/names.h),
-// warns of its flaws and writes <Code>.mec in the current directory. Returns
-// 0; 2 when the file was written but may be missing something
+// `name`.mep (the name used unchanged; see sheetPathOf in base/names.h) into
+// `run`, warns of its flaws and writes <Code>.mec in the current directory.
+// Returns 0; 2 when the file was written but may be missing something
 // (mayBeMissing); or 1 after one line on standard error.
-int convertDesign(const char *name);
+int convertDesign(Conversion *run, const char *name);
 
 // The same conversion from the sheet's bytes to the mech file's bytes, with
 // the same console lines and diagnostics; `name` names the sheet in warnings.

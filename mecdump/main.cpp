@@ -35,11 +35,12 @@ int main(int argc, char **argv) {
     DumpFormat format = json ? DumpFormat::Json : svg ? DumpFormat::Svg : DumpFormat::Text;
     // A terminal that does not read UTF-8 gets the texts' bytes from 128 on as
     // \xNN; JSON and SVG keep their characters in a form that holds no C1 byte.
-    quoteHighBytes(osStdoutIsTerminal() && !shownAsUtf8());
+    const bool terminal = osStdoutIsTerminal();
+    quoteHighBytes(terminal && !shownAsUtf8());
     static LoadedMechFile file;
     if (readMechFile(name, &file) != 0) return finishProgram(1);
     FILE *out = osConsoleTextBegin();
-    printMechFile(name, file.size, file.view, format, out);
+    printMechFile(name, file.size, file.view, format, terminal, out);
     osConsoleTextEnd(out);
     return finishProgram(0);
 }

@@ -79,6 +79,7 @@ bool readable(const Named &sheet) {
 // names, and the group's report lines follow.
 struct Group {
     Batch *batch;
+    Conversion *run;  // the batch's run, whose record each file is made of
     int dir;  // the output folder
     struct Entry {
         const std::string *sheet;
@@ -134,11 +135,11 @@ struct Group {
 int stageTo(void *context) {
     Group *g = static_cast<Group *>(context);
     FileIdentity identity;
-    if (osEntryIdentity(g->dir, osCodeFileName(Mech.Code, ".mec").c_str(), &identity) &&
-        batchSameFile(*g->batch, g->current, Mech.Code, identity))
+    if (osEntryIdentity(g->dir, osCodeFileName(g->run->mech.Code, ".mec").c_str(), &identity) &&
+        batchSameFile(*g->batch, g->current, g->run->mech.Code, identity))
         return 1;
     g->last = &g->staged[g->used];
-    return stageMech(g->last, g->dir);
+    return stageMech(&g->run->mech, g->run->registry, g->last, g->dir);
 }
 
 // Whether two codes are alike but for the letter case of ASCII letters.
@@ -197,6 +198,7 @@ int main(int argc, char **argv) {
     static Conversion run;
     static Group group;
     group.batch = &batch;
+    group.run = &run;
     group.dir = out;
     for (const Named &sheet : sheets) {
         const char *path = sheet.path.c_str();

@@ -41,7 +41,7 @@ int main(int argc, char **argv) {
 
     warnFlaws(run);
     static CheckReport checked;
-    checkDesign(run.outcome, run.flaws, &checked);
+    checkDesign(run, &checked);
     FILE *out = osConsoleTextBegin();
     for (const CheckLine &line : checked.lines) fprintf(out, "%s\n", line.text.c_str());
     for (const std::string &line : checked.summary) fprintf(out, "%s\n", line.c_str());

@@ -13,23 +13,23 @@ namespace {
 
 // Takes the next slot of `loc` for an entry, or gives nullptr (with a warning)
 // when the entry has no place in the record (no warning when `quiet`).
-MechCriticals *takeSlot(int loc, int cls, int row, bool quiet) {
+MechCriticals *takeSlot(rMech *mech, int loc, int cls, int row, bool quiet) {
     if (loc < 0 || loc >= NumLocations) {
         if (!quiet) report("'%s' has no location code; not placed", critText(cls, row));
         return nullptr;
     }
-    if (Mech.CritSlot[loc] >= MaxSlots) {
+    if (mech->CritSlot[loc] >= MaxSlots) {
         if (!quiet) report("%s already holds %d slots; '%s' not placed", locationCode(loc), MaxSlots, critText(cls, row));
         return nullptr;
     }
-    return &Mech.Crit[loc][Mech.CritSlot[loc]++];
+    return &mech->Crit[loc][mech->CritSlot[loc]++];
 }
 
 // Places entry `entry` of the kind `kind`'s list, or marks it in `marks`
 // (when given) as one that found no place.
-void place(Placement *marks, ItemKind kind, int entry, int loc, CritClass cls, int row, int size, int status,
-           bool quiet) {
-    MechCriticals *slot = takeSlot(loc, cls, row, quiet);
+void place(rMech *mech, Placement *marks, ItemKind kind, int entry, int loc, CritClass cls, int row, int size,
+           int status, bool quiet) {
+    MechCriticals *slot = takeSlot(mech, loc, cls, row, quiet);
     if (slot == nullptr) {
         if (marks != nullptr) marks->missed[kindIndex(kind)][entry] = true;
         return;
@@ -43,43 +43,43 @@ void place(Placement *marks, ItemKind kind, int entry, int loc, CritClass cls, i
 
 // The record's flags that single rows set wherever they stand, placed or
 // not: an XL Engine the hatchet flag, a CASE the CASE flag and locations.
-void setFlags(ItemKind kind, int row, int loc) {
-    if (kind == ItemKind::Fixed && row == ActXLEngine) Mech.HatchetType = 1;
+void setFlags(rMech *mech, ItemKind kind, int row, int loc) {
+    if (kind == ItemKind::Fixed && row == ActXLEngine) mech->HatchetType = 1;
     if (kind == ItemKind::Gear && row == EquipCASE) {
-        Mech.CaseType = 1;
+        mech->CaseType = 1;
         // A sum, not a bit-or: every CASE adds its location's value again.
-        if (loc >= 0) Mech.CaseLoc = static_cast<int16_t>(Mech.CaseLoc + (1 << loc));
+        if (loc >= 0) mech->CaseLoc = static_cast<int16_t>(mech->CaseLoc + (1 << loc));
     }
 }
 
 }  // namespace
 
-int allocCrits(Placement *placement, bool quiet) {
+int allocCrits(rMech *mech, const ItemRegistry &registry, Placement *placement, bool quiet) {
     if (placement != nullptr) *placement = Placement{};
-    for (int loc = 0; loc < NumLocations; ++loc) Mech.CritSlot[loc] = 0;
-    const SlotFacts facts = {Mech.Tons, Mech.HeatSinkType};
+    for (int loc = 0; loc < NumLocations; ++loc) mech->CritSlot[loc] = 0;
+    const SlotFacts facts = {mech->Tons, mech->HeatSinkType};
     for (int at = 0; at < NumKinds; ++at) {
         const KindRow &kind = *kindAt(at);
-        const RegistryList &list = listOf(Registry, kind.kind);
+        const RegistryList &list = listOf(registry, kind.kind);
         for (int i = 1; i <= list.count; ++i) {
             int row = list.row[i], loc = list.loc[i];
-            setFlags(kind.kind, row, loc);
-            place(placement, kind.kind, i, loc, kind.cls, row, kind.slots(row, facts), kind.status(row, list.rear[i] != 0),
-                  quiet);
+            setFlags(mech, kind.kind, row, loc);
+            place(mech, placement, kind.kind, i, loc, kind.cls, row, kind.slots(row, facts),
+                  kind.status(row, list.rear[i] != 0), quiet);
         }
     }
     return 0;
 }
 
-int genWeaponTable() {
-    const RegistryList &r = listOf(Registry, ItemKind::Weapon);
+int genWeaponTable(rMech *mech, const ItemRegistry &registry) {
+    const RegistryList &r = listOf(registry, ItemKind::Weapon);
     int16_t n = 0;
     for (int i = 1; i <= r.count; ++i) {
         if (n == MaxWeapons) {
             report("more than %d weapons; '%s' not listed", MaxWeapons, ShortWeap[r.row[i]]);
             continue;
         }
-        WeaponData &w = Mech.Weapon[n];
+        WeaponData &w = mech->Weapon[n];
         w.Type = static_cast<int8_t>(r.row[i]);
         // A rear flag of -1 adds RearOffset: the rear armour entries of the torso.
         w.Loc = static_cast<int16_t>(r.loc[i] - RearOffset * r.rear[i]);
@@ -91,6 +91,6 @@ int genWeaponTable() {
         consoleWrite(line, static_cast<size_t>(at - line));
         ++n;
     }
-    Mech.Weapons = n;
+    mech->Weapons = n;
     return 0;
 }

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/os.h"
@@ -124,8 +126,8 @@ void readSlots(Cursor &c, MechFileView &v) {
         for (int j = 0; j < v.slots[loc]; ++j) {
             MechSlot &s = v.slot[loc][j];
             at = c.pos;
-            static const std::string notAClass = std::string("slot class %d is not ") + classNumbersText();
-            if (c.byte(&s.Class) && tableSize(s.Class) == 0) c.fail(at, notAClass.c_str(), s.Class);
+            if (c.byte(&s.Class) && tableSize(s.Class) == 0)
+                c.fail(at, (std::string("slot class %d is not ") + classNumbersText()).c_str(), s.Class);
             at = c.pos;
             if (c.byte(&s.Type) && s.Type >= tableSize(s.Class))
                 c.fail(at, "slot row %d is outside its table of %d rows", s.Type, tableSize(s.Class));
@@ -219,12 +221,17 @@ namespace {
 // bytes are read then; a stream is read on only while what came so far
 // refuses nothing. False, with the errno in `err`, when a read fails.
 bool readOpened(int fd, long long fileSize, unsigned char *bytes, size_t capacity, size_t *len, size_t *size, int *err) {
-    static unsigned char rest[1 << 16];
+    // What follows the first `capacity` bytes is only counted, through a
+    // buffer taken once it is needed; the parse of the bytes read so far
+    // goes into a view of its own.
+    std::vector<unsigned char> rest;
+    std::unique_ptr<MechFileView> view;
     const bool sized = fileSize >= 0;
     for (bool settled = false; !settled && (!sized || *len < capacity);) {
         const bool filling = *len < capacity;
-        unsigned char *to = filling ? bytes + *len : rest;
-        size_t room = filling ? capacity - *len : sizeof rest;
+        if (!filling && rest.empty()) rest.resize(1 << 16);
+        unsigned char *to = filling ? bytes + *len : rest.data();
+        size_t room = filling ? capacity - *len : rest.size();
         long got = osRead(fd, to, room);
         if (got == 0) break;
         if (got < 0) {
@@ -234,9 +241,9 @@ bool readOpened(int fd, long long fileSize, unsigned char *bytes, size_t capacit
         if (filling) *len += static_cast<size_t>(got);
         *size += static_cast<size_t>(got);
         if (filling && !sized) {
-            static MechFileView view;
+            if (view == nullptr) view.reset(new MechFileView());
             MechFileError error{};
-            settled = parseMechFile(bytes, *len, &view, &error) != 0 && error.settled;
+            settled = parseMechFile(bytes, *len, view.get(), &error) != 0 && error.settled;
         }
     }
     if (sized && static_cast<size_t>(fileSize) > *size) *size = static_cast<size_t>(fileSize);

@@ -27,34 +27,34 @@ bool slotIs(const MechCriticals &slot, int actuator) {
 
 }  // namespace
 
-void layOut(MechFile *fout) {
+void layOut(const rMech &mech, MechFile *fout) {
     fout->len = 0;
     put(fout, 0);
     for (const HeaderField &h : HeaderFields)
-        if (!h.afterTexts) put(fout, Mech.*h.field);  // the tech base
+        if (!h.afterTexts) put(fout, mech.*h.field);  // the tech base
     for (unsigned char m : FileMark) put(fout, m);
-    writeString(Mech.Name, fout);
-    writeString(Mech.Code, fout);
+    writeString(mech.Name, fout);
+    writeString(mech.Code, fout);
     for (const HeaderField &h : HeaderFields)
-        if (h.afterTexts) put(fout, Mech.*h.field);
-    for (int i = 0; i < NumArmour; ++i) put(fout, Mech.Armour[i]);
-    for (int i = 0; i < NumLocations; ++i) put(fout, Mech.Struct[i]);
+        if (h.afterTexts) put(fout, mech.*h.field);
+    for (int i = 0; i < NumArmour; ++i) put(fout, mech.Armour[i]);
+    for (int i = 0; i < NumLocations; ++i) put(fout, mech.Struct[i]);
     put(fout, SectionMarker);
 
-    for (const TypeField &type : TypeFields) put(fout, Mech.*type.field);
+    for (const TypeField &type : TypeFields) put(fout, mech.*type.field);
     put(fout, SectionMarker);
 
-    put(fout, Mech.Weapons);
-    for (int i = 0; i < Mech.Weapons; ++i) {
-        put(fout, Mech.Weapon[i].Type);
-        put(fout, Mech.Weapon[i].Loc);
+    put(fout, mech.Weapons);
+    for (int i = 0; i < mech.Weapons; ++i) {
+        put(fout, mech.Weapon[i].Type);
+        put(fout, mech.Weapon[i].Loc);
     }
     put(fout, SectionMarker);
 
     for (int loc = 0; loc < NumLocations; ++loc) {
-        put(fout, Mech.CritSlot[loc]);
-        for (int j = 0; j < Mech.CritSlot[loc]; ++j) {
-            const MechCriticals &slot = Mech.Crit[loc][j];
+        put(fout, mech.CritSlot[loc]);
+        for (int j = 0; j < mech.CritSlot[loc]; ++j) {
+            const MechCriticals &slot = mech.Crit[loc][j];
             put(fout, slot.Class);
             put(fout, slot.Type);
             put(fout, slot.Size);
@@ -72,7 +72,7 @@ int16_t writeString(const char *String, MechFile *fout) {
     return n;
 }
 
-int16_t armCode(int loc) { return armCodeOf(Mech.Crit[loc]); }
+int16_t armCode(const rMech &mech, int loc) { return armCodeOf(mech.Crit[loc]); }
 
 int16_t armCodeOf(const MechCriticals *slots) {
     for (const ArmCodeRow &a : ArmCodes)
@@ -80,10 +80,10 @@ int16_t armCodeOf(const MechCriticals *slots) {
     return ArmCodes[0].code;  // not reached: the last row always matches
 }
 
-void prepareRecord() {
-    Mech.RightArm = armCode(RA);
-    Mech.LeftArm = armCode(LA);
-    genWeaponTable();
+void prepareRecord(rMech *mech, const ItemRegistry &registry) {
+    mech->RightArm = armCode(*mech, RA);
+    mech->LeftArm = armCode(*mech, LA);
+    genWeaponTable(mech, registry);
 }
 
 bool refusedCode(const char *code) {
@@ -96,30 +96,30 @@ bool refusedCode(const char *code) {
 namespace {
 
 // Begins the replace of <Code>.mec and lays the file out into `file`.
-int beginMech(Replacement *r, int dir, MechFile *file) {
-    if (refusedCode(Mech.Code)) return 1;
-    const std::string name = osCodeFileName(Mech.Code, ".mec");
+int beginMech(rMech *mech, const ItemRegistry &registry, Replacement *r, int dir, MechFile *file) {
+    if (refusedCode(mech->Code)) return 1;
+    const std::string name = osCodeFileName(mech->Code, ".mec");
     // Written here all the same: nothing is lost, but the user should know.
-    if (const char *fault = osForeignCode(Mech.Code))
-        report("design code '%s' %s; %s cannot be copied to Windows", Mech.Code, fault, name.c_str());
+    if (const char *fault = osForeignCode(mech->Code))
+        report("design code '%s' %s; %s cannot be copied to Windows", mech->Code, fault, name.c_str());
     if (beginReplace(r, dir, name.c_str()) != 0) return 1;
     // The weapon list's lines come once the file is begun, as they always have.
-    prepareRecord();
-    layOut(file);
+    prepareRecord(mech, registry);
+    layOut(*mech, file);
     return 0;
 }
 
 }  // namespace
 
-int16_t SaveMech(int dir) {
+int16_t SaveMech(rMech *mech, const ItemRegistry &registry, int dir) {
     Replacement replacement;
-    static MechFile file;
-    if (beginMech(&replacement, dir, &file) != 0) return 1;
+    MechFile file;  // a few kilobytes: the largest file the record gives
+    if (beginMech(mech, registry, &replacement, dir, &file) != 0) return 1;
     return finishReplace(&replacement, file.bytes, static_cast<size_t>(file.len)) == 0 ? 0 : 1;
 }
 
-int stageMech(Replacement *r, int dir) {
-    static MechFile file;
-    if (beginMech(r, dir, &file) != 0) return 1;
+int stageMech(rMech *mech, const ItemRegistry &registry, Replacement *r, int dir) {
+    MechFile file;
+    if (beginMech(mech, registry, r, dir, &file) != 0) return 1;
     return writeStaged(r, file.bytes, static_cast<size_t>(file.len));
 }

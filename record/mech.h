@@ -61,6 +61,3 @@ struct rMech {
     int16_t CritSlot[NumLocations];  // slots used in each location
     MechCriticals Crit[NumLocations][MaxSlots];
 };
-
-// The process-wide record; zero at start.
-extern rMech Mech;

@@ -21,9 +21,6 @@ struct ItemRegistry {
     RegistryList list[NumKinds];  // indexed by kindIndex, in the order of Kinds
 };
 
-// The process-wide registry; empty at start.
-extern ItemRegistry Registry;
-
 // The list of one kind (not None).
 inline RegistryList &listOf(ItemRegistry &r, ItemKind kind) { return r.list[kindIndex(kind)]; }
 inline const RegistryList &listOf(const ItemRegistry &r, ItemKind kind) { return r.list[kindIndex(kind)]; }

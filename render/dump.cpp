@@ -119,7 +119,30 @@ void printText(const char *name, size_t len, const MechFileView &v, FILE *out) {
     }
 }
 
-void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
+// `json` with its control characters written as \u escapes, for a terminal:
+// the serializer escapes C0 controls already, so what is left are DEL and the
+// C1 controls U+0080 to U+009F (C2 80 to C2 9F; JSON text is UTF-8, so those
+// bytes stand for nothing else, and they stand only inside strings).
+std::string controlsEscaped(const std::string &json) {
+    std::string s;
+    s.reserve(json.size());
+    for (size_t i = 0; i < json.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(json[i]);
+        unsigned code = c == 0x7f ? c : 0;
+        if (c == 0xc2 && i + 1 < json.size() && (static_cast<unsigned char>(json[i + 1]) & 0xe0) == 0x80)
+            code = static_cast<unsigned char>(json[++i]);
+        if (code == 0) {
+            s += json[i];
+            continue;
+        }
+        s += "\\u00";
+        s += "0123456789abcdef"[code >> 4];
+        s += "0123456789abcdef"[code & 15];
+    }
+    return s;
+}
+
+void printJson(const char *name, size_t len, const MechFileView &v, bool terminal, FILE *out) {
     using nlohmann::json;
     json j;
     j["file"] = fileNameText(name, strlen(name));
@@ -160,16 +183,19 @@ void printJson(const char *name, size_t len, const MechFileView &v, FILE *out) {
             list.push_back(slot);
         }
     }
-    // A terminal that does not read UTF-8 gets the characters beyond ASCII as \u escapes.
-    fprintf(out, "%s\n", j.dump(2, ' ', highBytesQuoted()).c_str());
+    // A terminal that does not read UTF-8 gets the characters beyond ASCII as
+    // \u escapes; any terminal gets the control characters so, none of them raw.
+    const std::string text = j.dump(2, ' ', highBytesQuoted());
+    fprintf(out, "%s\n", terminal ? controlsEscaped(text).c_str() : text.c_str());
 }
 
 }  // namespace
 
-void printMechFile(const char *name, size_t size, const MechFileView &view, DumpFormat format, FILE *out) {
+void printMechFile(const char *name, size_t size, const MechFileView &view, DumpFormat format, bool terminal,
+                   FILE *out) {
     switch (format) {
         case DumpFormat::Text: printText(name, size, view, out); break;
-        case DumpFormat::Json: printJson(name, size, view, out); break;
+        case DumpFormat::Json: printJson(name, size, view, terminal, out); break;
         case DumpFormat::Svg: {
             const std::string svg = renderSvg(view);
             fputs((highBytesQuoted() ? c1BytesEscaped(svg) : svg).c_str(), out);
@@ -181,6 +207,6 @@ void printMechFile(const char *name, size_t size, const MechFileView &view, Dump
 int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, DumpFormat format, FILE *out) {
     MechFileView view;
     if (parseMechFileNamed(name, bytes, len, size, &view) != 0) return 1;
-    printMechFile(name, size, view, format, out);
+    printMechFile(name, size, view, format, false, out);
     return 0;
 }

@@ -15,6 +15,8 @@ enum class DumpFormat { Text, Json, Svg };
 int dumpMechFile(const char *name, const unsigned char *bytes, size_t len, size_t size, DumpFormat format, FILE *out);
 
 // Prints the parsed mech file `view`, named `name` and `size` bytes long, on
-// `out` in `format`.
+// `out` in `format`. For a `terminal`, JSON strings hold no control character
+// raw: C1 controls and DEL are \u escapes too, as C0 controls always are.
 struct MechFileView;
-void printMechFile(const char *name, size_t size, const MechFileView &view, DumpFormat format, FILE *out);
+void printMechFile(const char *name, size_t size, const MechFileView &view, DumpFormat format, bool terminal,
+                   FILE *out);

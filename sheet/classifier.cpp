@@ -18,8 +18,8 @@ constexpr int TraceAttribute = 2;
 
 // Appends (row, loc) to the list of `kind`, with its rear flag. A 78th entry
 // has no place: it is dropped with a warning and the counter stays at 77.
-bool enter(ItemKind kind, int row, int loc, bool rear, const char *text) {
-    RegistryList &list = listOf(Registry, kind);
+bool enter(ItemRegistry *registry, ItemKind kind, int row, int loc, bool rear, const char *text) {
+    RegistryList &list = listOf(*registry, kind);
     if (list.count + 1 >= RegistrySize) {
         report("more than %d %s lines; '%s' is dropped", RegistrySize - 1, kindName(kind), text);
         return false;
@@ -97,7 +97,7 @@ constexpr bool tracedStepsHaveTables() {
 }
 static_assert(tracedStepsHaveTables(), "a traced kind is searched in tables only");
 
-int16_t readCrit(char *line, Classified *what) {
+int16_t readCrit(ItemRegistry *registry, char *line, Classified *what) {
     int len = static_cast<int>(strlen(line));
 
     char numberText[CritNumberWidth + 1] = {};
@@ -129,7 +129,7 @@ int16_t readCrit(char *line, Classified *what) {
         c.kind = step.kind;
         c.row = static_cast<int16_t>(row);
         c.rear = rear;
-        c.registered = enter(step.kind, row, loc, rear, text);
+        c.registered = enter(registry, step.kind, row, loc, rear, text);
         if (kindRow(step.kind)->traced) consoleLine("%2d <%s>\n", 0, step.texts[row]);
         result = step.result;
         break;

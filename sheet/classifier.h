@@ -25,7 +25,7 @@ bool isItemText(const char *text);
 // Classifies one critical line (columns 0..2 item number, 3..4 location code,
 // 7 on the item text) against the catalogue and registers the first match.
 // Prints the continuation line and the rear search's trace and confirmation
-// lines. Leaves only the item text in `line`. Returns 1 for a weapon found by
+// lines. The match is entered in `registry`. Leaves only the item text in `line`. Returns 1 for a weapon found by
 // its padded text, 2 for one found by its bare text or a continuation, else 0.
 // When `what` is given it receives the outcome.
-int16_t readCrit(char *line, Classified *what = nullptr);
+int16_t readCrit(ItemRegistry *registry, char *line, Classified *what = nullptr);

@@ -2,7 +2,7 @@
 // holds, in the fixed layout the converter reads (sheet/layout.h). Any front
 // end that has the values of a design (a mech file read back, another
 // format) prints its sheet here; converting the sheet gives those values.
-// The printer keeps no state and touches no process-wide record.
+// The printer keeps no state and touches no run's record.
 #pragma once
 
 #include <cstddef>

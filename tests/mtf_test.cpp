@@ -361,9 +361,9 @@ TEST(MtfSheet, ItemTextsReadBackAsTheirRows) {
             char line[64];
             snprintf(line, sizeof line, " 1 HD  %s", sheetItemText(item.kind, row, rear));
             SCOPED_TRACE(line);
-            resetConversion();
+            ItemRegistry registry{};
             Classified c{};
-            readCrit(line, &c);
+            readCrit(&registry, line, &c);
             EXPECT_EQ(c.kind, item.kind);
             EXPECT_EQ(c.row, row);
             EXPECT_EQ(c.rear, rear);
@@ -371,13 +371,12 @@ TEST(MtfSheet, ItemTextsReadBackAsTheirRows) {
             // An item's further slots register nothing.
             if (kindRow(item.kind)->continued) {
                 snprintf(line, sizeof line, "   HD  %s", sheetItemText(item.kind, row, rear));
-                resetConversion();
-                readCrit(line, &c);
+                registry = ItemRegistry{};
+                readCrit(&registry, line, &c);
                 EXPECT_EQ(c.kind, ItemKind::None);
             }
         }
     }
-    resetConversion();
     consoleOpen(mode);
 }
 

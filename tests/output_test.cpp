@@ -16,6 +16,15 @@
 
 namespace {
 
+// The record and the registry these tests fill and read, as a run holds them.
+rMech Mech;
+ItemRegistry Registry;
+
+void resetConversion() {
+    Mech = rMech{};
+    Registry = ItemRegistry{};
+}
+
 // The record of the writer's worked files: "Alpha", AB-1, 50 tons.
 void alphaRecord() {
     resetConversion();
@@ -45,7 +54,7 @@ Saved save() {
     EXPECT_EQ(chdir(dir.path.c_str()), 0);
     CapturedStdout captured;
     Saved s;
-    s.result = SaveMech();
+    s.result = SaveMech(&Mech, Registry);
     s.out = captured.text();
     s.file = readFile(std::string(Mech.Code) + ".mec");
     EXPECT_EQ(chdir(cwd), 0);
@@ -105,7 +114,7 @@ TEST(Writer, CodeWithSlashIsRefused) {
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
     CapturedStdout captured;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(SaveMech(), 1);
+    EXPECT_EQ(SaveMech(&Mech, Registry), 1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(captured.text(), "");
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{});
@@ -130,8 +139,8 @@ TEST(ArmCodes, Table) {
         resetConversion();
         for (size_t j = 0; j < c.slots.size(); ++j) Mech.Crit[LA][j] = c.slots[j];
         Mech.CritSlot[LA] = static_cast<int16_t>(c.slots.size());
-        EXPECT_EQ(armCode(LA), c.code) << c.slots.size();
-        EXPECT_EQ(armCode(RA), 2);
+        EXPECT_EQ(armCode(Mech, LA), c.code) << c.slots.size();
+        EXPECT_EQ(armCode(Mech, RA), 2);
     }
 }
 
@@ -145,9 +154,9 @@ void allocate(const std::vector<std::string> &lines, int tons = 50, int doubleSi
     for (const std::string &l : lines) {
         char buf[30];
         snprintf(buf, sizeof buf, "%s", l.c_str());
-        readCrit(buf);
+        readCrit(&Registry, buf);
     }
-    allocCrits(placement);
+    allocCrits(&Mech, Registry, placement);
 }
 
 std::string slotsOf(int loc) {
@@ -241,7 +250,7 @@ TEST(WeaponList, LocationsAndLines) {
     allocate({" 1 RA  Medium Laser", " 2 xx  Medium Laser", " 3 xx  (R) Medium Laser", " 4 CT  (R) Medium Laser",
               " 5 HD  (R) Medium Laser", " 6 LL  (R) Medium Laser", " 7 LT  LRM-20"});
     CapturedStdout captured;
-    genWeaponTable();
+    genWeaponTable(&Mech, Registry);
     EXPECT_EQ(captured.text(),
               "0 : T 2  L 4 \n1 : T 2  L -1 \n2 : T 2  L 6 \n3 : T 2  L 8 \n4 : T 2  L 7 \n5 : T 2  L 14 \n"
               "6 : T 13  L 3 \n");
@@ -255,7 +264,7 @@ TEST(WeaponList, FortyAtMost) {
     allocate(lines);
     {
         CapturedStdout quiet;
-        genWeaponTable();
+        genWeaponTable(&Mech, Registry);
     }
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(listOf(Registry, ItemKind::Weapon).count, 45);

@@ -18,7 +18,7 @@
 namespace {
 
 // Converts `sheet` in this process, console and warnings dropped; the
-// record is left in Mech and the lines' outcome in `run`.
+// record and the lines' outcome are left in `run`.
 int convertQuietly(const std::string &sheet, Conversion *run, std::string *mec, std::string *err = nullptr) {
     static MechFile file;
     testing::internal::CaptureStderr();
@@ -106,20 +106,20 @@ TEST(Printer, DescriptionsComeBackThroughTheConverter) {
         ASSERT_EQ(convertQuietly(sheet, &run, &mec, &err), 0) << c.what;
         EXPECT_EQ(err.find("too long"), std::string::npos) << c.what << ": " << err;  // no line cut
         EXPECT_EQ(mechFileProblem(mec), "") << c.what;
-        EXPECT_EQ(Mech.Code, d.code) << c.what;
-        EXPECT_EQ(Mech.Name, d.name) << c.what;
-        EXPECT_EQ(Mech.TechBase, d.techBase) << c.what;
-        EXPECT_EQ(Mech.Type, d.quad ? 1 : 0) << c.what;
-        EXPECT_EQ(static_cast<uint16_t>(Mech.Tons), d.tons) << c.what;
-        EXPECT_EQ(static_cast<uint16_t>(Mech.Walk), d.walk) << c.what;
-        EXPECT_EQ(static_cast<uint16_t>(Mech.Jump), d.jump) << c.what;
-        EXPECT_EQ(static_cast<uint16_t>(Mech.HeatSinks), d.heatSinks) << c.what;
-        EXPECT_EQ(Mech.EngineType, d.xlEngine ? 1 : 0) << c.what;
-        EXPECT_EQ(Mech.HeatSinkType, d.doubleHeatSinks ? 1 : 0) << c.what;
-        EXPECT_EQ(Mech.StructType, d.endoSteel ? 1 : 0) << c.what;
-        EXPECT_EQ(Mech.ArmourType, d.ferroFibre ? 1 : 0) << c.what;
-        for (int i = 0; i < NumArmour; ++i) EXPECT_EQ(Mech.Armour[i] & 0xFF, d.armour[i]) << c.what << " armour " << i;
-        for (int i = 0; i < NumLocations; ++i) EXPECT_EQ(Mech.Struct[i] & 0xFF, d.structure[i]) << c.what << " structure " << i;
+        EXPECT_EQ(run.mech.Code, d.code) << c.what;
+        EXPECT_EQ(run.mech.Name, d.name) << c.what;
+        EXPECT_EQ(run.mech.TechBase, d.techBase) << c.what;
+        EXPECT_EQ(run.mech.Type, d.quad ? 1 : 0) << c.what;
+        EXPECT_EQ(static_cast<uint16_t>(run.mech.Tons), d.tons) << c.what;
+        EXPECT_EQ(static_cast<uint16_t>(run.mech.Walk), d.walk) << c.what;
+        EXPECT_EQ(static_cast<uint16_t>(run.mech.Jump), d.jump) << c.what;
+        EXPECT_EQ(static_cast<uint16_t>(run.mech.HeatSinks), d.heatSinks) << c.what;
+        EXPECT_EQ(run.mech.EngineType, d.xlEngine ? 1 : 0) << c.what;
+        EXPECT_EQ(run.mech.HeatSinkType, d.doubleHeatSinks ? 1 : 0) << c.what;
+        EXPECT_EQ(run.mech.StructType, d.endoSteel ? 1 : 0) << c.what;
+        EXPECT_EQ(run.mech.ArmourType, d.ferroFibre ? 1 : 0) << c.what;
+        for (int i = 0; i < NumArmour; ++i) EXPECT_EQ(run.mech.Armour[i] & 0xFF, d.armour[i]) << c.what << " armour " << i;
+        for (int i = 0; i < NumLocations; ++i) EXPECT_EQ(run.mech.Struct[i] & 0xFF, d.structure[i]) << c.what << " structure " << i;
         for (int i = 0; i < CritLines; ++i) {
             const CritLine &line = run.outcome.crits[i];
             std::string text = strlen(line.text) > CritTextColumn ? line.text + CritTextColumn : "";
@@ -205,9 +205,9 @@ TEST(Reverse, LeavesTheCallersRecordAlone) {
     ASSERT_EQ(convertQuietly(readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep"), &run, &converted), 0);
     static rMech mech;
     static ItemRegistry registry;
-    mech = Mech;
-    registry = Registry;
-    ASSERT_GT(listOf(Registry, ItemKind::Weapon).count, 0);
+    mech = run.mech;
+    registry = run.registry;
+    ASSERT_GT(listOf(run.registry, ItemKind::Weapon).count, 0);
     std::string other = readFile(std::string(FIXTURES_DIR) + "/alpha-one-weapon.mec");
     MechFileView view;
     MechFileError error{};
@@ -215,8 +215,8 @@ TEST(Reverse, LeavesTheCallersRecordAlone) {
     static MechSheet sheet;
     for (int call = 1; call <= 2; ++call) {
         ASSERT_EQ(sheetFromMechFile(view, &sheet), 0) << call;
-        EXPECT_EQ(memcmp(&Mech, &mech, sizeof mech), 0) << "Mech changed by call " << call;
-        EXPECT_EQ(memcmp(&Registry, &registry, sizeof registry), 0) << "Registry changed by call " << call;
+        EXPECT_EQ(memcmp(&run.mech, &mech, sizeof mech), 0) << "the record changed by call " << call;
+        EXPECT_EQ(memcmp(&run.registry, &registry, sizeof registry), 0) << "the registry changed by call " << call;
     }
     // And the sheet is the file's, not the converted record's.
     std::string back;

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support.h"
 
 namespace {
@@ -836,6 +838,39 @@ TEST(Terminal, DosTextsOfTheCompanions) {
             RunResult piped = runIn(dir.path, command);
             EXPECT_NE(piped.out.find(c.shown[0]), std::string::npos) << command << "\n" << piped.out;
         }
+    }
+}
+
+// mecdump --json on a terminal that reads UTF-8 writes no control character
+// raw in any string: a file name's C1 control, as a stray byte or as UTF-8,
+// and DEL are \u escapes, and the object read back is the same as the one
+// written redirected, whose bytes are as they always were.
+TEST(Terminal, JsonHoldsNoRawControl) {
+    struct Case {
+        std::string name, escaped, raw;  // the file name, its "file" on a terminal, redirected
+    } cases[] = {
+        {"a\x9b" "2J", "a\\u009b2J", "a\xc2\x9b" "2J"},
+        {"a\xc2\x9b" "2J", "a\\u009b2J", "a\xc2\x9b" "2J"},
+        {"\xc2\x85z\x7f", "\\u0085z\\u007f", "\xc2\x85z\x7f"},
+        {"\xc5\x9bni\xc3\xa9g", "\xc5\x9bni\xc3\xa9g", "\xc5\x9bni\xc3\xa9g"},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file(c.name + ".mec"), readFile(Examples + "/KTR-5S.mec"));
+        const std::string command = "LC_ALL=C.UTF-8 " + quoted(MECDUMP_BINARY) + " --json -- " + shellWord(c.name + ".mec");
+        writeFile(dir.file("dump.sh"), command + "\n");  // the name's bytes, out of script's quoting
+        RunResult tty = runIn(dir.path, "script -qefc 'sh dump.sh' /dev/null");
+        ASSERT_EQ(tty.status, 0) << tty.err;
+        EXPECT_NE(tty.out.find("\"file\": \"" + c.escaped + ".mec\""), std::string::npos) << c.escaped << "\n" << tty.out;
+        for (size_t i = 0; i + 1 < tty.out.size(); ++i)  // a UTF-8 C1 control: C2 80 to C2 9F
+            EXPECT_FALSE(tty.out[i] == '\xc2' && (tty.out[i + 1] & 0xE0) == 0x80) << c.escaped << " at " << i;
+        EXPECT_EQ(tty.out.find('\x7f'), std::string::npos) << c.escaped;
+        RunResult piped = runIn(dir.path, command);
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        EXPECT_NE(piped.out.find("\"file\": \"" + c.raw + ".mec\""), std::string::npos) << c.escaped;
+        nlohmann::json shown = nlohmann::json::parse(tty.out, nullptr, false), read = nlohmann::json::parse(piped.out, nullptr, false);
+        EXPECT_FALSE(shown.is_discarded()) << tty.out;
+        EXPECT_EQ(shown, read) << c.escaped;
     }
 }
 

@@ -468,6 +468,25 @@ TEST(Reverse, NearestSheetKeepsItsPromise) {
          "", {68, 68}},
         {"a list entry without its slot", build([](MecFile &f) { f.weapons = {{2, RT}, {3, RA}}, f.slots[RA] = {{1, 3, 1, 0}}; }),
          build([](MecFile &f) { f.weapons = {{3, RA}}, f.slots[RA] = {{1, 3, 1, 0}}; }), {70}},
+        // The line of an entry whose location holds no weapon slot for it
+        // stands where the list needs it, in the location whose next weapon
+        // slot it takes: only its location byte changes.
+        {"a list entry's location without a slot for it",
+         build([](MecFile &f) {
+             f.weapons = {{3, RA}, {2, LT}, {3, LA}};
+             f.slots[RT] = {{1, 2, 1, 0}}, f.slots[RA] = {{1, 3, 1, 0}}, f.slots[LA] = {{1, 3, 1, 0}};
+         }),
+         build([](MecFile &f) {
+             f.weapons = {{3, RA}, {2, RT}, {3, LA}};
+             f.slots[RT] = {{1, 2, 1, 0}}, f.slots[RA] = {{1, 3, 1, 0}}, f.slots[LA] = {{1, 3, 1, 0}};
+         }),
+         {72}},
+        // Two entries in the order opposite to their slots': the first one's
+        // line cannot come first in its location, so it moves to the end.
+        {"a location's list entries against its slots' order",
+         build([](MecFile &f) { f.weapons = {{2, RA}, {3, RA}}, f.slots[RA] = {{1, 3, 1, 0}, {1, 2, 1, 0}}; }),
+         build([](MecFile &f) { f.weapons = {{3, RA}, {2, RA}}, f.slots[RA] = {{1, 3, 1, 0}, {1, 2, 1, 0}}; }),
+         {68, 70}},
         {"more slots than a sheet has lines", build([](MecFile &f) { for (auto &loc : f.slots) loc.assign(12, {0, 0, 1, 0}); }),
          "", {}},
         // 39 name bytes, 96 slots of two reasons each, 18 slots beyond the
@@ -541,6 +560,45 @@ TEST(Reverse, NearestSheetOfEveryOneByteChange) {
             ASSERT_EQ(fuzz::convertSheet(sheet.sheet, &back), 0) << i << "=" << value;
             EXPECT_EQ(nearest::unreasoned(view, viewOf(back), sheet.problem), "") << "offset " << i << " = " << value;
         }
+    consoleOpen(ConsoleMode::Plain);
+    EXPECT_GT(nearestSheets, 0);
+}
+
+// Every other location byte of every weapon list entry, in files whose
+// lists run through several locations, one slot after another and in a full
+// list: each nearest sheet keeps the promise, the list's order with it, and
+// where the weapon has its slot anywhere every entry keeps its place.
+TEST(Reverse, NearestSheetOfEveryWeaponLocation) {
+    const std::string corpus = Fixtures + "/../fuzz/mec-corpus/";
+    int nearestSheets = 0;
+    for (const char *name : {"KTR-5S.mec", "interleaved.mec", "many-weapons.mec", "every-kind.mec"}) {
+        const std::string file = readFile(corpus + name);
+        const MechFileView ex = viewOf(file);
+        const size_t list = layoutOf(ex.nameLen, ex.codeLen, static_cast<size_t>(ex.weapons), 0).weapons;
+        for (int e = 0; e < ex.weapons; ++e)
+            for (int loc = 0; loc <= 255; loc = loc == MaxWeaponLocation ? 255 : loc + 1) {
+                if (loc == ex.weapon[e].loc) continue;
+                std::string bytes = file;
+                bytes[list + 2 + 2 * static_cast<size_t>(e)] = static_cast<char>(loc);
+                const MechFileView view = viewOf(bytes);
+                static MechSheet sheet;
+                if (sheetFromMechFile(view, &sheet) == 0) continue;
+                ++nearestSheets;
+                std::string back;
+                ASSERT_EQ(fuzz::convertSheet(sheet.sheet, &back), 0) << name << " " << e << "=" << loc;
+                const MechFileView got = viewOf(back);
+                EXPECT_EQ(nearest::unreasoned(view, got, sheet.problem), "") << name << " entry " << e << " = " << loc;
+                bool slotted = false;
+                for (int l = 0; l < NumLocations; ++l)
+                    for (int j = 0; j < view.slots[l]; ++j)
+                        slotted = slotted || (view.slot[l][j].Class == ClassWeapon && view.slot[l][j].Type == view.weapon[e].type);
+                if (slotted) {
+                    EXPECT_GE(got.weapons, view.weapons) << name << " entry " << e << " = " << loc;
+                    for (int i = 0; i < std::min(got.weapons, view.weapons); ++i)
+                        EXPECT_EQ(got.weapon[i].type, view.weapon[i].type) << name << " entry " << e << " = " << loc;
+                }
+            }
+    }
     consoleOpen(ConsoleMode::Plain);
     EXPECT_GT(nearestSheets, 0);
 }

@@ -9,7 +9,9 @@
 #include "base/console.h"
 #include "driver/batch.h"
 #include "driver/mtf.h"
+#include "driver/reverse.h"
 #include "driver/run.h"
+#include "output/mecfile.h"
 #include "sheet/reader.h"
 #include "support.h"
 
@@ -487,14 +489,23 @@ TEST(Run, FileNamesComeApartFromTheText) {
     sheet.name = "Mech AB-1 Alp\x82" + std::string(50, 'a');  // cut: a warning naming the sheet
     std::string bytes = sheet.text();
     const char *names[] = {"AB-1 'x'.mep", "\xc3\xa9\x01.mep", "AB-1 'x'.mep"};
-    static Conversion run;
-    static MechFile file;
+    struct RunFile {
+        Conversion run;
+        MechFile file;
+    };
+    static RunFile rf;
+    Conversion &run = rf.run;
+    MechFile &file = rf.file;
     Batch batch{};
     std::vector<std::string> lines;
     for (const char *name : names) {
         openDesignBytes(&run, name, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
         BatchSheet b = batchConvert(
-            &batch, &run, name, 0, {[](void *f) { return mechFileBytes(static_cast<MechFile *>(f)); }, nullptr, &file});
+            &batch, &run, name, 0, {[](void *p) {
+                RunFile *r = static_cast<RunFile *>(p);
+                return mechFileBytes(&r->run, &r->file);
+            },
+             nullptr, &rf});
         lines.push_back(piecesOf(batchRecord(&batch, name, b.written, b.result)));
     }
     for (const PieceLine &line : batchSummary(batch)) lines.push_back(piecesOf(line));
@@ -522,6 +533,102 @@ TEST(Run, FileNamesComeApartFromTheText) {
                          "Failed: [\xc3\xa9\\x01.mep]",
                          "Failed: [AB-1 'x'.mep]",
                      }));
+}
+
+// A front end that prints into a sink of its own keeps it, in its mode,
+// through the MTF check, whose way back prints nowhere; and the pair that
+// diverts the console puts back the mode and the sink both.
+TEST(Run, TheMtfCheckLeavesTheCallersSink) {
+    struct Got {
+        std::string lines, reports;
+    } got;
+    const ConsoleSink sink = {
+        [](void *c, int, const char *text, size_t len) { static_cast<Got *>(c)->lines.append(text, len); },
+        [](void *c, const PieceLine &line) { static_cast<Got *>(c)->reports += joinPieces(line) + "\n"; }, &got};
+    const std::string mec = readFile(std::string(FIXTURES_DIR) + "/alpha-one-weapon.mec");
+    MechFileView view;
+    MechFileError error{};
+    ASSERT_EQ(parseMechFile(reinterpret_cast<const unsigned char *>(mec.data()), mec.size(), &view, &error), 0);
+    const ConsoleState before = consoleDivert(ConsoleMode::Captured, &sink);
+    std::string unit;
+    std::vector<std::string> differences;
+    EXPECT_EQ(mtfUnitChecked(view, &unit, &differences), 1);
+    EXPECT_EQ(got.lines, "");
+    EXPECT_EQ(got.reports, "");
+    EXPECT_EQ(consoleMode(), ConsoleMode::Captured);
+    consoleLine("after\n");
+    report("%s", differences.at(0).c_str());
+    const ConsoleState mine = consoleDivert(ConsoleMode::Silent, nullptr);
+    consoleRestore(before);
+    EXPECT_EQ(consoleMode(), before.mode);
+    EXPECT_EQ(mine.mode, ConsoleMode::Captured);
+    EXPECT_EQ(mine.sink, &sink);
+    EXPECT_EQ(got.lines, "after\n");
+    EXPECT_EQ(got.reports, "mep2mec: " + differences[0] + "\n");
+}
+
+// Runs of every kind in one process, each in a value of its own, give what
+// separate processes give: a sheet read into its run, the MTF check and the
+// sheet of a mech file meanwhile, then the first run's file, then another
+// sheet whose conversion warns. The MTF check converts a unit that does not
+// come back exactly, so its way back fills a record of its own.
+TEST(Run, RunsInOneProcessGiveWhatSeparateProcessesGive) {
+    ScratchDir alone, together;
+    for (const ScratchDir *dir : {&alone, &together}) {
+        putExample(*dir);
+        writeFile(dir->file("a.mec"), readFile(std::string(FIXTURES_DIR) + "/alpha-one-weapon.mec"));
+        Sheet warned;
+        warned.name = "Mech AB-1 " + std::string(60, 'x');  // cut: a warning
+        warned.crits = {" 1 RA  Medium Laser", "", " 2 LA  Medium Laser"};  // and a blank critical line
+        writeFile(dir->file("warned.mep"), warned.text());
+    }
+    RunResult kestrel = convert(alone, "kestrel");
+    RunResult unit = runIn(alone.path, "'" MEC2MTF_BINARY "' a.mec");
+    RunResult sheet = runIn(alone.path, "'" MEC2MEP_BINARY "' a.mec");
+    RunResult warned = convert(alone, "warned");
+    ASSERT_EQ(kestrel.status, 0) << kestrel.err;
+    ASSERT_EQ(unit.status, 2) << unit.err;
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    ASSERT_NE(warned.err, "");
+
+    const std::string mec = readFile(together.file("a.mec"));
+    MechFileView view;
+    MechFileError error{};
+    ASSERT_EQ(parseMechFile(reinterpret_cast<const unsigned char *>(mec.data()), mec.size(), &view, &error), 0);
+    static Conversion first;
+    static MechFile file;
+    std::string unitText, out;
+    std::vector<std::string> differences;
+    static MechSheet back;
+    int checked, reversed;
+    testing::internal::CaptureStderr();
+    {
+        CapturedStdout captured;
+        ASSERT_EQ(openDesign(&first, (together.path + "/kestrel.mep").c_str()), 0);
+        ASSERT_EQ(readDesign(&first), 0);
+        checked = mtfUnitChecked(view, &unitText, &differences);
+        reversed = sheetFromMechFile(view, &back);
+        EXPECT_EQ(mechFileBytes(&first, &file), 0);
+        out = captured.text();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, kestrel.out);
+    EXPECT_EQ(err, kestrel.err);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(file.bytes), static_cast<size_t>(file.len)),
+              readFile(alone.file("KTR-5S.mec")));
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(unitText, unit.out);
+    std::string said;
+    for (const std::string &d : differences) said += "mec2mtf: a.mec: " + d + "\n";
+    EXPECT_EQ(said, unit.err);
+    EXPECT_EQ(reversed, 0);
+    EXPECT_EQ(back.sheet, sheet.out);
+
+    InProcessRun again = convertInside(together.path, "warned");
+    EXPECT_EQ(again.status, warned.status);
+    EXPECT_EQ(again.out, warned.out);
+    EXPECT_EQ(again.err, warned.err);
+    EXPECT_EQ(readFile(together.file("AB-1.mec")), readFile(alone.file("AB-1.mec")));
 }
 
 }  // namespace

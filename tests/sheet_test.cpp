@@ -232,12 +232,17 @@ struct Outcome {
     std::string out;
 };
 
+// The registry the classifier tests fill, as a run holds it.
+ItemRegistry Registry;
+
+void resetConversion() { Registry = ItemRegistry{}; }
+
 Outcome classify(const std::string &line) {
     char buf[30];
     snprintf(buf, sizeof buf, "%s", line.c_str());
     CapturedStdout captured;
     Outcome o;
-    o.result = readCrit(buf, &o.what);
+    o.result = readCrit(&Registry, buf, &o.what);
     o.out = captured.text();
     return o;
 }
@@ -372,7 +377,8 @@ TEST(Classifier, SeventyEighthEntryIsDropped) {
 
 TEST(Classifier, LeavesOnlyTheItemText) {
     char line[30] = " 1 RA  Hand";
-    readCrit(line);
+    ItemRegistry registry{};
+    readCrit(&registry, line);
     EXPECT_STREQ(line, "Hand");
 }
 

@@ -30,7 +30,7 @@ struct CapturedStdout {
     std::string path;
 };
 
-// A conversion in this process: convertDesign(`name`) run inside `dir`, with
+// A conversion in this process: convertDesign(run, `name`) run inside `dir`, with
 // standard output and standard error captured; `start`, when given, is called
 // once the captures are set up, just before the run (to arm a fault).
 struct InProcessRun {

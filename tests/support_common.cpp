@@ -79,7 +79,8 @@ InProcessRun convertInside(const std::string &dir, const char *name, const std::
     {
         CapturedStdout captured;
         if (start) start();
-        r.status = convertDesign(name);
+        static Conversion run;  // large
+        r.status = convertDesign(&run, name);
         r.out = captured.text();
     }
     r.err = testing::internal::GetCapturedStderr();

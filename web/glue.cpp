@@ -55,6 +55,8 @@ struct Captured {
     std::vector<std::string> reports;
     std::string text;
     int attribute = -1;
+    ConsoleSink sink;     // the core prints into this capture through it
+    ConsoleState caller;  // the console as it was before, put back at the end
 
     void flush() {
         if (!text.empty()) console.push_back({dosText(text.data(), text.size()), attribute});
@@ -95,23 +97,21 @@ const bool PageLines = [] {
 }();
 
 // Runs of the core between captureBegin and captureEnd print into `c`.
-ConsoleSink Sink;
 void captureBegin(Captured *c, const char *program) {
     ProgramName = program;
-    Sink = {onLine, onReport, c};
-    consoleOpen(ConsoleMode::Captured);
-    consoleCapture(&Sink);
+    c->sink = {onLine, onReport, c};
+    c->caller = consoleDivert(ConsoleMode::Captured, &c->sink);
 }
 
 void captureEnd(Captured *c) {
-    consoleCapture(nullptr);
+    consoleRestore(c->caller);
     c->flush();
 }
 
 // mepcheck's report on the sheet the run read.
-void checkTo(JsonText *j, const char *key, const SheetOutcome &outcome, const SheetFlaws &flaws) {
+void checkTo(JsonText *j, const char *key, const Conversion &run) {
     CheckReport checked;
-    checkDesign(outcome, flaws, &checked);
+    checkDesign(run, &checked);
     jsonOpen(j, key, '{');
     jsonOpen(j, "lines", '[');
     // mepcheck's texts are UTF-8 already: blanks as middle dots, other bytes as \xNN.
@@ -251,14 +251,22 @@ JsonText answerOf(int status, const Captured &c) {
 
 const unsigned char *bytesOf(const std::string &text) { return reinterpret_cast<const unsigned char *>(text.data()); }
 
-Conversion Run;  // large: one for the whole page
-MechFile File;
+// A run of the core and the file it gives: large, so the page keeps one for
+// its lone conversions and one for its batch, each its own.
+struct PageRun {
+    Conversion run;
+    MechFile file;
+};
+PageRun Lone, InBatch;
 
 // The batch being put together: each sheet converted as it is added.
 Batch Current;
 
-// Lays out the record's file into the MechFile `context`, for batchConvert.
-int writeFile(void *context) { return mechFileBytes(static_cast<MechFile *>(context)); }
+// Lays out the record's file of the PageRun `context`, for batchConvert.
+int writeFile(void *context) {
+    PageRun *p = static_cast<PageRun *>(context);
+    return mechFileBytes(&p->run, &p->file);
+}
 
 }  // namespace
 
@@ -272,21 +280,21 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned char *bytes, int len) {
     Captured c;
     captureBegin(&c, "mep2mec");
-    int status = convertBytes(&Run, fileName, bytes, static_cast<size_t>(len), &File);
+    int status = convertBytes(&Lone.run, fileName, bytes, static_cast<size_t>(len), &Lone.file);
     captureEnd(&c);
     JsonText j = answerOf(status, c);
     consoleTo(&j, "console", c.console);
-    checkTo(&j, "check", Run.outcome, Run.flaws);
-    flawsTo(&j, "flaws", Run.flaws, Run.outcome);
+    checkTo(&j, "check", Lone.run);
+    flawsTo(&j, "flaws", Lone.run.flaws, Lone.run.outcome);
     if (status != 0) return answer(&j);
     // The file's name as the page shows it, and as mecdump names it.
-    std::string code = Mech.Code;
+    std::string code = Lone.run.mech.Code;
     std::string file = dosText(code.data(), code.size()) + ".mec";
     jsonString(&j, "file", file);
     jsonOpen(&j, "record", '{');
-    recordFields(&j, file.c_str(), File.bytes, static_cast<size_t>(File.len), &Run.outcome);
+    recordFields(&j, file.c_str(), Lone.file.bytes, static_cast<size_t>(Lone.file.len), &Lone.run.outcome);
     jsonClose(&j, '}');
-    return answer(&j, File.bytes, static_cast<size_t>(File.len));
+    return answer(&j, Lone.file.bytes, static_cast<size_t>(Lone.file.len));
 }
 
 // Decodes the mech file `bytes`, as `mecdump` and `mecdump --svg` do.
@@ -390,10 +398,10 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     static std::string sheetOfUnit;
     int opened = 0;
     if (isUnitFile(fileName))
-        opened = openUnitBytes(&Run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &sheetOfUnit);
+        opened = openUnitBytes(&InBatch.run, fileName, reinterpret_cast<const char *>(bytes), static_cast<size_t>(len), &sheetOfUnit);
     else
-        openDesignBytes(&Run, fileName, bytes, static_cast<size_t>(len));
-    BatchSheet sheet = batchConvert(&Current, &Run, fileName, opened, {writeFile, nullptr, &File});
+        openDesignBytes(&InBatch.run, fileName, bytes, static_cast<size_t>(len));
+    BatchSheet sheet = batchConvert(&Current, &InBatch.run, fileName, opened, {writeFile, nullptr, &InBatch});
     PieceLine line = batchRecord(&Current, fileName, sheet.written, sheet.result);
     captureEnd(&c);
     JsonText j;
@@ -401,11 +409,11 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     jsonString(&j, "line", lineText(line));
     jsonBool(&j, "written", sheet.written);
     jsonStrings(&j, "stderr", c.reports);
-    if (sheet.read) flawsTo(&j, "flaws", Run.flaws, Run.outcome);
+    if (sheet.read) flawsTo(&j, "flaws", InBatch.run.flaws, InBatch.run.outcome);
     if (!sheet.written) return answer(&j);
-    std::string file = std::string(Mech.Code) + ".mec";
+    std::string file = std::string(InBatch.run.mech.Code) + ".mec";
     jsonString(&j, "file", dosText(file.data(), file.size()));
-    return answer(&j, File.bytes, static_cast<size_t>(File.len));
+    return answer(&j, InBatch.file.bytes, static_cast<size_t>(InBatch.file.len));
 }
 
 // The file that came with the last answer, and how many bytes it holds (0

@@ -17,18 +17,23 @@ namespace fuzz {
     abort();
 }
 
-// Converts `sheet`; gives the conversion's status and, when it made a file,
-// its bytes in `mec`.
-inline int convertSheet(const std::string &sheet, std::string *mec) {
-    static Conversion run;
+// Converts `sheet` in `run`; gives the conversion's status and, when it
+// made a file, its bytes in `mec`.
+inline int convertSheet(Conversion *run, const std::string &sheet, std::string *mec) {
     static MechFile file;
     static const ConsoleSink Drop = {nullptr, nullptr, nullptr};
     consoleOpen(ConsoleMode::Silent);
     consoleCapture(&Drop);
-    int status = convertBytes(&run, "f.mep", reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size(), &file);
+    int status = convertBytes(run, "f.mep", reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size(), &file);
     consoleCapture(nullptr);
     mec->assign(reinterpret_cast<const char *>(file.bytes), status == 0 ? static_cast<size_t>(file.len) : 0);
     return status;
+}
+
+// The same in a run of this file's own.
+inline int convertSheet(const std::string &sheet, std::string *mec) {
+    static Conversion run;  // large
+    return convertSheet(&run, sheet, mec);
 }
 
 }  // namespace fuzz

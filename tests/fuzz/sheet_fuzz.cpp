@@ -65,18 +65,20 @@ void checkOne(const unsigned char *data, size_t size) {
     FILE *sheet = fopen("f.mep", "wb");
     if (sheet == nullptr || fwrite(data, 1, size, sheet) != size || fclose(sheet) != 0) breach("cannot write f.mep");
 
-    int status = convertDesign("f");
+    static Conversion run;  // large
+    int status = convertDesign(&run, "f");
     fflush(stdout);
 
     char stray[256] = "";
-    if (strchr(Mech.Code, '/') != nullptr) {
+    if (strchr(run.mech.Code, '/') != nullptr) {
         if (status != 1) breach("a code holding '/' was not refused");
         if (strayFiles(stray, sizeof stray) != 0) breach("a refused code left a file:", stray);
         return;
     }
     char name[64];
-    snprintf(name, sizeof name, "%s.mec", Mech.Code);
-    if (status != 0) breach("the run failed for", name);
+    snprintf(name, sizeof name, "%s.mec", run.mech.Code);
+    // 2: written, though the sheet may miss something; the file is checked all the same.
+    if (status != 0 && status != 2) breach("the run failed for", name);
 
     static unsigned char file[4096];
     int fd = open(name, O_RDONLY);
@@ -90,13 +92,13 @@ void checkOne(const unsigned char *data, size_t size) {
     if (parseMechFile(file, static_cast<size_t>(len), &view, &error) != 0) breach("malformed mech file:", error.why);
     size_t slots = 0;
     for (int n : view.slots) slots += static_cast<size_t>(n);
-    size_t expected = 70 + strlen(Mech.Name) + strlen(Mech.Code) + 2 * static_cast<size_t>(view.weapons) + 4 * slots;
+    size_t expected = 70 + strlen(run.mech.Name) + strlen(run.mech.Code) + 2 * static_cast<size_t>(view.weapons) + 4 * slots;
     if (static_cast<size_t>(len) != expected) breach("length is not 70 + n + c + 2W + 4S for", name);
     size_t marker[4];
     sectionMarkers(view, marker);
     for (size_t m : marker)
         if (file[m] != 127) breach("a section marker is not where the format puts it in", name);
-    if (view.weapons != Mech.Weapons) breach("weapon count differs from the record");
+    if (view.weapons != run.mech.Weapons) breach("weapon count differs from the record");
     if (strayFiles(stray, sizeof stray) != 0) breach("a file was left behind:", stray);
 }
 

@@ -10,10 +10,11 @@
 #include "output/mecfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
+    static Conversion run;  // large
     std::string first;
-    if (fuzz::convertSheet(std::string(reinterpret_cast<const char *>(data), size), &first) != 0) {
+    if (fuzz::convertSheet(&run, std::string(reinterpret_cast<const char *>(data), size), &first) != 0) {
         // Only a code holding '/' is refused, and then no file is made.
-        if (strchr(Mech.Code, '/') == nullptr) fuzz::breach("the conversion failed");
+        if (strchr(run.mech.Code, '/') == nullptr) fuzz::breach("the conversion failed");
         return 0;
     }
     MechFileView view;
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     static MechSheet result;
     if (sheetFromMechFile(view, &result) != 0) fuzz::breach("a converted file was refused:", result.problem[0].why);
     std::string second;
-    if (fuzz::convertSheet(result.sheet, &second) != 0) fuzz::breach("the printed sheet does not convert");
+    if (fuzz::convertSheet(&run, result.sheet, &second) != 0) fuzz::breach("the printed sheet does not convert");
     if (second != first) fuzz::breach("the printed sheet converts to another file");
     return 0;
 }

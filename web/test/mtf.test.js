@@ -52,6 +52,41 @@ test('a mech file: its MTF unit as mec2mtf writes it', async (t) => {
   assert.match(cut.stderr[0], /^mec2mtf: cut\.mec: offset \d+: /);
 });
 
+// A mech file whose unit cannot come back exactly (a sheet's blank critical
+// line leaves its location a slot short, which a unit fills with an Empty
+// entry): the page lists what differs, as mec2mtf does, in the core's answer
+// and beside the unit's download.
+test('a mech file whose unit does not come back: the differences as mec2mtf names them', async (t) => {
+  const dir = b.tempDir(t, 'mtf-back');
+  const lines = fs.readFileSync(path.join(b.example, 'kestrel.mep'), 'latin1').split('\n');
+  assert.equal(lines[43], ' 4 HD  Small Laser      \r');
+  lines[43] = '\r';
+  fs.writeFileSync(path.join(dir, 'blank.mep'), Buffer.from(lines.join('\n'), 'latin1'));
+  assert.equal(b.native('mep2mec', ['blank'], dir).status, 0);
+  fs.renameSync(path.join(dir, 'KTR-5S.mec'), path.join(dir, 'blank.mec'));
+  const native = b.native('mec2mtf', ['blank.mec'], dir);
+  assert.equal(native.status, 2);
+  const differences = native.stderr.split('\n').filter((l) => l !== '');
+  assert.ok(differences.length > 0);
+  const mec = fs.readFileSync(path.join(dir, 'blank.mec'));
+
+  const page = await b.openPage(browser, t);
+  // Twice: after a sheet of the same design, too, the answer is the same.
+  for (let pass = 0; pass < 2; ++pass) {
+    const answer = await b.coreAnswer(page, 'webMtf', 'blank.mec', mec);
+    assert.equal(answer.status, 2);
+    assert.equal(answer.unit, native.stdout);
+    assert.deepEqual(answer.stderr, differences);
+    await b.coreAnswer(page, 'webConvert', 'blank.mep', fs.readFileSync(path.join(dir, 'blank.mep')));
+  }
+  await b.openFiles(page, path.join(dir, 'blank.mec'));
+  const result = page.locator('#results > article').last();
+  assert.deepEqual(await result.locator('.unit-back .refusals li').allTextContents(), differences);
+  const unit = await b.downloaded(page, () => result.getByRole('button', { name: 'Download the MTF unit blank.mtf' }).click());
+  assert.equal(unit.bytes.toString('utf8'), native.stdout);
+  assert.deepEqual(page.problems, []);
+});
+
 // The page's file names are its own UTF-8 text: every line naming one shows
 // it as given, while the rest of the line is read as DOS text.
 test('MTF and mech file names from 128 on stay as given in every line', async (t) => {

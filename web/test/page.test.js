@@ -262,7 +262,7 @@ test('a sheet back from a mech file: mec2mep\'s sheet, its refusals and the near
       assert.equal(nearest.status, 2, name);
       assert.equal(await button.textContent(), 'Download the nearest sheet ' + sheet.name);
       assert.deepEqual(sheet.bytes, Buffer.from(nearest.stdout, 'latin1'), name);
-      assert.deepEqual(await result.locator('.refusals li').allTextContents(),
+      assert.deepEqual(await result.locator('.sheet-back .refusals li').allTextContents(),
         exact.stderr.split('\n').filter((l) => l), name);
       // In a batch, the row's button unfolds it to the same refusals.
       await b.openFiles(page, [path.join(own, name), mec]);
