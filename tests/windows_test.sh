@@ -457,6 +457,22 @@ start)
   on_console "$work/shown" x "'$wine' '$win/mep2mec.exe'"
   [ $rc -eq 1 ] && grep -a -q "$prompt" "$work/shown" && grep -a -q "Usage: MechName" "$work/shown" ||
     fail "mep2mec.exe without a name on a console of its own: status $rc, no usage or no prompt"
+  # It waits: with nothing typed, a run on a console of its own lasts until
+  # the console's input ends (after 4 s here); the same run with its input
+  # elsewhere ends at once.
+  for input in console elsewhere; do
+    redirect=
+    [ $input = elsewhere ] && redirect='</dev/null'
+    start=$(date +%s%N)
+    (sleep 4) | { cd "$work/s" && timeout 60 script -qec "'$wine' '$win/mepcheck.exe' --version $redirect" /dev/null >/dev/null
+                  date +%s%N >"$work/end"; }
+    took=$((($(cat "$work/end") - start) / 1000000))
+    if [ $input = console ]; then
+      [ $took -ge 3500 ] || fail "mepcheck.exe on a console of its own ended after $took ms, without waiting for a key"
+    else
+      [ $took -lt 3500 ] || fail "mepcheck.exe with its input elsewhere waited $took ms"
+    fi
+  done
   # Never otherwise: standard input elsewhere, a console another program
   # (a shell) shares, no console at all. Nothing is typed: a wait would
   # last until the timeout.

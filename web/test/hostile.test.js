@@ -65,7 +65,9 @@ test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the pag
       assert.equal(c.written.length, 1, c.name);
       const file = await b.downloaded(page, () => result.locator('button.mec').click());
       assert.deepEqual(file.bytes, c.written[0], c.name);
-      const warnings = c.run.stderr.split('\n').filter((l) => l);
+      // A native line that the file's name cannot be copied to Windows is not
+      // the page's: it saves every file under a name any system holds.
+      const warnings = c.run.stderr.split('\n').filter((l) => l && !/ cannot be copied to Windows$/.test(l));
       assert.deepEqual(await result.locator('.warnings li').allTextContents(), warnings, c.name);
     } else {
       assert.equal(await result.locator('.error').textContent() + '\n', c.run.stderr, c.name);
