@@ -31,6 +31,17 @@ bool endsWithNoCase(const std::string &s, const char *tail) {
     return true;
 }
 
+// Prints one line of the batch's report: on a console as Unicode (the file
+// names may hold any character), elsewhere its bytes.
+void printLine(const std::string &line) {
+    static const bool console = osStdoutIsTerminal();
+    const std::string text = line + "\n";
+    if (console)
+        osTerminalWrite(text.data(), text.size());
+    else
+        fwrite(text.data(), 1, text.size(), stdout);
+}
+
 // A sheet of the batch: named on the command line, or found in a folder.
 struct Named {
     std::string path;
@@ -116,7 +127,7 @@ struct Group {
             FileIdentity identity;
             if (written && osEntryIdentity(dir, osCodeFileName(e.result.code.c_str(), ".mec").c_str(), &identity))
                 batchWrote(batch, e.sheet->c_str(), e.result.code, identity);
-            printf("%s\n", joinPieces(batchRecord(batch, e.sheet->c_str(), written, e.result)).c_str());
+            printLine(joinPieces(batchRecord(batch, e.sheet->c_str(), written, e.result)));
         }
         // The group's lines are out before the next group begins, and before
         // a signal can end the batch: it has reported every file it replaced.
@@ -220,6 +231,6 @@ int main(int argc, char **argv) {
         group.add(&sheet.path, converted.result, converted.written ? group.last : nullptr);
     }
     group.finish();
-    for (const PieceLine &line : batchSummary(batch)) printf("%s\n", joinPieces(line).c_str());
+    for (const PieceLine &line : batchSummary(batch)) printLine(joinPieces(line));
     return finishProgram(!argsOk || !group.synced ? 1 : batchStatus(batch));
 }

@@ -533,7 +533,9 @@ start)
   # character handed over a byte at a time becomes).
   { head -n 1 "$src/examples/kestrel.mep"; printf 'Mech KTR-5S K\x82strel \x9aber\r\n'; tail -n +3 "$src/examples/kestrel.mep"; } >"$work/s/u.mep"
   (cd "$work/s" && "$linux/mep2mec" u >/dev/null && mv KTR-5S.mec u.mec)
-  for command in "mecdump.exe u.mec" "mepcheck.exe u"; do
+  cp "$work/s/u.mep" "$work/s/Über.mep"
+  for command in "mecdump.exe u.mec" "mepcheck.exe u" "mepbatch.exe -o out Über.mep"; do
+    rm -rf "$work/s/out" && mkdir "$work/s/out"
     on_console "$work/shown" "" "'$wine' '$win/'$command </dev/null"
     clean=$(cat "$work/shown")
     [ $rc -eq 0 ] || [ $rc -eq 2 ] || fail "$command on a console: status $rc"
@@ -541,9 +543,10 @@ start)
     case $command in
     mecdump*) printf %s "$clean" | grep -q 'Késtrel Über' || fail "$command on a console: the name is not shown as Késtrel Über" ;;
     mepcheck*) printf %s "$clean" | grep -q '"Life·Support"' || fail "$command on a console: the blanks are not shown as ·" ;;
+    mepbatch*) printf %s "$clean" | grep -q -F 'Über.mep -> out\KTR-5S.mec: 7 weapons' || fail "$command on a console: the sheet's name is not shown as Über.mep" ;;
     esac
   done
-  rm -f "$work/s/u.mep" "$work/s/u.mec"
+  rm -rf "$work/s/u.mep" "$work/s/Über.mep" "$work/s/u.mec" "$work/s/out"
 
   # The resources: version, what the program is, the licence; the manifest
   # asks for no elevation and takes long paths.
