@@ -177,9 +177,11 @@ const ProgramHelp Help = {
     "for byte as mep2mec would, into OUTDIR or the current directory; an MTF\n"
     "unit (.mtf) goes through its sheet, as mtf2mep prints it. A folder means\n"
     "every .mep and .mtf (in any letter case) directly in it, in name order. A\n"
-    "sheet whose code an earlier sheet of the batch gave is not written. Status\n"
-    "1 when any failed, else 2 when a file was written from a sheet that may be\n"
-    "missing something (the converter's status 2), else 0.\n"};
+    "sheet whose code an earlier sheet of the batch gave is not written, nor one\n"
+    "whose file the system takes for that code's (Windows takes AB-1.mec and\n"
+    "ab-1.mec for one file). Status 1 when any failed, else 2 when a file was\n"
+    "written from a sheet that may be missing something (the converter's status\n"
+    "2), else 0.\n"};
 
 }  // namespace
 
