@@ -37,11 +37,12 @@ fail() {
 
 # run DIR PROGRAM ARG...: the Windows program in DIR, standard input from
 # /dev/null; sets rc, and out and err to its standard output and error (the
-# error's CR LF line ends as LF).
+# error's CR LF line ends as LF). A run still going after two minutes (one
+# that reads a device it was given, say) is ended, with status 124.
 run() {
   local dir=$1 prog=$2
   shift 2
-  (cd "$dir" && "$wine" "$win/$prog.exe" "$@" </dev/null >"$work/.out" 2>"$work/.err")
+  (cd "$dir" && timeout 120 "$wine" "$win/$prog.exe" "$@" </dev/null >"$work/.out" 2>"$work/.err")
   rc=$?
   out=$(cat "$work/.out"; echo .)
   out=${out%.}
