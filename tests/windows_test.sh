@@ -73,7 +73,7 @@ by_rule() {
       $prefix =~ tr{/}{\\};
       $code =~ s/\\x([0-9a-f]{2})/chr(hex($1))/ge;  # the bytes a message shows as \xNN
       $_ = "$sheet -> $prefix" . encode("UTF-8", decode("cp437", $code)) . ".mec$rest";
-    } elsif (/^(Failed|Warned): / || /: failed$/) {
+    } else {  # the other lines name sheets alone (Failed:, Warned:, SHEET: failed)
       tr{/}{\\};
     }
     print'
