@@ -40,6 +40,11 @@ bool batchMayWrite(Batch *b, const char *sheet, int read, const char *code) {
     return false;
 }
 
+const HeldCode *batchHolder(const Batch &b, const char *code) {
+    auto held = b.written.find(codeKey(code));
+    return held != b.written.end() ? &held->second : nullptr;
+}
+
 void batchRelease(Batch *b, const char *sheet, const std::string &code) {
     auto held = b->written.find(codeKey(code));
     if (held != b->written.end() && held->second.sheet == sheet && held->second.code == code) b->written.erase(held);

@@ -53,6 +53,10 @@ SheetResult sheetResult(const Conversion &run);
 // batchRelease gives it up.
 bool batchMayWrite(Batch *batch, const char *sheet, int read, const char *code);
 
+// The sheet that holds the code `code` (or one whose file the system takes
+// for its file), or nullptr when none does.
+const HeldCode *batchHolder(const Batch &batch, const char *code);
+
 // Gives up the code `code` a sheet holds, when its file could not be
 // written. Only for a sheet that batchMayWrite let write: the same sheet may
 // be named twice in a batch, and its second naming holds nothing.
