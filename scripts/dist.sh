@@ -98,7 +98,7 @@ tar -C $out/stage --sort=name --owner=0 --group=0 --numeric-owner --format=gnu -
 win=mep2mec-$version-windows-x86_64
 mkdir -p $out/stage/$win
 for p in $programs; do x86_64-w64-mingw32-strip -o $out/stage/$win/$p.exe $out/win/$p.exe; done
-sed 's/$/\r/' scripts/windows-readme.txt >$out/stage/$win/README.txt
+sed 's/$/\r/' scripts/readme-windows.txt >$out/stage/$win/README.txt
 mkdir -p $out/stage/$win/docs
 for f in docs/*; do
   case $f in

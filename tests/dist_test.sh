@@ -165,7 +165,7 @@ want=$(for p in $programs; do echo "$win/$p.exe"; done; for f in $manual; do ech
   fail "zip holds $(cd "$work/z" && find . -type f | tr '\n' ' ')"
 # Each text with CR LF line ends, and otherwise its source: README.txt is the
 # Windows guide, not the README.
-for txt in README.txt:scripts/windows-readme.txt LICENSE.txt:LICENSE CHANGELOG.txt:CHANGELOG.md \
+for txt in README.txt:scripts/readme-windows.txt LICENSE.txt:LICENSE CHANGELOG.txt:CHANGELOG.md \
   THIRD-PARTY.txt:THIRD-PARTY.txt $(for f in $manual; do case $f in *.md) echo "$f:$f" ;; esac; done); do
   f=$work/z/$win/${txt%%:*}
   orig=$src/${txt#*:}

@@ -72,7 +72,7 @@ done
 # Paths of the tree, wherever they stand: a tracked top-level folder, then
 # more of the path. The zip's guide writes them the Windows way.
 folders=$(git ls-files | grep / | cut -d/ -f1 | sort -u | sed 's/\./\\./g' | paste -sd'|')
-for doc in $documents scripts/windows-readme.txt; do
+for doc in $documents scripts/readme-windows.txt; do
     while IFS= read -r path; do
         path=${path%.}
         tracked "$path" || fail "$doc names $path, which is not in the tree"
