@@ -2,11 +2,13 @@
 // the class number the mech file stores, its place in a slot list, its names
 // in messages and in the tools' output, the catalogue table its rows index,
 // whether a sheet marks its further slots with item number 0 lines, whether
-// a match prints a trace line, and the size and status of its slots and what
-// the status says. Every program reads this one table; the registry keeps
-// one list per kind and allocation places the kinds in their order. Two more
-// facts of a kind stand with their users: the classifier's search steps
-// (lookup.h) and the picture's marker (render/svg.cpp).
+// a match prints a trace line, the size and status of its slots and what
+// the status says, the record flag one of its rows sets, how the picture
+// marks it and whether unit files name it. Every program reads this one
+// table; the registry keeps one list per kind and allocation places the
+// kinds in their order. A kind's catalogue table is in catalogue.h, the
+// classifier's search steps over it in lookup.h and, for a kind that unit
+// files name, its MTF spellings in mtfnames.h, which holds every row of it.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,24 @@ constexpr int16_t rearFlag(int, bool rear) { return rear ? -1 : 0; }
 constexpr int16_t shots(int row, bool) { return ammoState(row); }
 constexpr int16_t noStatus(int, bool) { return 0; }
 
+// A record flag that one row of a kind sets wherever its line stands,
+// placed or not: allocation sets it, and the reverse run finds the lines
+// that give it back. The codes are those of the mech file's type section.
+struct FlagRule {
+    int16_t row;       // the row that sets it; -1 for a kind none of whose rows does
+    int8_t type;       // the type code it makes 1
+    int8_t sum;        // the type code each such line adds 1 << location to (a sum, not a bit-or), or -1
+    const char *slot;  // its slot in messages: "a CASE slot"
+};
+constexpr FlagRule NoFlag = {-1, -1, -1, nullptr};
+constexpr int HatchetTypeCode = 9, CaseTypeCode = 14, CaseLocationsTypeCode = 15;  // checked in output/format.h
+
+// How the picture marks a kind's slots: fill, ink, and a letter for
+// black-and-white prints.
+struct KindMarker {
+    const char *fill, *ink, *letter;
+};
+
 struct KindRow {
     ItemKind kind;
     CritClass cls;                 // the class number in the mech file
@@ -67,17 +87,27 @@ struct KindRow {
     bool traced;                   // a match prints " 0 <text>", the text as its step's table holds it
     int16_t (*slots)(int row, SlotFacts facts);  // the slots an item takes
     int16_t (*status)(int row, bool rear);       // the status of its slot
+    FlagRule flag;                 // the record flag one of its rows sets
+    KindMarker marker;             // in the picture
+    bool mtfNamed;                 // unit files name its rows (mtfnames.h)
 };
 
 // Rows in ItemKind order, so that row kind - 1 describes a kind.
 inline constexpr KindRow Kinds[NumKinds] = {
     //  kind                    class           place  message name           plural           counted                key             rows       text           continued  traced  slots           status
-    {ItemKind::Weapon,       ClassWeapon,    1,     "weapon",              "weapons",       "weapons",             "weapon",       Weaps,     weaponText,    true,      false,  weaponSlots,    rearFlag},
-    {ItemKind::Ammunition,   ClassAmmo,      2,     "ammunition",          "ammunition",    "ammunition",          "ammunition",   Ammos,     ammoText,      true,      false,  oneSlot,        shots},
-    {ItemKind::Gear,         ClassEquipment, 3,     "equipment",           "equipment",     "equipment",           "equipment",    Equips,    equipmentText, true,      false,  equipmentSlots, noStatus},
-    {ItemKind::Fixed,        ClassActuator,  0,     "actuator",            "actuators",     "actuators",           "actuator",     Acts,      actuatorText,  false,     false,  fixedSlots,     noStatus},
-    {ItemKind::NullSlot,     ClassNull,      4,     "empty or structural", "empty slots",   "empty or structural", "empty",        Nulls,     nullText,      false,     false,  oneSlot,        noStatus},
-    {ItemKind::Continuation, ClassContinue,  5,     "continuation",        "continuations", "continuations",       "continuation", Continues, continueText,  true,      true,   oneSlot,        noStatus},
+    //      record flag                                                              picture marker                       unit files
+    {ItemKind::Weapon,       ClassWeapon,    1,     "weapon",              "weapons",       "weapons",             "weapon",       Weaps,     weaponText,    true,      false,  weaponSlots,    rearFlag,
+         NoFlag,                                                                 {"#c62828", "#ffffff", "W"},         true},
+    {ItemKind::Ammunition,   ClassAmmo,      2,     "ammunition",          "ammunition",    "ammunition",          "ammunition",   Ammos,     ammoText,      true,      false,  oneSlot,        shots,
+         NoFlag,                                                                 {"#b45309", "#ffffff", "A"},         true},
+    {ItemKind::Gear,         ClassEquipment, 3,     "equipment",           "equipment",     "equipment",           "equipment",    Equips,    equipmentText, true,      false,  equipmentSlots, noStatus,
+         {EquipCASE, CaseTypeCode, CaseLocationsTypeCode, "a CASE slot"},        {"#1565c0", "#ffffff", "E"},         true},
+    {ItemKind::Fixed,        ClassActuator,  0,     "actuator",            "actuators",     "actuators",           "actuator",     Acts,      actuatorText,  false,     false,  fixedSlots,     noStatus,
+         {ActXLEngine, HatchetTypeCode, -1, "an XL Engine slot"},                {"#616161", "#ffffff", "S"},         true},
+    {ItemKind::NullSlot,     ClassNull,      4,     "empty or structural", "empty slots",   "empty or structural", "empty",        Nulls,     nullText,      false,     false,  oneSlot,        noStatus,
+         NoFlag,                                                                 {"#ffffff", "#000000", ""},          true},
+    {ItemKind::Continuation, ClassContinue,  5,     "continuation",        "continuations", "continuations",       "continuation", Continues, continueText,  true,      true,   oneSlot,        noStatus,
+         NoFlag,                                                                 {"#8e24aa", "#ffffff", "+"},         false},
 };
 static_assert(Kinds[static_cast<int>(ItemKind::Continuation) - 1].kind == ItemKind::Continuation);
 
@@ -115,6 +145,14 @@ constexpr int MaxKindRows = [] {
     for (const KindRow &k : Kinds) most = k.rows > most ? k.rows : most;
     return most;
 }();
+
+// Every flag rule's row stands within its kind's table, with its codes.
+constexpr bool flagsInRange() {
+    for (const KindRow &k : Kinds)
+        if (k.flag.row >= k.rows || (k.flag.row >= 0 && (k.flag.type < 0 || k.flag.slot == nullptr))) return false;
+    return true;
+}
+static_assert(flagsInRange(), "a flag's row within its kind's table, with its type code and slot");
 
 // The row of a kind; nullptr for None.
 constexpr const KindRow *kindRow(ItemKind kind) {

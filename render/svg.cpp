@@ -42,7 +42,9 @@ constexpr int TitleSize = 13, LineSize = 11, SlotSize = 12, SmallSize = 10, Pane
 constexpr int SlotNumX = 19, MarkerX = 22, MarkerSize = 12, SlotTextX = 38, SlotRightX = ColW - 5;
 constexpr int PanelTitleY = 15, PanelRowsTop = 30;
 constexpr int TypeColW = 149;       // two columns of eight type codes beside the head
-constexpr int KeyColW = 149;        // two columns of the key beside the head
+constexpr int KeyColumns = 2, KeyColW = 149;  // the key's columns beside the head
+constexpr int KeySigns = 4;                   // its entries after the kinds'
+static_assert(colX(0) + KeyColumns * KeyColW <= colX(2), "the key stands clear of the head");
 constexpr int WeaponsPerColumn = 14, WeaponColW = 253;  // 42 places for at most 40 weapons
 constexpr int WeaponNumX = 18, WeaponTextX = 24, WeaponPlaceX = 150;
 // Every grey and colour reaches 3:1 on the paper (texts 4.5:1), so the
@@ -50,29 +52,11 @@ constexpr int WeaponNumX = 18, WeaponTextX = 24, WeaponPlaceX = 150;
 constexpr const char *Ink = "#000000", *Paper = "#ffffff", *Grey = "#595959", *Frame = "#333333", *Faint = "#767676";
 constexpr const char *CaseFill = "#2e7d32", *RearFill = "#c62828", *Missing = "#a00000";
 
-// How the picture marks each kind of slot (the kinds themselves, their class
-// numbers and names, are the catalogue's), with a letter for black-and-white
-// prints.
-struct Marker {
-    ItemKind kind;
-    const char *fill, *ink, *letter;
-};
-constexpr Marker Markers[] = {
-    {ItemKind::Weapon, "#c62828", Paper, "W"},
-    {ItemKind::Ammunition, "#b45309", Paper, "A"},
-    {ItemKind::Gear, "#1565c0", Paper, "E"},
-    {ItemKind::Fixed, "#616161", Paper, "S"},
-    {ItemKind::NullSlot, Paper, Ink, ""},
-    {ItemKind::Continuation, "#8e24aa", Paper, "+"},
-};
-static_assert(sizeof Markers / sizeof Markers[0] == NumKinds, "a marker for every kind");
-constexpr Marker UnknownMarker = {ItemKind::None, Paper, Ink, "?"};
+// How the picture marks each kind of slot is the kind's (KindRow::marker);
+// a slot of no kind is marked so.
+constexpr KindMarker UnknownMarker = {Paper, Ink, "?"};
 
-const Marker &markerOf(ItemKind kind) {
-    for (const Marker &m : Markers)
-        if (m.kind == kind) return m;
-    return UnknownMarker;
-}
+const KindMarker &markerOf(ItemKind kind) { return kind == ItemKind::None ? UnknownMarker : kindRow(kind)->marker; }
 
 // Where each location stands on the page.
 struct Spot {
@@ -250,7 +234,7 @@ void header(Svg &svg, const MechFileView &v) {
     svg.close();
 }
 
-void marker(Svg &svg, int x, int y, const Marker &k, bool dashed) {
+void marker(Svg &svg, int x, int y, const KindMarker &k, bool dashed) {
     svg.rect(x, y, MarkerSize, MarkerSize, dashed ? "none" : k.fill, dashed ? Faint : Frame,
              dashed ? " stroke-dasharray=\"2 2\"" : "");
     if (k.letter[0] != 0)
@@ -444,10 +428,12 @@ int keyPanel(Svg &svg, int y) {
     int x = colX(0);
     svg.open(" class=\"key\"");
     svg.text(x, y + PanelTitleY, TitleSize, " font-weight=\"bold\"", "Key");
-    // The entries in columns of five: a marker for each kind, then the other signs.
+    // The entries in columns as long as the kinds need: a marker for each
+    // kind, then the other signs.
+    constexpr int rows = (NumKinds + KeySigns + KeyColumns - 1) / KeyColumns;
     int i = 0, kx = 0, ky = 0;
     auto next = [&] {
-        ky = y + PanelRowsTop + (i % 5) * RowH, kx = x + (i / 5) * KeyColW;
+        ky = y + PanelRowsTop + (i % rows) * RowH, kx = x + (i / rows) * KeyColW;
         ++i;
     };
     for (const KindRow &kind : Kinds) {
@@ -468,7 +454,7 @@ int keyPanel(Svg &svg, int y) {
     badge(svg, kx + 34, ky - 1, 34, CaseFill, "CASE", "case");
     svg.text(kx + 38, ky + MarkerSize - 2, PanelSize, "", "CASE in the location");
     svg.close();
-    return PanelRowsTop + 5 * RowH;
+    return PanelRowsTop + rows * RowH;
 }
 
 int typePanel(Svg &svg, const MechFileView &v, int y) {
