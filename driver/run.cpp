@@ -29,25 +29,15 @@ void skipLines(Conversion *run, int n) {
     for (int i = 0; i < n; ++i) readLine(run, run->lines.String);
 }
 
-// The header lines the run reads, each into its own buffer; every other
-// line before the location lines is read into the spare one.
-struct HeaderBuffer {
-    int line;
-    char (SheetLines::*buffer)[LineSize];
-};
-constexpr HeaderBuffer HeaderBuffers[] = {
-    {NameLine, &SheetLines::Name},         {OriginLine, &SheetLines::Origin},
-    {YearLine, &SheetLines::TechBase},     {BodyLine, &SheetLines::Type},
-    {TonsLine, &SheetLines::Tons},         {EngineLine, &SheetLines::EngineType},
-    {HeatSinkTypeLine, &SheetLines::HeatSinkType}, {StructureLine, &SheetLines::StructType},
-    {ArmourTypeLine, &SheetLines::ArmourType},     {WalkLine, &SheetLines::Walk},
-    {JumpLine, &SheetLines::Jump},         {HeatSinksLine, &SheetLines::HS},
-};
-
+// The buffer of a header line the run reads: the name, origin and year
+// lines, and the value lines of HeaderLines; nullptr for every other line
+// before the location lines, which is read into the spare one.
 char *headerBuffer(SheetLines &l, int line) {
-    for (const HeaderBuffer &h : HeaderBuffers)
-        if (h.line == line) return l.*h.buffer;
-    return nullptr;
+    if (line == NameLine) return l.Name;
+    if (line == OriginLine) return l.Origin;
+    if (line == YearLine) return l.TechBase;
+    const int row = headerLineIndex(line);
+    return row >= 0 ? l.Value[row] : nullptr;
 }
 
 // The header and the location lines, up to the count line.
@@ -78,8 +68,8 @@ void decodeLocations(rMech *mech, const SheetLines &l) {
     }
 }
 
-// The header fields, in the order the record has always been completed. The
-// fields a sheet does not give (gyro, cockpit, sensors, myomer, the null
+// The header fields: the tech base, the code and name, and the value lines.
+// The fields a sheet does not give (gyro, cockpit, sensors, myomer, the null
 // signature, hatchet, BAP, ECM, computer, Artemis and CASE) stay as the reset
 // of openDesign left them: zero, until allocation sets the hatchet and CASE.
 void decodeHeader(rMech *mech, SheetLines &l) {
@@ -95,15 +85,7 @@ void decodeHeader(rMech *mech, SheetLines &l) {
     at = putBytes(at, mech->Name, nameLen);
     *at++ = '\n';
     consoleWrite(line, static_cast<size_t>(at - line));
-    mech->Type = getType(l.Type);
-    mech->Tons = static_cast<int16_t>(ConvertString(l.Tons));
-    mech->Walk = static_cast<int16_t>(ConvertString(l.Walk));
-    mech->Jump = static_cast<int16_t>(ConvertString(l.Jump));
-    mech->HeatSinks = static_cast<int16_t>(ConvertString(l.HS));
-    mech->EngineType = getEngine(l.EngineType);
-    mech->StructType = getStructType(l.StructType);
-    mech->ArmourType = getArmourType(l.ArmourType);
-    mech->HeatSinkType = getHeatSink(l.HeatSinkType);
+    for (int i = 0; i < NumHeaderLines; ++i) mech->*HeaderLines[i].field = headerValue(HeaderLines[i], l.Value[i]);
 }
 
 }  // namespace

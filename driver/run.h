@@ -12,6 +12,7 @@
 #include "record/mech.h"
 #include "record/registry.h"
 #include "sheet/classifier.h"
+#include "sheet/header.h"
 #include "sheet/layout.h"
 #include "sheet/reader.h"
 
@@ -75,9 +76,8 @@ std::string flawWarning(const SheetFlaws &f);
 // The run's line buffers; each holds one sheet line.
 struct SheetLines {
     char String[OtherLineSize];  // every line the run does not use
-    char Name[LineSize], Origin[LineSize], TechBase[LineSize], Type[LineSize], Tons[LineSize];
-    char EngineType[LineSize], HeatSinkType[LineSize], StructType[LineSize], ArmourType[LineSize];
-    char Walk[LineSize], Jump[LineSize], HS[LineSize];
+    char Name[LineSize], Origin[LineSize], TechBase[LineSize];
+    char Value[NumHeaderLines][LineSize];  // the value lines, by row of HeaderLines
     char Location[NumArmour][LineSize];  // the location lines in sheet order (LocationLines)
     char M[CountLineSize];  // the count line
     char Crits[CritLines][CritLineSize];
