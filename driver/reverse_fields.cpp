@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/formatter.h"
 #include "catalogue/catalogue.h"
@@ -20,9 +21,9 @@ void problem(Work &w, size_t offset, const char *format, ...) {
     p.offset = offset;
     va_list args;
     va_start(args, format);
-    formatList(p.why, sizeof p.why, format, args);
+    p.why = formatStringList(format, args);
     va_end(args);
-    w.result->problem.push_back(p);
+    w.result->problem.push_back(std::move(p));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/formatter.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
 #include "driver/reverse_work.h"
@@ -252,16 +253,15 @@ int droppedLines(Work &w, Line *crit, int n) {
         Line &c = crit[i];
         const KindRow *kind = lineKind(w, items, c);
         if (kind == nullptr) continue;
-        char why[96];
+        std::string why;
         if (i >= CritLines)
-            snprintf(why, sizeof why, "its line would be line %d of the sheet's %d", i + 1, CritLines);
+            why = formatString("its line would be line %d of the sheet's %d", i + 1, CritLines);
         else if (++registered[kindIndex(kind->kind)] >= RegistrySize)
-            snprintf(why, sizeof why, "its line is beyond the %d %s lines a sheet registers", RegistrySize - 1,
-                     kind->name);
+            why = formatString("its line is beyond the %d %s lines a sheet registers", RegistrySize - 1, kind->name);
         else
             continue;
         c.dropped = true;
-        reportDropped(w, c, why);
+        reportDropped(w, c, why.c_str());
     }
     return n < CritLines ? n : CritLines;
 }

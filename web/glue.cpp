@@ -323,7 +323,7 @@ EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned c
         return answer(&j);
     }
     int status = sheetFromMechFile(view, &result) == 0 ? 0 : 1;
-    for (const SheetProblem &p : result.problem) reportOffset(fileName, p.offset, p.why);
+    for (const SheetProblem &p : result.problem) reportOffset(fileName, p.offset, p.why.c_str());
     captureEnd(&c);
     JsonText j = answerOf(status, c);
     jsonBool(&j, "sheet", true);
