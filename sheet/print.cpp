@@ -15,7 +15,8 @@ constexpr int NameLineLen = LineSize - 1;  // longest header line the reader kee
 
 // What the printer writes on the lines before the location lines that the
 // converter skips, by line; every other such line is the title, the name,
-// the origin and year, or a value line of HeaderLines.
+// the origin and year, or a value line of HeaderLines, which a new one may
+// take from these.
 struct SkippedLine {
     int line;
     const char *text;
@@ -30,16 +31,17 @@ constexpr const char *skippedText(int line) {
         if (k.line == line) return k.text;
     return nullptr;
 }
-// Each line before the location lines is written once.
+// Each line before the location lines holds one thing the converter reads,
+// or else a skipped line's text.
 constexpr bool eachLineOnce() {
     for (int line = TitleLine; line < FirstLocationLine; ++line) {
-        const int given = (line == TitleLine || line == NameLine || line == OriginLine || line == YearLine ? 1 : 0) +
-                          (headerLineIndex(line) >= 0 ? 1 : 0) + (skippedText(line) != nullptr ? 1 : 0);
-        if (given != 1) return false;
+        const int read = (line == TitleLine || line == NameLine || line == OriginLine || line == YearLine ? 1 : 0) +
+                         (headerLineIndex(line) >= 0 ? 1 : 0);
+        if (read > 1 || (read == 0 && skippedText(line) == nullptr)) return false;
     }
     return true;
 }
-static_assert(eachLineOnce(), "every line before the location lines written once");
+static_assert(eachLineOnce(), "every line before the location lines written, each once");
 constexpr const char *BeforeCrits[] = {"Notes: 0", "==============================", "Critical hits",
                                        "---------------"};
 constexpr const char *Closing[] = {"", "End of sheet"};
