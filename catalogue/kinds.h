@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "catalogue/catalogue.h"
 
@@ -189,19 +188,32 @@ constexpr const char *critText(int cls, int row) {
 }
 
 // The class numbers a slot may hold, as text: "0 to 4 or 6".
-inline const char *classNumbersText() {
-    static char text[64];
-    if (text[0] != 0) return text;
+struct ClassNumbers {
+    char text[64];
+};
+inline constexpr ClassNumbers ClassNumbersText = [] {
+    ClassNumbers out{};
     bool is[ClassLimit + 1] = {};
     for (const KindRow &k : Kinds) is[k.cls] = true;
-    size_t len = 0;
+    int len = 0;
+    auto put = [&](const char *t) {
+        while (*t != 0) out.text[len++] = *t++;
+    };
+    auto number = [&](int v) {
+        char digits[4] = {};
+        int n = 0;
+        do digits[n++] = static_cast<char>('0' + v % 10);
+        while ((v /= 10) > 0);
+        while (n > 0) out.text[len++] = digits[--n];
+    };
     for (int c = 0; c < ClassLimit; ++c) {
         if (!is[c] || (c > 0 && is[c - 1])) continue;
         int last = c;
         while (is[last + 1]) ++last;
-        const char *sep = len == 0 ? "" : " or ";
-        len += static_cast<size_t>(last > c ? snprintf(text + len, sizeof text - len, "%s%d to %d", sep, c, last)
-                                            : snprintf(text + len, sizeof text - len, "%s%d", sep, c));
+        if (len > 0) put(" or ");
+        number(c);
+        if (last > c) put(" to "), number(last);
     }
-    return text;
-}
+    return out;
+}();
+constexpr const char *classNumbersText() { return ClassNumbersText.text; }
