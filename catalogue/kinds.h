@@ -86,6 +86,7 @@ struct KindRow {
     bool traced;                   // a match prints " 0 <text>", the text as its step's table holds it
     int16_t (*slots)(int row, SlotFacts facts);  // the slots an item takes
     int16_t (*status)(int row, bool rear);       // the status of its slot
+    int16_t tonsRow;               // the row whose slots follow the tons (the XL Engine's), -1 for none
     FlagRule flag;                 // the record flag one of its rows sets
     KindMarker marker;             // in the picture
     bool mtfNamed;                 // unit files name its rows (mtfnames.h)
@@ -94,19 +95,19 @@ struct KindRow {
 // Rows in ItemKind order, so that row kind - 1 describes a kind.
 inline constexpr KindRow Kinds[NumKinds] = {
     //  kind                    class           place  message name           plural           counted                key             rows       text           continued  traced  slots           status
-    //      record flag                                                              picture marker                       unit files
+    //   tons row     record flag                                                        picture marker                unit files
     {ItemKind::Weapon,       ClassWeapon,    1,     "weapon",              "weapons",       "weapons",             "weapon",       Weaps,     weaponText,    true,      false,  weaponSlots,    rearFlag,
-         NoFlag,                                                                 {"#c62828", "#ffffff", "W"},         true},
+         -1,          NoFlag,                                                            {"#c62828", "#ffffff", "W"},  true},
     {ItemKind::Ammunition,   ClassAmmo,      2,     "ammunition",          "ammunition",    "ammunition",          "ammunition",   Ammos,     ammoText,      true,      false,  oneSlot,        shots,
-         NoFlag,                                                                 {"#b45309", "#ffffff", "A"},         true},
+         -1,          NoFlag,                                                            {"#b45309", "#ffffff", "A"},  true},
     {ItemKind::Gear,         ClassEquipment, 3,     "equipment",           "equipment",     "equipment",           "equipment",    Equips,    equipmentText, true,      false,  equipmentSlots, noStatus,
-         {EquipCASE, CaseTypeCode, CaseLocationsTypeCode, "a CASE slot"},        {"#1565c0", "#ffffff", "E"},         true},
+         -1,          {EquipCASE, CaseTypeCode, CaseLocationsTypeCode, "a CASE slot"},   {"#1565c0", "#ffffff", "E"},  true},
     {ItemKind::Fixed,        ClassActuator,  0,     "actuator",            "actuators",     "actuators",           "actuator",     Acts,      actuatorText,  false,     false,  fixedSlots,     noStatus,
-         {ActXLEngine, HatchetTypeCode, -1, "an XL Engine slot"},                {"#616161", "#ffffff", "S"},         true},
+         ActXLEngine, {ActXLEngine, HatchetTypeCode, -1, "an XL Engine slot"},           {"#616161", "#ffffff", "S"},  true},
     {ItemKind::NullSlot,     ClassNull,      4,     "empty or structural", "empty slots",   "empty or structural", "empty",        Nulls,     nullText,      false,     false,  oneSlot,        noStatus,
-         NoFlag,                                                                 {"#ffffff", "#000000", ""},          true},
+         -1,          NoFlag,                                                            {"#ffffff", "#000000", ""},   true},
     {ItemKind::Continuation, ClassContinue,  5,     "continuation",        "continuations", "continuations",       "continuation", Continues, continueText,  true,      true,   oneSlot,        noStatus,
-         NoFlag,                                                                 {"#8e24aa", "#ffffff", "+"},         false},
+         -1,          NoFlag,                                                            {"#8e24aa", "#ffffff", "+"},  false},
 };
 static_assert(Kinds[static_cast<int>(ItemKind::Continuation) - 1].kind == ItemKind::Continuation);
 
@@ -145,13 +146,16 @@ constexpr int MaxKindRows = [] {
     return most;
 }();
 
-// Every flag rule's row stands within its kind's table, with its codes.
+// Every flag rule's row stands within its kind's table, with its codes, and
+// so does every tons row.
 constexpr bool flagsInRange() {
     for (const KindRow &k : Kinds)
-        if (k.flag.row >= k.rows || (k.flag.row >= 0 && (k.flag.type < 0 || k.flag.slot == nullptr))) return false;
+        if (k.flag.row >= k.rows || (k.flag.row >= 0 && (k.flag.type < 0 || k.flag.slot == nullptr)) ||
+            k.tonsRow >= k.rows)
+            return false;
     return true;
 }
-static_assert(flagsInRange(), "a flag's row within its kind's table, with its type code and slot");
+static_assert(flagsInRange(), "flag and tons rows within their kind's table, a flag with its type code and slot");
 
 // The row of a kind; nullptr for None.
 constexpr const KindRow *kindRow(ItemKind kind) {

@@ -112,28 +112,30 @@ void typeCodes(Work &w, const FlagSlots &slots) {
     }
 }
 
-// The tons whose low byte is the file's that give an XL Engine slot its
-// size, nearest to the file's first, into w.tons: for the first slot whose
-// size some tons give. Every XL Engine slot before it is reported and
-// marked in `reported`.
-void xlTons(Work &w, bool reported[NumLocations][MaxSlots]) {
+// The tons whose low byte is the file's that give a slot of a tons row (the
+// XL Engine's) its size by its kind's rule, nearest to the file's first,
+// into w.tons: for the first such slot whose size some tons give. Every such
+// slot before it is reported and marked in `reported`.
+void tonsOfSlots(Work &w, bool reported[NumLocations][MaxSlots]) {
     const MechFileView &v = *w.v;
     for (int loc = 0; loc < NumLocations; ++loc)
         for (int j = 0; j < v.slots[loc]; ++j) {
-            if (v.slot[loc][j].Class != ClassActuator || v.slot[loc][j].Type != ActXLEngine) continue;
-            int xlSize = v.slot[loc][j].Size;
+            const MechSlot &s = v.slot[loc][j];
+            const KindRow &kind = *classRow(s.Class);
+            if (kind.tonsRow < 0 || s.Type != kind.tonsRow) continue;
             for (int k = 0; k <= 128; ++k)
                 for (int sign : {1, -1}) {
                     int tons = v.tons + sign * 256 * k;
                     if (tons < -32768 || tons > 32767) continue;
-                    if ((xlEngineSlots(static_cast<int16_t>(tons)) & 0xFF) == xlSize) {
+                    const SlotFacts facts = {static_cast<int16_t>(tons), static_cast<int16_t>(w.heatSinkType)};
+                    if ((kind.slots(s.Type, facts) & 0xFF) == s.Size) {
                         w.tons = static_cast<int16_t>(tons);
                         return;
                     }
                 }
             problem(w, slotOffset(w, loc, j) + 2,
-                    "size %d of the 'XL Engine' slot in %s cannot be expressed on a sheet (no tons whose low "
-                    "byte is %d give it)", xlSize, locationCode(loc), v.tons);
+                    "size %d of the '%s' slot in %s cannot be expressed on a sheet (no tons whose low "
+                    "byte is %d give it)", s.Size, slotText(s), locationCode(loc), v.tons);
             reported[loc][j] = true;
         }
 }
@@ -213,14 +215,14 @@ void nameAndCode(Work &w, std::string *code, std::string *name) {
 }
 
 // Checks every slot against what a sheet line gives, and keeps those that
-// one does; finds the tons that give the XL Engine slots their size.
+// one does; finds the tons that give the slots of a tons row their size.
 void checkSlots(Work &w) {
     const MechFileView &v = *w.v;
     const ItemLines &items = w.items;
     w.heatSinkType = v.types[TypeHeatSink] != 0 ? 1 : 0;
     w.tons = v.tons;
-    bool noTons[NumLocations][MaxSlots] = {};  // XL Engine slots already reported
-    xlTons(w, noTons);
+    bool noTons[NumLocations][MaxSlots] = {};  // slots of a tons row already reported
+    tonsOfSlots(w, noTons);
     for (int loc = 0; loc < NumLocations; ++loc) {
         int latest = kindAt(0)->cls;  // the class of the latest kind so far
         for (int j = 0; j < v.slots[loc]; ++j) checkSlot(w, items, loc, j, noTons[loc][j], &latest);
