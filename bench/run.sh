@@ -25,8 +25,9 @@ lines() {
   { header; printf '%s\n' "$2"; awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) print "filler line of a sheet" }'; printf '\n\n\n'; tail -n 80 kestrel.mep; } > "skip$1.mep"
 }
 
+# Status 2 is a file written with a warning, as for the worst sheet.
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | awk '/Collected/ {print $4}'
+  { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || [ $? -eq 2 ]; } | awk '/Collected/ {print $4}'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -113,7 +114,7 @@ awk -v s="$start" -v e="$end" 'BEGIN { printf "   2000 sheets in %.3f s: %.0f sh
 mkdir -p mtf/sheets mtf/units mtf/sheets-out mtf/units-out
 for i in $(seq 1000); do
   sed "2s/KTR-5S/K$i/" kestrel.mep > "mtf/sheets/s$i.mep"
-  sed "s/^model:KTR-5S/model:K$i/" "$root/examples/kestrel.mtf" > "mtf/units/u$i.mtf"
+  sed "s/^model:KTR-5S/model:K-$i/" "$root/examples/kestrel.mtf" > "mtf/units/u$i.mtf"
 done
 rate() {
   local from=$1 start end
@@ -128,6 +129,15 @@ printf '   1000 sheets in %.3f s: %d sheets per second\n' "$sheetTime" "$sheetRa
 awk -v t="$unitTime" -v r="$unitRate" -v s="$sheetRate" \
   'BEGIN { printf "   1000 MTF units in %.3f s: %d units per second, ratio %.2f\n", t, r, r / s }'
 tail -n 1 mtf/units.log | sed 's/^/   /'
+# A unit whose chassis is megabytes long: its name is fitted to the sheet's
+# line in time linear in its length.
+for mb in 1 3; do
+  { printf 'chassis:'; head -c $((mb << 20)) /dev/zero | tr '\0' K; printf '\n'; tail -n +2 "$root/examples/kestrel.mtf"; } > "mtf/long$mb.mtf"
+  start=$(date +%s.%N)
+  "$root/build/mtf2mep" "mtf/long$mb.mtf" > /dev/null 2>&1 || [ $? -eq 2 ]
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" -v mb="$mb" 'BEGIN { printf "   an MTF unit with a %d MB chassis: %.3f s\n", mb, e - s }'
+done
 
 echo
 echo "5. the page in headless Chromium: its size, opening it, and a batch in it beside mepbatch"
