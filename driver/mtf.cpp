@@ -108,7 +108,7 @@ int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std:
     consoleRestore(caller);
     if (status != 0) {
         differences->push_back(formatString("the unit does not convert back (%s)",
-                                            error.line > 0 ? error.why : "its sheet is refused"));
+                                            error.line > 0 ? error.why.c_str() : "its sheet is refused"));
         return 1;
     }
     std::unique_ptr<MechFileView> again(new MechFileView());
