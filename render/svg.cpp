@@ -44,7 +44,7 @@ constexpr int SpanNumGap = 2;  // a sheet's slot numbers stand this much further
 constexpr int PanelTitleY = 15, PanelRowsTop = 30;
 constexpr int TypeColW = 149;       // two columns of eight type codes beside the head
 constexpr int KeyColumns = 2, KeyColW = 149;  // the key's columns beside the head
-constexpr int KeySigns = 4;                   // its entries after the kinds'
+constexpr int KeySigns = 4;                   // its entries after the kinds' (and the mark of a line not recognised)
 static_assert(colX(0) + KeyColumns * KeyColW <= colX(2), "the key stands clear of the head");
 constexpr int WeaponsPerColumn = 14, WeaponColW = 253;  // 42 places for at most 40 weapons
 constexpr int WeaponNumX = 18, WeaponTextX = 24, WeaponPlaceX = 150;
@@ -428,15 +428,14 @@ void locationBox(Svg &svg, const MechFileView &v, const SheetSlots *sheet, int l
 }
 
 // The key; `unrecognised` when the picture marks a sheet's line not
-// recognised, whose mark it explains too (in columns of six, then).
+// recognised, whose mark it explains too.
 int keyPanel(Svg &svg, int y, bool unrecognised) {
     int x = colX(0);
-    const int rows = unrecognised ? 6 : 5;
     svg.open(" class=\"key\"");
     svg.text(x, y + PanelTitleY, TitleSize, " font-weight=\"bold\"", "Key");
-    // The entries in columns as long as the kinds need: a marker for each
-    // kind, then the other signs.
-    constexpr int rows = (NumKinds + KeySigns + KeyColumns - 1) / KeyColumns;
+    // The entries in columns as long as they need: a marker for each kind,
+    // then the other signs, and the mark of a line not recognised.
+    const int rows = (NumKinds + KeySigns + (unrecognised ? 1 : 0) + KeyColumns - 1) / KeyColumns;
     int i = 0, kx = 0, ky = 0;
     auto next = [&] {
         ky = y + PanelRowsTop + (i % rows) * RowH, kx = x + (i / rows) * KeyColW;
