@@ -54,6 +54,11 @@ Sheet notPlaced() {
     return s;
 }
 
+// `text` with its first line, which no program reads, replaced by `title`.
+std::string titled(std::string text, const std::string &title) {
+    return text.replace(0, text.find_first_of("\r\n"), title);
+}
+
 Sheet withName(const std::string &name) {
     Sheet s;
     s.name = name;
@@ -131,6 +136,11 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
         // Its critical lines would each be "not placed": one line says what the file is instead.
         {"an MTF unit under a sheet's name", readFile(Examples + "/kestrel.mtf"), ":KTR-5S.mec",
          "it is an MTF unit, not a design sheet: mtf2mep converts it", 2},
+        // A whole sheet is a sheet, whatever its first line says.
+        {"a whole sheet titled as an old unit begins", titled(example(), "Version:1.0"), "KTR-5S.mec", "", 0},
+        {"a whole sheet titled as a unit begins", titled(example(), "chassis:Kestrel Striker"), "KTR-5S.mec", "", 0},
+        {"a sheet titled as a unit begins, lines not placed", titled(notPlaced().text(), "chassis:Alpha"), "AB-1.mec",
+         "3 critical lines recognised but not placed, at sheet lines 40, 41 and 54", 2},
         {"a count line cut to its 19 characters loses nothing",
          exampleWithLine(35, "Notes: 2" + std::string(30, ' ') + "x"), "KTR-5S.mec",
          "line 35 is too long; kept the first 19 characters", 0},
