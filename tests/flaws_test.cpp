@@ -203,6 +203,25 @@ TEST(Flaws, ASheetThatCannotBeReadFailsEverywhere) {
     }
 }
 
+// A code that names no file of the output folder: mep2mec and mepbatch write
+// nothing, and mepcheck, which reads the sheet as they do, says so alike.
+TEST(Flaws, ACodeThatNamesNoFileFailsEverywhere) {
+    ScratchDir dir;
+    writeFile(dir.file("s.mep"), exampleWithLine(2, "Mech ../KTR Kestrel Striker"));
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+    for (const char *program : {MEP2MEC_BINARY, MEPBATCH_BINARY, MEPCHECK_BINARY}) {
+        const std::string name = strrchr(program, '/') + 1;
+        const std::string command =
+            std::string("'") + program + "' " + (program == std::string(MEPBATCH_BINARY) ? "-o out s.mep" : "s");
+        RunResult r = runIn(dir.path, command);
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(lastLine(r.err), name + ": design code '../KTR' holds '/'; no file written outside the output directory")
+            << name << "\n" << r.err;
+        EXPECT_EQ(listDir(dir.file("out")), std::vector<std::string>{}) << name;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"out", "s.mep"})) << name;
+    }
+}
+
 // The sheet `bytes` read from memory as the page reads it, its lines and
 // warnings dropped; gives the run's flaws.
 SheetFlaws flawsOf(const std::string &bytes) {
