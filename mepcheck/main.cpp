@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "driver/check.h"
 #include "driver/run.h"
+#include "output/writer.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ const ProgramHelp Help = {
     "gets the nearest catalogue text and what differs. Status 0 when every line\n"
     "was recognised and the sheet looks whole, 2 when some line was not\n"
     "recognised or placed or the sheet has a flaw it warns of (it ends early, it\n"
-    "is not text, the code is empty), 1 when the sheet cannot be read.\n"};
+    "is not text, the code is empty), 1 when the sheet cannot be read or its\n"
+    "code names no file mep2mec could write (it holds '/').\n"};
 
 }  // namespace
 
@@ -42,5 +44,7 @@ int main(int argc, char **argv) {
     checkDesign(run, &checked);
     for (const CheckLine &line : checked.lines) printf("%s\n", line.text.c_str());
     for (const std::string &line : checked.summary) printf("%s\n", line.c_str());
+    // A code that names no file of the output folder: mep2mec writes nothing.
+    if (refusedCode(run.mech.Code)) return finishProgram(1);
     return finishProgram(checked.status);
 }
