@@ -216,7 +216,8 @@ struct FileOutcome {
 // whether its file was written or not; "failed" for a file not written
 // whose code is empty (the file would have no name: "nocode") or that was
 // not written (`whyNot`);
-// then "losses" (an MTF unit lost something), "unrecognised" (critical
+// then "warnings" for an MTF unit read as a sheet (the programs' one line
+// says what it is), "losses" (an MTF unit lost something), "unrecognised" (critical
 // lines not recognised), "warnings" (whatever else the programs warn of as
 // maybe missing from the file: see mayBeMissing) and "converted".
 FileOutcome outcomeOf(bool read, const char *unreadWhy, bool written, const char *whyNot, const SheetFlaws &f,
@@ -237,6 +238,8 @@ FileOutcome outcomeOf(bool read, const char *unreadWhy, bool written, const char
         o.kind = "failed";
         o.why = f.emptyCode ? "nocode" : whyNot;
         o.file = false;
+    } else if (f.mtfUnit) {
+        o.kind = "warnings";  // its lines read as a sheet's say nothing of use
     } else if (losses.any()) {
         o.kind = "losses";
     } else if (f.unrecognised > 0) {
