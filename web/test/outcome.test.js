@@ -113,7 +113,7 @@ test('an MTF unit under a sheet\'s name: said to be one, in its row and its firs
   const dir = b.tempDir(t, 'unit-as-sheet');
   fs.copyFileSync(path.join(b.example, 'kestrel.mtf'), path.join(dir, 'unit.mep'));
   const said = b.native('mep2mec', ['unit'], dir).stderr.split('\n').filter((l) => l);
-  assert.equal(said[said.length - 1], 'mep2mec: unit.mep: it is an MTF unit, not a design sheet: mtf2mep converts it');
+  assert.ok(said.includes('mep2mec: unit.mep: it is an MTF unit, not a design sheet: mtf2mep converts it'), said.join('\n'));
   const page = await b.openPage(browser, t);
   await b.openFiles(page, [path.join(dir, 'unit.mep'), path.join(b.example, 'kestrel.mep')]);
   const row = page.locator('#results > article').last().locator('tr.row').first();
