@@ -171,7 +171,7 @@ void completeRecord(Conversion *run) {
     decodeHeader(&run->mech, run->lines);
     // An MTF unit read as a sheet has one warning line saying what it is
     // (see flawWarning), not one for each of its lines that finds no place.
-    allocCrits(&run->mech, run->registry, &run->placement, beginsAsUnit(run->sheet.head, run->sheet.headLen));
+    allocCrits(&run->mech, run->registry, &run->placement, readsAsUnit(*run));
     // The weapon count, then ">count" of each location's slots, each on its line.
     char counts[24 * (1 + NumLocations)];
     char *at = putDecimal(counts, listOf(run->registry, ItemKind::Weapon).count);

@@ -37,7 +37,7 @@ struct SheetOutcome {
 struct SheetFlaws {
     bool empty;            // not one byte of input before its end or a Ctrl-Z
     bool mechFile;         // the input begins as a mech file does
-    bool mtfUnit;          // the input begins as an MTF unit does ("chassis:" or "Version:")
+    bool mtfUnit;          // the input is an MTF unit (readsAsUnit)
     long nulLine;          // a line holding a NUL byte, or 0
     bool nulAfterCtrlZ;    // a NUL byte among the bytes after a Ctrl-Z that ended the input
     long lines;            // the last line the run read that holds input (at most lastCrit), 0 when none does
@@ -135,6 +135,13 @@ int readDesign(Conversion *run);
 
 // Fills run->flaws from a read, classified and completed sheet.
 void judgeSheet(Conversion *run);
+
+// True when what `run` read is an MTF unit, not a sheet: it begins as one
+// (beginsAsUnit) and reads as no whole sheet (it ends before its last
+// critical line, a critical line was not recognised, or the code is empty).
+// A whole sheet whose first line, which nothing reads, begins as a unit's is
+// a sheet. Known once the header is decoded, before the slots are allocated.
+bool readsAsUnit(const Conversion &run);
 
 // Prints the sheet's warning line on standard error when it has flaws:
 // "<program>: NAME.mep: " and flawWarning's text.

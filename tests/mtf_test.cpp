@@ -924,7 +924,11 @@ TEST(MtfSheet, HeaderValues) {
         {"Era:3055", "Era:3050", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 2); }, {}},
         {"Era:3055", "Era:3054", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 2); }, {}},
         {"Era:3055", "Era:3150", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 3); }, {}},
-        {"Era:3055", "Source:none", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 0); }, {}},
+        // An Inner Sphere unit's tech base comes from its year: without one it is 0, and said.
+        {"Era:3055", "Source:none", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 0); },
+         {"line 5: an Inner Sphere unit without 'Era:': no year gives its tech base, so it gets tech base 0"}},
+        {"Era:3055", "Era:unknown", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 0); },
+         {"line 6: the era 'unknown' is no year: no year gives the unit's tech base, so it gets tech base 0"}},
         {"TechBase:Inner Sphere", "TechBase:Mixed (IS Chassis)",
          [](const SheetDescription &d) {
              EXPECT_EQ(d.techBase, 0);
