@@ -46,6 +46,7 @@ void judgeSheet(Conversion *run) {
     f.nulLine = in.nulLine;
     f.nulAfterCtrlZ = in.nulAfterCtrlZ;
     f.firstCrit = run->lines.firstCrit;
+    f.valueCut = run->lines.cutValueLine;
     f.lastCrit = f.firstCrit + CritLines - 1;
     f.cut = in.lastLine < f.lastCrit;
     f.ctrlZLine = in.ctrlZLine;

@@ -44,6 +44,7 @@ char *headerBuffer(SheetLines &l, int line) {
 // The header and the location lines, up to the count line.
 void readHeader(Conversion *run) {
     SheetLines &l = run->lines;
+    l.cutValueLine = 0;
     for (int line = TitleLine; line < FirstLocationLine; ++line) {
         char *buffer = headerBuffer(l, line);
         if (buffer == nullptr) {
@@ -51,12 +52,16 @@ void readHeader(Conversion *run) {
             continue;
         }
         int len = readString(buffer, LineSize, &run->sheet);
+        if (run->sheet.cutHeldText && l.cutValueLine == 0) l.cutValueLine = line;
         if (line == NameLine) {
             l.nameLen = len - 1;
             memcpy(l.NameRead, l.Name, sizeof l.NameRead);
         }
     }
-    for (auto &line : l.Location) readLine(run, line);
+    for (auto &line : l.Location) {
+        readLine(run, line);
+        if (run->sheet.cutHeldText && l.cutValueLine == 0) l.cutValueLine = run->sheet.line - 1;
+    }
 }
 
 // Armour entries and structure values from the location lines, as the

@@ -50,6 +50,7 @@ struct SheetFlaws {
     int notPlaced;         // critical lines recognised but not placed in the record
     int16_t notPlacedRows[CritLines];     // their rows (sheet line firstCrit + row), in sheet order
     int notListed;         // weapons past the weapon list's last entry: placed, but never fired
+    long valueCut;         // a header or location line cut where more than blanks followed (its line), or 0
     int unrecognised;      // critical lines not recognised (see isRecognised)
     int16_t unrecognisedRows[CritLines];  // their rows, in sheet order
 };
@@ -64,9 +65,12 @@ bool hasFlaws(const SheetFlaws &f);
 
 // True when a file written from the sheet may be missing something, so the
 // run that wrote it ends with status 2: the sheet has flaws (hasFlaws), a
-// critical line that is not blank was not recognised, or a weapon was left
-// out of the weapon list (each with the warning of its own).
-inline bool mayBeMissing(const SheetFlaws &f) { return hasFlaws(f) || f.unrecognised > 0 || f.notListed > 0; }
+// critical line that is not blank was not recognised, a weapon was left out
+// of the weapon list, or a line the header's values come from lost text to
+// its width (each with the warning of its own).
+inline bool mayBeMissing(const SheetFlaws &f) {
+    return hasFlaws(f) || f.unrecognised > 0 || f.notListed > 0 || f.valueCut != 0;
+}
 
 // What the warning line of a sheet with flaws says after the sheet's name:
 // "the sheet ends at line 30, before its 78 critical lines; ...", most
@@ -84,6 +88,7 @@ struct SheetLines {
     char NameRead[LineSize];  // the name line as read; the decoders cut Name in place
     int nameLen;    // length of the name line as read
     long firstCrit; // sheet line of the first critical line
+    long cutValueLine;  // the first header or location line cut where more than blanks followed, or 0
 };
 
 // One run's state, owned by its caller (it is large: keep it static or on

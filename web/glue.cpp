@@ -182,6 +182,7 @@ void flawsTo(JsonText *j, const char *key, const SheetFlaws &f, const SheetOutco
     jsonBool(j, "mechFile", f.mechFile);
     jsonBool(j, "mtfUnit", f.mtfUnit);
     jsonNumber(j, "notListed", f.notListed);
+    jsonNumber(j, "valueCut", f.valueCut);
     jsonNumber(j, "nulLine", f.nulLine);
     jsonNumber(j, "lines", f.lines);
     jsonNumber(j, "firstCrit", f.firstCrit);
