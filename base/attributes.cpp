@@ -59,6 +59,8 @@ ssize_t readAttribute(int fd, const char *name, unsigned char *value, size_t siz
 
 bool unsupported(int err) { return err == ENOTSUP || err == ENOSYS; }
 
+// Records the attribute that could not be copied and why; gives 1, the
+// status of a failed step, as every helper that records a failure does.
 int fail(AttributeFailure *failure, const char *name, int err) {
     snprintf(failure->name, sizeof failure->name, "%s", name);
     failure->err = err;

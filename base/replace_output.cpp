@@ -1,12 +1,78 @@
-// What the safe replace does the same on every system: the line of a failed
-// replace, and the output file of a program's -o, by the platform layer.
+// What the safe replace does the same on every system: the pending list, the
+// temporary file's name, its writing, the line of a failed replace, and the
+// output file of a program's -o, by the platform layer.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/console.h"
 #include "base/os.h"
 #include "base/replace.h"
+#include "base/replace_parts.h"
+
+void holdPending(PendingFiles &pending, const Replacement *r) {
+    pending.entry[pending.count] = r;
+    pending.count = pending.count + 1;
+}
+
+bool releasePending(PendingFiles &pending, const Replacement *r) {
+    for (int i = 0; i < pending.count; ++i) {
+        if (pending.entry[i] != r) continue;
+        pending.entry[i] = pending.entry[pending.count - 1];
+        pending.count = pending.count - 1;
+        return true;
+    }
+    return false;
+}
+
+void startReplacement(Replacement *r, int dir, const char *target) {
+    r->dir = dir;
+    r->out = nullptr;
+    snprintf(r->target, sizeof r->target, "%s", target);
+    r->temporary[0] = 0;
+}
+
+void nameTemporary(Replacement *r, size_t keep, const unsigned char noise[8]) {
+    static const char Alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    char suffix[9];
+    for (int i = 0; i < 8; ++i) suffix[i] = Alphabet[noise[i] % (sizeof Alphabet - 1)];
+    suffix[8] = 0;
+    snprintf(r->temporary, sizeof r->temporary, ".%.*s.%s.tmp", static_cast<int>(keep), r->target, suffix);
+}
+
+size_t keptOfTarget(const Replacement *r, size_t limit) {
+    size_t len = strlen(r->target);
+    return len < limit - TemporaryAround ? len : limit - TemporaryAround;
+}
+
+bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, bool (*durable)(FILE *out, int *err),
+                    const char **failed, int *err) {
+    *failed = nullptr;
+    if (fwrite(bytes, 1, len, r->out) != len || fflush(r->out) != 0) {
+        *failed = "write";
+        *err = errno;
+    } else if (durable != nullptr && !durable(r->out, err)) {
+        *failed = "write";
+    }
+    if (fclose(r->out) != 0 && *failed == nullptr) {
+        *failed = "write";
+        *err = errno;
+    }
+    r->out = nullptr;
+    return *failed == nullptr;
+}
+
+int failReplacement(Replacement *r, const char *failed, int err) {
+    bool left = abandonReplace(r);
+    reportReplaceFailure(r, failed, err != 0 ? err : EIO, left);
+    return 1;
+}
+
+void closeTemporary(Replacement *r) {
+    if (r->out != nullptr) fclose(r->out);
+    r->out = nullptr;
+}
 
 void reportReplaceFailure(const Replacement *r, const char *failed, int err, bool left) {
     if (left)
