@@ -49,8 +49,9 @@ int rearSearch(int number, const char *text, int match) {
         if (match >= 0) consolePrint(match, "%d >%s<\r\n", number, text);
         return match;
     }
-    // "<number> >" text "<", the start of both lines.
-    char lead[24 + MaxText];
+    // "<number> >" text "<", the start of both lines; copied whole at its
+    // fixed size, the next piece written over what lies past its end.
+    char lead[24 + MaxText] = {};
     char *end = putBytes(putBytes(putDecimal(lead, number), " >", 2), text, textLen);
     *end++ = '<';
     const size_t leadLen = static_cast<size_t>(end - lead);
@@ -58,7 +59,8 @@ int rearSearch(int number, const char *text, int match) {
     char lines[Weaps * LineRoom];
     char *at = lines;
     for (int row = 0; row < rows; ++row) {
-        at = putBytes(at, lead, leadLen);
+        memcpy(at, lead, sizeof lead);
+        at += leadLen;
         *at++ = '>';
         at = putBytes(at, RearText[row], RearTextLen);
         at = putBytes(at, "<\r\n", 3);
