@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// The process's environment, "NAME=value" entries up to a null one, as the C
+// library keeps it (what getenv reads).
+char **osEnvironment();
+
 // Makes the process safe to run in any surroundings (see startProgram in
 // base/program.h): on POSIX descriptors 0, 1 and 2 made open and SIGPIPE and
 // SIGXFSZ ignored; on Windows standard input and output in binary mode, so

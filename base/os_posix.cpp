@@ -60,6 +60,8 @@ void osStartProcess() {
 
 char **osArguments(int, char **argv) { return argv; }
 
+char **osEnvironment() { return environ; }
+
 bool osStdoutIsTerminal() { return StdoutTerminal >= 0 ? StdoutTerminal == 1 : isatty(STDOUT_FILENO) == 1; }
 
 // The terminal takes ANSI sequences; the 16 console colours are black, blue,

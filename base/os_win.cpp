@@ -358,3 +358,5 @@ const char *osRefusedCode(const char *code) {
 std::string osCodeFileName(const char *code, const char *suffix) {
     return dosText(code, strlen(code)) + suffix;
 }
+
+char **osEnvironment() { return _environ; }
