@@ -12,6 +12,7 @@
 
 #include "base/attributes.h"
 #include "base/console.h"
+#include "base/formatter.h"
 
 namespace {
 
@@ -66,7 +67,14 @@ int createTemporary(Replacement *r) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[9];
         randomSuffix(suffix);
-        snprintf(r->temporary, sizeof r->temporary, ".%.*s.%s.tmp", static_cast<int>(keep), r->target, suffix);
+        // ".<target cut to keep>.<suffix>.tmp", which fits: keep + Around <= NAME_MAX.
+        char *at = r->temporary;
+        *at++ = '.';
+        at = putBytes(at, r->target, keep);
+        *at++ = '.';
+        at = putBytes(at, suffix, 8);
+        at = putBytes(at, ".tmp", 4);
+        *at = 0;
         int fd = openat(r->dir, r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno == EEXIST) {
             if (fd >= 0) return fd;
@@ -88,10 +96,14 @@ int createTemporary(Replacement *r) {
     return -1;
 }
 
-// The process's umask, which only setting it can read.
-mode_t currentUmask() {
-    mode_t mask = umask(0);
-    umask(mask);
+// The process's umask, which only setting it can read; no program of the
+// project changes it, so it is asked once, at the first replace.
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        mode_t was = umask(0);
+        umask(was);
+        return was;
+    }();
     return mask;
 }
 
@@ -130,7 +142,7 @@ mode_t keptMode(const struct stat &old, bool groupKept, bool hasAccessList) {
 // bits, which widen it last. `from` is the file replaced, open, or -1 for a
 // new file. Gives 0, or 1 after one line on standard error.
 int protectTemporary(Replacement *r, int fd, int from, const struct stat &old) {
-    mode_t mask = currentUmask();
+    mode_t mask = processUmask();
     int err = 0;
     if ((mask & 0600) != 0 && fchmod(fd, 0600) != 0) err = errno;  // the owner may set attributes
     if (from < 0) {
@@ -179,20 +191,38 @@ bool releasePending(const Replacement *r) {
     return false;
 }
 
+// Writes all `len` bytes to `fd`, as many calls as the system takes; gives
+// 0, or -1 with errno set.
+int writeAll(int fd, const unsigned char *bytes, size_t len) {
+    while (len > 0) {
+        ssize_t n = write(fd, bytes, len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) {
+            errno = EIO;  // not expected of a file: no progress is an error
+            return -1;
+        }
+        bytes += n;
+        len -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 // Writes and closes the temporary file, synced when `sync`; on failure says
 // which step failed and why.
 bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, bool sync, const char **failed,
                     int *err) {
     *failed = nullptr;
-    if (fwrite(bytes, 1, len, r->out) != len || fflush(r->out) != 0 || (sync && fsync(fileno(r->out)) != 0)) {
+    if (writeAll(r->fd, bytes, len) != 0 || (sync && fsync(r->fd) != 0)) {
         *failed = "write";
         *err = errno;
     }
-    if (fclose(r->out) != 0 && *failed == nullptr) {
+    // A file system may report a write's failure only at the close.
+    if (close(r->fd) != 0 && *failed == nullptr) {
         *failed = "write";
         *err = errno;
     }
-    r->out = nullptr;
+    r->fd = -1;
     return *failed == nullptr;
 }
 
@@ -258,8 +288,8 @@ const char *nodeKind(mode_t mode) {
 
 int beginReplace(Replacement *r, int dir, const char *target) {
     r->dir = dir;
-    r->out = nullptr;
-    snprintf(r->target, sizeof r->target, "%s", target);
+    r->fd = -1;
+    copyText(r->target, sizeof r->target, target);
     r->temporary[0] = 0;
 
     struct stat old, folder;
@@ -305,14 +335,12 @@ int beginReplace(Replacement *r, int dir, const char *target) {
     // The new file keeps the protection of the one it replaces.
     int status = protectTemporary(r, fd, from, old);
     if (from >= 0) close(from);
-    if (status == 0) r->out = fdopen(fd, "wb");
-    if (r->out == nullptr) {
-        err = errno;
+    if (status != 0) {
         close(fd);
-        bool left = abandonReplace(r);
-        if (status == 0) reportReplaceFailure(r, "create", err, left);
+        abandonReplace(r);
         return 1;
     }
+    r->fd = fd;
     return 0;
 }
 
@@ -382,8 +410,8 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done, void (
 }
 
 bool abandonReplace(Replacement *r) {
-    if (r->out != nullptr) fclose(r->out);
-    r->out = nullptr;
+    if (r->fd >= 0) close(r->fd);
+    r->fd = -1;
     sigset_t mask;
     blockSignals(&mask);
     int err = errno;

@@ -4,10 +4,13 @@
 #pragma once
 
 struct Fault {
-    // "create" (openat with O_CREAT), "fdopen", "fwrite", "fflush", "fclose",
-    // "fsync" (the next one, of a file or a folder), "fsync folder", "syncfs",
-    // "rename", "read"; "fifo for PATH", "device for PATH": PATH replaced by
-    // a FIFO, or a link to a device, just before it is opened for reading
+    // "create" (openat with O_CREAT), "fchmod", "write" (of a file, not of
+    // the standard streams), "short write" (the next write of a file takes
+    // half its bytes, and the one after fails), "close" (of a file open for
+    // writing), "fsync" (the next one, of a file or a folder), "fsync
+    // folder", "syncfs", "rename", "read"; "fifo for PATH", "device for
+    // PATH": PATH replaced by a FIFO, or a link to a device, just before it
+    // is opened for reading
     const char *call;
     int errnum;
 };
