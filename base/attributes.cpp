@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 #include <fcntl.h>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -69,12 +69,12 @@ int fail(AttributeFailure *failure, const char *name, int err) {
 
 int copyAttributes(int from, int to, bool groupKept, bool *hasAccessList, AttributeFailure *failure) {
     // The system's own limits: 64 KiB of names, 64 KiB a value; on the heap,
-    // each copy its own.
+    // each copy its own, left unfilled (the calls fill what they give).
     constexpr size_t Limit = 1 << 16;
-    std::vector<char> nameBuffer(Limit);
-    std::vector<unsigned char> valueBuffer(Limit), heldBuffer(Limit);
-    char *names = nameBuffer.data();
-    unsigned char *value = valueBuffer.data(), *held = heldBuffer.data();
+    std::unique_ptr<char[]> nameBuffer(new char[Limit]);
+    std::unique_ptr<unsigned char[]> valueBuffer(new unsigned char[Limit]), heldBuffer(new unsigned char[Limit]);
+    char *names = nameBuffer.get();
+    unsigned char *value = valueBuffer.get(), *held = heldBuffer.get();
     *hasAccessList = false;
     ssize_t n = listAttributes(from, names, Limit);
     if (n < 0 && !unsupported(errno)) return fail(failure, "(the list of attributes)", errno);
