@@ -1,6 +1,7 @@
 // Starts a program N times in a row, each run waited for, its output
 // discarded, and prints the wall time of all N runs in seconds and the
-// largest peak memory of any run in KiB.
+// largest peak memory of any run in KiB. A run must end with status 0, or 2
+// (written, with something warned of: the worst case's unmatched lines).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -28,7 +29,7 @@ int main(int argc, char **argv) {
         pid_t pid;
         int status;
         if (posix_spawn(&pid, argv[2], &actions, nullptr, argv + 2, environ) != 0 || waitpid(pid, &status, 0) < 0 ||
-            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2)) {
             fprintf(stderr, "spawnloop: run %ld of %s failed\n", i, argv[2]);
             return 1;
         }
