@@ -226,13 +226,20 @@ bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, bool
     return *failed == nullptr;
 }
 
-// Renames the temporary file over the target, taking it off the pending list.
-bool renameTemporary(Replacement *r, int *err) {
-    sigset_t mask;
-    blockSignals(&mask);
+// Renames the temporary file over the target, taking it off the pending
+// list; the signals are blocked by the caller.
+bool renameHeld(Replacement *r, int *err) {
     bool renamed = renameat(r->dir, r->temporary, r->dir, r->target) == 0;
     *err = errno;
     if (renamed) releasePending(r);
+    return renamed;
+}
+
+// The same, the signals blocked around it.
+bool renameTemporary(Replacement *r, int *err) {
+    sigset_t mask;
+    blockSignals(&mask);
+    bool renamed = renameHeld(r, err);
     restoreSignals(&mask);
     return renamed;
 }
@@ -394,7 +401,7 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done, void (
     blockSignals(&mask);
     int status = 0;
     for (size_t i = 0; i < n; ++i) {
-        done[i] = renameTemporary(group[i], &err);
+        done[i] = renameHeld(group[i], &err);
         if (done[i]) continue;
         bool left = abandonReplace(group[i]);
         reportReplaceFailure(group[i], "replace", err, left);

@@ -123,14 +123,12 @@ const char *characterSetLocale() {
     const char *found[3] = {nullptr, nullptr, nullptr};  // LC_ALL, LC_CTYPE, LANG
     for (char **entry = osEnvironment(); entry != nullptr && *entry != nullptr; ++entry) {
         const char *e = *entry;
+        if (e[0] != 'L') continue;  // most entries, at one look
         int which = -1;
         const char *value = nullptr;
-        if (e[0] == 'L' && e[1] == 'C' && e[2] == '_') {
-            if (strncmp(e + 3, "ALL=", 4) == 0) which = 0, value = e + 7;
-            else if (strncmp(e + 3, "CTYPE=", 6) == 0) which = 1, value = e + 9;
-        } else if (strncmp(e, "LANG=", 5) == 0) {
-            which = 2, value = e + 5;
-        }
+        if (strncmp(e, "LC_ALL=", 7) == 0) which = 0, value = e + 7;
+        else if (strncmp(e, "LC_CTYPE=", 9) == 0) which = 1, value = e + 9;
+        else if (strncmp(e, "LANG=", 5) == 0) which = 2, value = e + 5;
         if (which < 0 || found[which] != nullptr) continue;
         found[which] = value;
         if (which == 0 && *value != 0) break;  // LC_ALL decides
