@@ -4,10 +4,11 @@
 #include "base/attributes.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
+
+#include "base/formatter.h"
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/xattr.h>
@@ -41,7 +42,7 @@ void narrowOwningGroup(unsigned char *acl, size_t len) {
 // The attribute calls on a descriptor refuse an O_PATH one; /proc names the
 // same file for the calls on a path.
 const char *procPath(int fd, char (&path)[32]) {
-    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    *putDecimal(putBytes(path, "/proc/self/fd/", 14), fd) = 0;
     return path;
 }
 
@@ -60,7 +61,7 @@ ssize_t readAttribute(int fd, const char *name, unsigned char *value, size_t siz
 bool unsupported(int err) { return err == ENOTSUP || err == ENOSYS; }
 
 int fail(AttributeFailure *failure, const char *name, int err) {
-    snprintf(failure->name, sizeof failure->name, "%s", name);
+    copyText(failure->name, sizeof failure->name, name);
     failure->err = err;
     return 1;
 }
