@@ -34,9 +34,9 @@ larger=("${fixed[@]}")
 for i in $(seq 100); do larger+=("BENCH_VARIABLE_$i=/usr/local/share/bench/value/number/$i"); done
 valgrind=$(command -v valgrind)
 environment=("${fixed[@]}")
-# A program's status (2 for a unit with warnings) does not stop the count.
+# Status 2 is a file written with a warning, as for the worst sheet.
 instructions() {
-  { "${environment[@]}" "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
+  { "${environment[@]}" "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || [ $? -eq 2 ]; } |
     awk '/Collected/ {print $4}'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
@@ -164,7 +164,7 @@ floor "$work" "the disk"
 mkdir -p mtf/sheets mtf/units mtf/sheets-out mtf/units-out
 for i in $(seq 1000); do
   sed "2s/KTR-5S/K$i/" kestrel.mep > "mtf/sheets/s$i.mep"
-  sed "s/^model:KTR-5S/model:K$i/" "$root/examples/kestrel.mtf" > "mtf/units/u$i.mtf"
+  sed "s/^model:KTR-5S/model:K-$i/" "$root/examples/kestrel.mtf" > "mtf/units/u$i.mtf"
 done
 rate() {
   local from=$1 start end
@@ -179,6 +179,15 @@ printf '   1000 sheets in %.3f s: %d sheets per second\n' "$sheetTime" "$sheetRa
 awk -v t="$unitTime" -v r="$unitRate" -v s="$sheetRate" \
   'BEGIN { printf "   1000 MTF units in %.3f s: %d units per second, ratio %.2f\n", t, r, r / s }'
 tail -n 1 mtf/units.log | sed 's/^/   /'
+# A unit whose chassis is megabytes long: its name is fitted to the sheet's
+# line in time linear in its length.
+for mb in 1 3; do
+  { printf 'chassis:'; head -c $((mb << 20)) /dev/zero | tr '\0' K; printf '\n'; tail -n +2 "$root/examples/kestrel.mtf"; } > "mtf/long$mb.mtf"
+  start=$(date +%s.%N)
+  "$root/build/mtf2mep" "mtf/long$mb.mtf" > /dev/null 2>&1 || [ $? -eq 2 ]
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" -v mb="$mb" 'BEGIN { printf "   an MTF unit with a %d MB chassis: %.3f s\n", mb, e - s }'
+done
 
 echo
 echo "5. the page in headless Chromium: its size, opening it, and a batch in it beside mepbatch"

@@ -1,7 +1,7 @@
 // Starts a program N times in a row, each run waited for, its output
 // discarded, and prints the wall time of all N runs in seconds and the
-// largest peak memory of any run in KiB. A run must end with status 0, or 2
-// (written, with something warned of: the worst case's unmatched lines).
+// largest peak memory of any run in KiB. A run fails with a status other
+// than 0 and 2 (a file written with a warning, as for the worst sheet).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>

@@ -98,22 +98,22 @@ inline constexpr MtfItem MtfItems[] = {
     {ItemKind::Ammunition,     7,  1,  0,  "IS Ammo AC/10",            "Ammo AC/10|AC10 Ammo"},
     {ItemKind::Ammunition,     8,  1,  0,  "IS Ammo AC/20",            "Ammo AC/20|AC20 Ammo"},
     {ItemKind::Ammunition,     9,  1,  1,  "IS Ammo MG - Full",        "Ammo MG - Full|MG Ammo (200)|Machine Gun Ammo - Full"},
-    {ItemKind::Ammunition,    10,  1,  1,  "IS Ammo LRM-5",            "Ammo LRM-5|LRM5 Ammo|Ammo LRM-5 Artemis-capable"},
-    {ItemKind::Ammunition,    11,  1,  1,  "IS Ammo LRM-10",           "Ammo LRM-10|LRM10 Ammo|Ammo LRM-10 Artemis-capable"},
-    {ItemKind::Ammunition,    12,  1,  1,  "IS Ammo LRM-15",           "Ammo LRM-15|LRM15 Ammo|Ammo LRM-15 Artemis-capable"},
-    {ItemKind::Ammunition,    13,  1,  1,  "IS Ammo LRM-20",           "Ammo LRM-20|LRM20 Ammo|Ammo LRM-20 Artemis-capable"},
-    {ItemKind::Ammunition,    14,  1,  1,  "IS Ammo SRM-2",            "Ammo SRM-2|SRM2 Ammo|Ammo SRM-2 Artemis-capable"},
-    {ItemKind::Ammunition,    15,  1,  1,  "IS Ammo SRM-4",            "Ammo SRM-4|SRM4 Ammo|Ammo SRM-4 Artemis-capable"},
-    {ItemKind::Ammunition,    16,  1,  1,  "IS Ammo SRM-6",            "Ammo SRM-6|SRM6 Ammo|Ammo SRM-6 Artemis-capable"},
+    {ItemKind::Ammunition,    10,  1,  1,  "IS Ammo LRM-5",            "Ammo LRM-5|LRM5 Ammo|Ammo LRM-5 Artemis-capable|Ammo LRM-5 Artemis V-capable"},
+    {ItemKind::Ammunition,    11,  1,  1,  "IS Ammo LRM-10",           "Ammo LRM-10|LRM10 Ammo|Ammo LRM-10 Artemis-capable|Ammo LRM-10 Artemis V-capable"},
+    {ItemKind::Ammunition,    12,  1,  1,  "IS Ammo LRM-15",           "Ammo LRM-15|LRM15 Ammo|Ammo LRM-15 Artemis-capable|Ammo LRM-15 Artemis V-capable"},
+    {ItemKind::Ammunition,    13,  1,  1,  "IS Ammo LRM-20",           "Ammo LRM-20|LRM20 Ammo|Ammo LRM-20 Artemis-capable|Ammo LRM-20 Artemis V-capable"},
+    {ItemKind::Ammunition,    14,  1,  1,  "IS Ammo SRM-2",            "Ammo SRM-2|SRM2 Ammo|Ammo SRM-2 Artemis-capable|Ammo SRM-2 Artemis V-capable"},
+    {ItemKind::Ammunition,    15,  1,  1,  "IS Ammo SRM-4",            "Ammo SRM-4|SRM4 Ammo|Ammo SRM-4 Artemis-capable|Ammo SRM-4 Artemis V-capable"},
+    {ItemKind::Ammunition,    16,  1,  1,  "IS Ammo SRM-6",            "Ammo SRM-6|SRM6 Ammo|Ammo SRM-6 Artemis-capable|Ammo SRM-6 Artemis V-capable"},
     {ItemKind::Ammunition,    24,  1,  1,  "ISAMS Ammo",               "AMS Ammo|Ammo AMS|Anti-Missile System Ammo"},
     {ItemKind::Ammunition,    25,  1,  0,  "IS Vehicle Flamer Ammo",   "Vehicle Flamer Ammo|Ammo Vehicle Flamer"},
     {ItemKind::Ammunition,    26,  1,  0,  "ISHeavyGauss Ammo",        "HeavyGauss Ammo|Heavy Gauss Rifle Ammo"},
     {ItemKind::Ammunition,    27,  1,  1,  "IS Gauss Ammo",            "Gauss Ammo|Gauss Rifle Ammo|Ammo Gauss"},
     {ItemKind::Ammunition,    28,  1,  0,  "IS Light Gauss Ammo",      "Light Gauss Ammo|Light Gauss Rifle Ammo"},
-    {ItemKind::Ammunition,    29,  1,  1,  "IS LB 2-X AC Ammo",        "LB 2-X AC Ammo|LBXAC2 Ammo"},
-    {ItemKind::Ammunition,    30,  1,  1,  "IS LB 5-X AC Ammo",        "LB 5-X AC Ammo|LBXAC5 Ammo"},
-    {ItemKind::Ammunition,    31,  1,  1,  "IS LB 10-X AC Ammo",       "LB 10-X AC Ammo|LBXAC10 Ammo"},
-    {ItemKind::Ammunition,    32,  1,  1,  "IS LB 20-X AC Ammo",       "LB 20-X AC Ammo|LBXAC20 Ammo"},
+    {ItemKind::Ammunition,    29,  1,  1,  "IS LB 2-X AC Ammo",        "LB 2-X AC Ammo|LBXAC2 Ammo|LB 2-X Cluster Ammo|LBXAC2 CL Ammo"},
+    {ItemKind::Ammunition,    30,  1,  1,  "IS LB 5-X AC Ammo",        "LB 5-X AC Ammo|LBXAC5 Ammo|LB 5-X Cluster Ammo|LBXAC5 CL Ammo"},
+    {ItemKind::Ammunition,    31,  1,  1,  "IS LB 10-X AC Ammo",       "LB 10-X AC Ammo|LBXAC10 Ammo|LB 10-X Cluster Ammo|LBXAC10 CL Ammo"},
+    {ItemKind::Ammunition,    32,  1,  1,  "IS LB 20-X AC Ammo",       "LB 20-X AC Ammo|LBXAC20 Ammo|LB 20-X Cluster Ammo|LBXAC20 CL Ammo"},
     {ItemKind::Ammunition,    33,  1,  0,  "ISRotaryAC2 Ammo",         "RotaryAC2 Ammo|Rotary AC/2 Ammo"},
     {ItemKind::Ammunition,    34,  1,  0,  "ISRotaryAC5 Ammo",         "RotaryAC5 Ammo|Rotary AC/5 Ammo"},
     {ItemKind::Ammunition,    35,  1,  0,  "ISRotaryAC10 Ammo",        "RotaryAC10 Ammo|Rotary AC/10 Ammo"},
@@ -162,6 +162,22 @@ inline constexpr MtfItem MtfItems[] = {
     {ItemKind::NullSlot,       3,  1,  1,  "TSM",                      "TSM|Triple Strength Myomer"},
 };
 constexpr int NumMtfItems = sizeof MtfItems / sizeof MtfItems[0];
+
+// The shots a ton of the Clan builds of ammunition whose shots differ from
+// the catalogue row's (the anti-missile system's), by row.
+struct MtfClanShots {
+    int8_t row;
+    int16_t shots;
+};
+inline constexpr MtfClanShots MtfClanShotRows[] = {{24, 24}};
+
+// The shots of the Clan build of ammunition row `row` where they differ from
+// the catalogue's, else 0.
+constexpr int clanShots(int row) {
+    for (const MtfClanShots &c : MtfClanShotRows)
+        if (c.row == row) return c.shots;
+    return 0;
+}
 
 // Every catalogue row of the kinds a unit file names (all but the
 // continuation slots) has its row here, within its table.

@@ -46,6 +46,7 @@ PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResu
         return line;
     }
     if (r.warned) b->warned.push_back(sheet);
+    if (r.lost) b->lost.push_back(sheet);
     std::string target = r.code + ".mec";
     addPiece(&line, " -> ");
     if (!b->prefix.empty()) line.push_back({messageText(b->prefix.c_str()), true});
@@ -60,10 +61,12 @@ std::vector<PieceLine> batchSummary(const Batch &b) {
     std::string converted =
         "Converted " + std::to_string(b.sheets - b.failed.size()) + " of " + std::to_string(b.sheets) + " sheets";
     if (!b.warned.empty()) converted += ", " + std::to_string(b.warned.size()) + " with warnings";
+    if (!b.lost.empty()) converted += ", " + std::to_string(b.lost.size()) + " with losses";
     lines.push_back({{converted, false}});
     for (const std::string &f : b.failed) lines.push_back({{"Failed: ", false}, {messageText(f.c_str()), true}});
     for (const std::string &w : b.warned) lines.push_back({{"Warned: ", false}, {messageText(w.c_str()), true}});
+    for (const std::string &l : b.lost) lines.push_back({{"With losses: ", false}, {messageText(l.c_str()), true}});
     return lines;
 }
 
-int batchStatus(const Batch &b) { return !b.failed.empty() ? 1 : !b.warned.empty() ? 2 : 0; }
+int batchStatus(const Batch &b) { return !b.failed.empty() ? 1 : !b.warned.empty() || !b.lost.empty() ? 2 : 0; }

@@ -15,6 +15,7 @@ struct Batch {
     std::map<std::string, std::string> written;  // code -> the sheet it came from
     std::vector<std::string> failed;             // sheets, in batch order
     std::vector<std::string> warned;             // sheets written that may be missing something, in batch order
+    std::vector<std::string> lost;               // MTF units written with losses, in batch order
     size_t sheets;                               // sheets taken so far
 };
 
@@ -23,7 +24,8 @@ struct Batch {
 struct SheetResult {
     std::string code;
     int weapons, slots, unrecognised;
-    bool warned;  // its file may be missing something (mayBeMissing)
+    bool warned;        // its file may be missing something (mayBeMissing)
+    bool lost = false;  // an MTF unit of which something did not reach the game (its sheet's report lines)
 };
 SheetResult sheetResult(const Conversion &run);
 
@@ -70,11 +72,12 @@ BatchSheet batchConvert(Batch *batch, Conversion *run, const char *sheet, int op
 PieceLine batchRecord(Batch *batch, const char *sheet, bool written, const SheetResult &result);
 
 // The batch's closing lines: "Converted N of M sheets" (", K with
-// warnings" added when some file written may be missing something), then
-// one "Failed: SHEET" per failed sheet and one "Warned: SHEET" per sheet
-// warned of.
+// warnings" added when some file written may be missing something, ", L
+// with losses" when some unit written lost something), then one "Failed:
+// SHEET" per failed sheet, one "Warned: SHEET" per sheet warned of and one
+// "With losses: UNIT" per unit written with losses.
 std::vector<PieceLine> batchSummary(const Batch &batch);
 
 // The batch's exit status: 1 when a sheet failed, else 2 when a file was
-// written that may be missing something, else 0.
+// written that may be missing something or from a unit with losses, else 0.
 int batchStatus(const Batch &batch);

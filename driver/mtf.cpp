@@ -138,25 +138,28 @@ bool isUnitFile(const char *path) {
     return true;
 }
 
-int openUnit(Conversion *run, const char *path, std::string *sheet) {
+int openUnit(Conversion *run, const char *path, std::string *sheet, UnitLosses *losses) {
     startRun(run);
+    if (losses != nullptr) *losses = UnitLosses{};
     std::string bytes;
     if (loadFile(path, MaxMtfFile, &bytes) != 0) return 1;
-    return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet);
+    return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet, losses);
 }
 
-int openUnitEntry(Conversion *run, const char *path, std::string *sheet) {
+int openUnitEntry(Conversion *run, const char *path, std::string *sheet, UnitLosses *losses) {
     startRun(run);
+    if (losses != nullptr) *losses = UnitLosses{};
     std::string bytes;
     if (loadEntry(path, MaxMtfFile, &bytes) != 0) return 1;
-    return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet);
+    return openUnitBytes(run, path, bytes.data(), bytes.size(), sheet, losses);
 }
 
-int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet) {
+int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet,
+                  UnitLosses *losses) {
     startRun(run);
     std::vector<std::string> reports;
     MtfError error{};
-    if (mtfSheet(bytes, len, sheet, &reports, &error) != 0) {
+    if (mtfSheet(bytes, len, sheet, &reports, &error, losses) != 0) {
         reportOf(FileName{name}, ": line ", error.line, ": ", error.why);
         return 1;
     }

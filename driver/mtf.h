@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "mtf/sheet.h"
 #include "mtf/unit.h"
 #include "output/mecfile.h"
 #include "output/writer.h"
@@ -36,16 +37,17 @@ bool isUnitFile(const char *path);
 
 // Opens the unit file `path` for `run` as openDesign opens a sheet: reads
 // it, prints what cannot reach the game ("PATH: ..." one line each) on
-// standard error, and opens its design sheet from memory, held in `sheet`,
-// which must outlive the run. Returns 0, or 1 after one line on standard
-// error for a file that cannot be read or is no MTF unit ("PATH: line N:
-// ..."), the run then at its zero state.
-int openUnit(Conversion *run, const char *path, std::string *sheet);
+// standard error, counted in `losses` when given, and opens its design
+// sheet from memory, held in `sheet`, which must outlive the run. Returns
+// 0, or 1 after one line on standard error for a file that cannot be read
+// or is no MTF unit ("PATH: line N: ..."), the run then at its zero state.
+int openUnit(Conversion *run, const char *path, std::string *sheet, UnitLosses *losses = nullptr);
 
 // The same for a unit file a folder listing gave, refused as openDesignEntry
 // refuses a sheet.
-int openUnitEntry(Conversion *run, const char *path, std::string *sheet);
+int openUnitEntry(Conversion *run, const char *path, std::string *sheet, UnitLosses *losses = nullptr);
 
 // The same for a unit file's `len` bytes in memory, named `name` in the
 // lines; `bytes` may go once it returns.
-int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet);
+int openUnitBytes(Conversion *run, const char *name, const char *bytes, size_t len, std::string *sheet,
+                  UnitLosses *losses = nullptr);

@@ -85,7 +85,8 @@ bool readable(const Named &sheet) {
 struct Group {
     Batch *batch;
     Conversion *run;  // the batch's run, whose record each file is made of
-    int dir;  // the output folder
+    int dir;          // the output folder
+    bool strict;      // a sheet that may be missing something is not written
     struct Entry {
         const std::string *sheet;
         SheetResult result;
@@ -134,6 +135,10 @@ struct Group {
 // For batchConvert: the record's file staged in the group's next replacement.
 int stageTo(void *context) {
     Group *g = static_cast<Group *>(context);
+    if (g->strict && mayBeMissing(g->run->flaws)) {
+        reportOf(FileName{g->run->sheet.name}, ": not written: --strict and a sheet that may be missing something");
+        return 1;
+    }
     g->last = &g->staged[g->used];
     return stageMech(&g->run->mech, g->run->registry, g->last, g->dir);
 }
@@ -147,14 +152,17 @@ void settleFor(void *context, const char *code) {
 }
 
 const ProgramHelp Help = {
-    "Usage: mepbatch [-o OUTDIR] [--] SHEET|DIR ...",
+    "Usage: mepbatch [--strict] [-o OUTDIR] [--] SHEET|DIR ...",
     "Converts many design sheets in one process, writing each <Code>.mec byte\n"
     "for byte as mep2mec would, into OUTDIR or the current directory; an MTF\n"
     "unit (.mtf) goes through its sheet, as mtf2mep prints it. A folder means\n"
     "every .mep and .mtf (in any letter case) directly in it, in name order. A\n"
-    "sheet whose code an earlier sheet of the batch gave is not written. Status\n"
-    "1 when any failed, else 2 when a file was written from a sheet that may be\n"
-    "missing something (the converter's status 2), else 0.\n"};
+    "sheet whose code an earlier sheet of the batch gave is not written. A unit\n"
+    "of which something cannot reach the game is written and counted as one\n"
+    "with losses; with --strict neither such a unit nor a sheet that may be\n"
+    "missing something is written, and each counts as failed. Status 1 when any\n"
+    "failed, else 2 when a file was written from a sheet that may be missing\n"
+    "something (the converter's status 2) or from a unit with losses, else 0.\n"};
 
 }  // namespace
 
@@ -162,9 +170,10 @@ int main(int argc, char **argv) {
     startProgram("mepbatch", argc, &argv);
     consoleOpen(ConsoleMode::Silent);
     const char *outValue = nullptr;
-    const Option options[] = {{"-o", nullptr, &outValue}};
+    bool strict = false;
+    const Option options[] = {{"--strict", &strict, nullptr}, {"-o", nullptr, &outValue}};
     std::vector<const char *> args(static_cast<size_t>(argc));
-    Parsed parsed = parseArguments(argc, argv, Help, options, 1, 1, args.size(), args.data());
+    Parsed parsed = parseArguments(argc, argv, Help, options, 2, 1, args.size(), args.data());
     if (parsed != Parsed::Ok) return finishProgram(parsed == Parsed::Done ? 0 : 1);
     args.erase(std::find(args.begin(), args.end(), nullptr), args.end());
     const std::string outDir = outValue != nullptr ? outValue : "";
@@ -186,6 +195,7 @@ int main(int argc, char **argv) {
     group.batch = &batch;
     group.run = &run;
     group.dir = out;
+    group.strict = strict;
     for (const Named &sheet : sheets) {
         const char *path = sheet.path.c_str();
         if (!readable(sheet)) {
@@ -196,12 +206,22 @@ int main(int argc, char **argv) {
         // entry is checked again once open: it may have changed since.
         static std::string unitSheet;
         int opened;
-        if (isUnitFile(path))
-            opened = sheet.inFolder ? openUnitEntry(&run, path, &unitSheet) : openUnit(&run, path, &unitSheet);
-        else
+        UnitLosses losses;
+        if (isUnitFile(path)) {
+            opened = sheet.inFolder ? openUnitEntry(&run, path, &unitSheet, &losses)
+                                    : openUnit(&run, path, &unitSheet, &losses);
+            // Strict, a unit that would lose something is not written.
+            if (opened == 0 && strict && losses.any()) {
+                reportOf(FileName{path}, ": not written: --strict and ", losses.total(),
+                         losses.total() == 1 ? " thing" : " things", " that cannot reach the game");
+                opened = 1;
+            }
+        } else {
             opened = sheet.inFolder ? openDesignEntry(&run, path) : openDesign(&run, path);
+        }
         group.last = nullptr;
         BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &group});
+        converted.result.lost = losses.any();
         group.add(&sheet.path, converted.result, converted.written ? group.last : nullptr);
     }
     group.finish();

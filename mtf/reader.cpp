@@ -80,7 +80,8 @@ const KeyField KeyFields[] = {
     {"config", &MtfUnit::config},       {"techbase", &MtfUnit::techBase},   {"era", &MtfUnit::era},
     {"mass", &MtfUnit::mass},           {"engine", &MtfUnit::engine},       {"structure", &MtfUnit::structure},
     {"myomer", &MtfUnit::myomer},       {"heat sinks", &MtfUnit::heatSinks}, {"walk mp", &MtfUnit::walk},
-    {"jump mp", &MtfUnit::jump},        {"armor", &MtfUnit::armour},
+    {"jump mp", &MtfUnit::jump},        {"armor", &MtfUnit::armour},        {"gyro", &MtfUnit::gyro},
+    {"cockpit", &MtfUnit::cockpit},
 };
 
 // Keys whose values are long texts, which may run on to a line without a key.
@@ -88,8 +89,7 @@ const char *const DescriptionKeys[] = {"overview", "capabilities", "deployment",
                                        "primaryfactory", "systemmanufacturer", "systemmode", "notes"};
 
 // Keys a unit file may hold that say nothing a sheet can carry.
-const char *const OtherKeys[] = {"mul id", "source", "rules level", "role", "quirk", "weaponquirk", "cockpit",
-                                 "gyro", "ejection", "base chassis heat sinks", "nocrit", "generator", "lam",
+const char *const OtherKeys[] = {"mul id", "source", "rules level", "role", "quirk", "weaponquirk", "ejection", "base chassis heat sinks", "nocrit", "generator", "lam",
                                  "motive", "version"};
 
 bool inList(Span key, const char *const *list, size_t n) {
@@ -116,15 +116,17 @@ struct Key {
     const KeyField *field;
     int armour;
     bool quad;
+    Span key;  // as written
     Span value;
 };
 
 // What a line is as a key: "key:value" with a key this reader knows.
 Key keyOf(Span line) {
-    Key k{KeyKind::None, nullptr, -1, false, {nullptr, 0}};
+    Key k{KeyKind::None, nullptr, -1, false, {nullptr, 0}, {nullptr, 0}};
     const char *colon = static_cast<const char *>(memchr(line.p, ':', line.n));
     if (colon == nullptr) return k;
     Span key = trim(Span{line.p, static_cast<size_t>(colon - line.p)});
+    k.key = key;
     k.value = trim(Span{colon + 1, line.n - static_cast<size_t>(colon + 1 - line.p)});
     for (const KeyField &f : KeyFields)
         if (sameWord(key.p, key.n, f.key)) return k.kind = KeyKind::Field, k.field = &f, k;
@@ -185,161 +187,278 @@ bool weaponLine(Span line, long number, MtfWeaponLine *w) {
     return false;
 }
 
+// The lines of a file, one after the other. A file holding no LF ends its
+// lines with a CR alone; otherwise a line ends at an LF, and the CRs before
+// it are no part of it (CR LF, and the CR CR LF of a file converted twice).
+struct Lines {
+    const char *bytes;
+    size_t len, pos;
+    char end;     // '\n' or '\r'
+    long number;  // of the line last given
+};
+
+Lines linesOf(const char *bytes, size_t len) {
+    // A byte order mark before the first line is no part of it.
+    size_t pos = len >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    char end = memchr(bytes + pos, '\n', len - pos) != nullptr ? '\n' : '\r';
+    return Lines{bytes, len, pos, end, 0};
+}
+
+// The next line without its line end; false at the end of the file.
+bool nextLine(Lines &in, Span *line) {
+    if (in.pos >= in.len) return false;
+    const char *at = in.bytes + in.pos;
+    const char *end = static_cast<const char *>(memchr(at, in.end, in.len - in.pos));
+    size_t n = end != nullptr ? static_cast<size_t>(end - at) : in.len - in.pos;
+    in.pos += n + (end != nullptr ? 1 : 0);
+    ++in.number;
+    if (in.end == '\n')
+        while (n > 0 && at[n - 1] == '\r') --n;
+    *line = Span{at, n};
+    return true;
+}
+
+// A key as tools write them: a letter, then letters, digits, blanks, '_'
+// and '-'; what a file of another kind holds before a colon is seldom one.
+bool plainKey(Span key) {
+    if (key.n == 0 || !((key.p[0] >= 'a' && key.p[0] <= 'z') || (key.p[0] >= 'A' && key.p[0] <= 'Z'))) return false;
+    for (size_t i = 0; i < key.n; ++i) {
+        char c = key.p[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' ||
+                  c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool beginsAsUnit(const unsigned char *head, size_t len) {
     const char *p = reinterpret_cast<const char *>(head);
-    if (len >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3, len -= 3;
-    while (len > 0 && (blank(*p) || *p == '\r' || *p == '\n')) ++p, --len;
-    return startsWithWord(p, len, "chassis:") || startsWithWord(p, len, "version:");
+    Lines in = linesOf(p, len);
+    Span line;
+    // Keys the sheet does not read ("generator:") may stand before the chassis.
+    while (nextLine(in, &line)) {
+        Span t = trim(line);
+        if (t.n == 0) continue;
+        if (startsWithWord(t.p, t.n, "chassis:") || startsWithWord(t.p, t.n, "version:")) return true;
+        Key k = keyOf(t);
+        if (k.kind != KeyKind::Other && k.kind != KeyKind::Description && (k.kind != KeyKind::None || !plainKey(k.key)))
+            return false;
+    }
+    return false;
 }
+
+namespace {
+
+// Where the reader stands in the file: the caller's value, one per file.
+struct Reading {
+    MtfUnit *unit;
+    MtfError *error;
+    Lines in;
+    bool identified = false;     // the chassis (or the older layout's first lines) read
+    int section = -1;            // the section whose slot lines follow
+    bool inDescription = false;  // a long text whose value may run on
+    long weaponsLeft = 0;        // weapon lines still to come
+    long armourLine[NumMtfArmour] = {};
+    long lastKeyLine = 0;        // the last line that was a key
+};
+
+// The older layout's bare chassis and model lines after "Version:".
+int bareLines(Reading &r, long versionLine) {
+    for (MtfValue *v : {&r.unit->chassis, &r.unit->model}) {
+        Span bare;
+        if (!nextLine(r.in, &bare))
+            return fail(r.error, r.in.number > versionLine ? r.in.number : versionLine,
+                        "the file ends after 'Version:' (expected the %s on the next line)",
+                        v == &r.unit->chassis ? "chassis" : "model"), 1;
+        v->text = text(trim(bare));
+        v->line = r.in.number;
+    }
+    return 0;
+}
+
+// A line before the unit's identification: blank, a key the sheet does not
+// read (a tool's "generator:" line and the like), or the identification.
+int headLine(Reading &r, Span t) {
+    if (t.n == 0) return 0;
+    const long number = r.in.number;
+    bool quad = false;
+    Key k = keyOf(t);
+    if (k.kind == KeyKind::Other && sameWord(k.key.p, k.key.n, "version")) {
+        r.identified = true;
+        r.unit->oldLayout = true;
+        return bareLines(r, number);
+    }
+    if (k.kind == KeyKind::Field && k.field->field == &MtfUnit::chassis) {
+        r.identified = true;
+        r.unit->chassis = MtfValue{text(k.value), number};
+        return 0;
+    }
+    if ((k.kind == KeyKind::Other || k.kind == KeyKind::Description || k.kind == KeyKind::None) &&
+        k.key.p != nullptr && plainKey(k.key) && sectionOf(t, &quad) < 0) {
+        r.inDescription = k.kind == KeyKind::Description;
+        return 0;
+    }
+    if (k.kind == KeyKind::None && r.inDescription) return 0;
+    return fail(r.error, number, "expected 'chassis:' or 'Version:' (the first line of an MTF unit)"), 1;
+}
+
+int sectionHeader(Reading &r, int header, bool quad) {
+    MtfUnit &u = *r.unit;
+    if (u.sectionLine[header] != 0)
+        return fail(r.error, r.in.number, "a second '%s:' section (the first is on line %ld)", MtfSections[header].biped,
+                    u.sectionLine[header]), 1;
+    u.sectionLine[header] = r.in.number;
+    u.quadNames |= quad;
+    r.section = header;
+    r.weaponsLeft = 0;
+    r.inDescription = false;
+    return 0;
+}
+
+int slotLine(Reading &r, Span t) {
+    std::vector<MtfSlotLine> &slots = r.unit->slots[r.section];
+    if (slots.size() == MtfSectionLines)
+        return fail(r.error, r.in.number, "a %zuth slot line in '%s:' (a section holds %zu)", MtfSectionLines + 1,
+                    MtfSections[r.section].biped, MtfSectionLines), 1;
+    slots.push_back(MtfSlotLine{text(t), r.in.number});
+    return 0;
+}
+
+int weaponsBlockLine(Reading &r, Span t) {
+    MtfWeaponLine w;
+    if (!weaponLine(t, r.in.number, &w))
+        return fail(r.error, r.in.number, "expected a weapon line 'NAME, LOCATION' (the weapons block holds %s more)",
+                    r.unit->weapons.text.c_str()), 1;
+    r.unit->weaponLines.push_back(w);
+    --r.weaponsLeft;
+    return 0;
+}
+
+// A value of a key the sheet reads: a second one is refused with both lines.
+int takeValue(Reading &r, MtfValue *value, Span key, Span v) {
+    if (value->line != 0)
+        return fail(r.error, r.in.number, "a second '%.*s:' line (the first is on line %ld)",
+                    static_cast<int>(key.n < 60 ? key.n : 60), key.p, value->line), 1;
+    *value = MtfValue{text(v), r.in.number};
+    return 0;
+}
+
+int keyLine(Reading &r, const Key &k, Span t) {
+    MtfUnit &u = *r.unit;
+    r.inDescription = k.kind == KeyKind::Description;
+    switch (k.kind) {
+        case KeyKind::Field: {
+            // The table's spelling of the key names it in the line.
+            Span name{k.field->key, strlen(k.field->key)};
+            return takeValue(r, &(u.*(k.field->field)), name, k.value);
+        }
+        case KeyKind::Armour:
+            u.quadNames |= k.quad;
+            return takeValue(r, &u.armourValue[k.armour], k.key, k.value);
+        case KeyKind::Weapons: {
+            if (takeValue(r, &u.weapons, k.key, k.value) != 0) return 1;
+            long count = 0;
+            for (size_t i = 0; i < k.value.n && count < 1000000; ++i)
+                if (k.value.p[i] >= '0' && k.value.p[i] <= '9') count = count * 10 + (k.value.p[i] - '0');
+            r.weaponsLeft = count;
+            return 0;
+        }
+        case KeyKind::Description:
+        case KeyKind::Other: return 0;
+        case KeyKind::None:
+            // A key this reader does not know, or a long text run on to a line of its own.
+            if (memchr(t.p, ':', t.n) != nullptr || r.inDescription) return 0;
+            break;
+    }
+    return fail(r.error, r.in.number, "expected 'KEY:VALUE', a weapon line or a slot line"), 1;
+}
+
+// One line of the unit after its identification.
+int unitLine(Reading &r, Span t) {
+    if (t.n == 0) {
+        // A blank line ends a section and the weapons block.
+        r.section = -1;
+        r.weaponsLeft = 0;
+        return 0;
+    }
+    bool quad = false;
+    int header = sectionOf(t, &quad);
+    if (header >= 0) return sectionHeader(r, header, quad);
+    Key k = keyOf(t);
+    if (r.section >= 0 && k.kind == KeyKind::None) return slotLine(r, t);
+    r.section = -1;
+    if (r.weaponsLeft > 0 && k.kind == KeyKind::None) return weaponsBlockLine(r, t);
+    r.weaponsLeft = 0;
+    r.lastKeyLine = r.in.number;
+    const bool ranOn = k.kind == KeyKind::None && r.inDescription;
+    if (ranOn) return 0;
+    return keyLine(r, k, t);
+}
+
+// The slot lines that make a section whole: twelve, or six for a head or a
+// leg of six slots written short.
+bool sectionWhole(const MtfUnit &u, int s) {
+    size_t n = u.slots[s].size();
+    if (n == MtfSectionLines) return true;
+    // A quad's front legs stand where a sheet has arms of 12 slots.
+    bool six = s == CentreLeg || (s < NumLocations && Locations[s].slots == 6);
+    return six && n == 6;
+}
+
+// What every unit holds; the file's last line is where it was expected. A
+// file that ends inside its last section before the section is whole is
+// cut short: a cut download must not pass for a unit.
+int checkWhole(Reading &r) {
+    const MtfUnit &u = *r.unit;
+    const long last = u.lines;
+    const struct {
+        const MtfValue *value;
+        const char *key;
+    } required[] = {{&u.chassis, "chassis:"},   {&u.model, "model:"},         {&u.config, "Config:"},
+                    {&u.techBase, "TechBase:"}, {&u.mass, "Mass:"},           {&u.engine, "Engine:"},
+                    {&u.heatSinks, "Heat Sinks:"}, {&u.walk, "Walk MP:"},     {&u.jump, "Jump MP:"},
+                    {&u.armour, "Armor:"}};
+    for (const auto &v : required)
+        if (v.value->line == 0) return fail(r.error, last, "the file ends without a '%s' line", v.key), 1;
+    for (int s = 0; s < NumLocations; ++s)
+        if (u.sectionLine[s] == 0)
+            return fail(r.error, last, "the file ends without the section '%s:'",
+                        u.quadNames ? MtfSections[s].quad : MtfSections[s].biped), 1;
+    int lastSection = 0;
+    for (int s = 0; s < NumSections; ++s)
+        if (u.sectionLine[s] > u.sectionLine[lastSection]) lastSection = s;
+    if (r.lastKeyLine < u.sectionLine[lastSection] && !sectionWhole(u, lastSection)) {
+        const std::vector<MtfSlotLine> &slots = u.slots[lastSection];
+        return fail(r.error, slots.empty() ? u.sectionLine[lastSection] : slots.back().line,
+                    "the file ends after %zu of the slot lines of '%s:' (a section holds 12, a head or leg 6 or 12): "
+                    "it is cut short", slots.size(),
+                    u.quadNames ? MtfSections[lastSection].quad : MtfSections[lastSection].biped), 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int readMtfUnit(const char *bytes, size_t len, MtfUnit *unit, MtfError *error) {
     *unit = MtfUnit{};
     *error = MtfError{};
     if (len > MaxMtfFile) return fail(error, 1, "a file of %zu bytes is no unit (at most %zu are read)", len, MaxMtfFile), 1;
-    // A byte order mark before the first line is no part of it.
-    size_t pos = len >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    long number = 0;
-    bool first = true;
-    int section = -1;          // the section whose slot lines follow
-    bool inDescription = false;
-    long weaponsLeft = 0;      // weapon lines still to come
+    Reading r{unit, error, linesOf(bytes, len)};
+    Span line;
     long lastLine = 0;
-    bool failed = false;
-    while (pos < len && !failed) {
-        const char *end = static_cast<const char *>(memchr(bytes + pos, '\n', len - pos));
-        size_t n = end != nullptr ? static_cast<size_t>(end - (bytes + pos)) : len - pos;
-        Span line{bytes + pos, n};
-        pos += n + (end != nullptr ? 1 : 0);
-        ++number;
-        while (line.n > 0 && line.p[line.n - 1] == '\r') --line.n;
+    int status = 0;
+    while (status == 0 && nextLine(r.in, &line)) {
         Span t = trim(line);
-        lastLine = number;
-        if (first) {
-            if (t.n == 0) continue;
-            first = false;
-            Key k = keyOf(t);
-            if (startsWithWord(t.p, t.n, "version:")) {
-                // The older layout: the chassis and the model on the next two lines, bare.
-                unit->oldLayout = true;
-                for (MtfValue *v : {&unit->chassis, &unit->model}) {
-                    if (pos >= len) {
-                        failed = fail(error, number, "the file ends after 'Version:' (expected the %s on the next line)",
-                                      v == &unit->chassis ? "chassis" : "model");
-                        break;
-                    }
-                    const char *e = static_cast<const char *>(memchr(bytes + pos, '\n', len - pos));
-                    size_t m = e != nullptr ? static_cast<size_t>(e - (bytes + pos)) : len - pos;
-                    Span bare{bytes + pos, m};
-                    pos += m + (e != nullptr ? 1 : 0);
-                    ++number;
-                    while (bare.n > 0 && bare.p[bare.n - 1] == '\r') --bare.n;
-                    v->text = text(trim(bare));
-                    v->line = lastLine = number;
-                }
-                continue;
-            }
-            if (k.kind != KeyKind::Field || k.field->field != &MtfUnit::chassis) {
-                failed = fail(error, number, "expected 'chassis:' or 'Version:' (the first line of an MTF unit)");
-                break;
-            }
-        }
-        if (t.n == 0) {
-            // A blank line ends a section and the weapons block.
-            section = -1;
-            weaponsLeft = 0;
-            continue;
-        }
-        bool quad = false;
-        int header = sectionOf(t, &quad);
-        if (header >= 0) {
-            if (unit->sectionLine[header] != 0) {
-                failed = fail(error, number, "a second '%s:' section (the first is on line %ld)",
-                              MtfSections[header].biped, unit->sectionLine[header]);
-                break;
-            }
-            unit->sectionLine[header] = number;
-            unit->quadNames |= quad;
-            section = header;
-            weaponsLeft = 0;
-            inDescription = false;
-            continue;
-        }
-        Key k = keyOf(t);
-        if (section >= 0 && k.kind == KeyKind::None) {
-            if (unit->slots[section].size() == MtfSectionLines) {
-                failed = fail(error, number, "a %zuth slot line in '%s:' (a section holds %zu)", MtfSectionLines + 1,
-                              MtfSections[section].biped, MtfSectionLines);
-                break;
-            }
-            unit->slots[section].push_back(MtfSlotLine{text(t), number});
-            continue;
-        }
-        section = -1;
-        if (weaponsLeft > 0 && k.kind == KeyKind::None) {
-            MtfWeaponLine w;
-            if (!weaponLine(t, number, &w)) {
-                failed = fail(error, number, "expected a weapon line 'NAME, LOCATION' (the weapons block holds %s more)",
-                              unit->weapons.text.c_str());
-                break;
-            }
-            unit->weaponLines.push_back(w);
-            --weaponsLeft;
-            continue;
-        }
-        weaponsLeft = 0;
-        switch (k.kind) {
-            case KeyKind::Field:
-                inDescription = false;
-                if ((unit->*(k.field->field)).line != 0) {
-                    failed = fail(error, number, "a second '%s:' line (the first is on line %ld)", k.field->key,
-                                  (unit->*(k.field->field)).line);
-                    break;
-                }
-                unit->*(k.field->field) = MtfValue{text(k.value), number};
-                break;
-            case KeyKind::Armour:
-                inDescription = false;
-                unit->armourValue[k.armour] = MtfValue{text(k.value), number};
-                unit->quadNames |= k.quad;
-                break;
-            case KeyKind::Weapons: {
-                inDescription = false;
-                unit->weapons = MtfValue{text(k.value), number};
-                long count = 0;
-                for (size_t i = 0; i < k.value.n && count < 1000000; ++i)
-                    if (k.value.p[i] >= '0' && k.value.p[i] <= '9') count = count * 10 + (k.value.p[i] - '0');
-                weaponsLeft = count;
-                break;
-            }
-            case KeyKind::Description: inDescription = true; break;
-            case KeyKind::Other: inDescription = false; break;
-            case KeyKind::None:
-                // A long text that ran on to a line of its own.
-                if (inDescription) break;
-                if (memchr(t.p, ':', t.n) != nullptr) break;  // a key this reader does not know
-                failed = fail(error, number, "expected 'KEY:VALUE', a weapon line or a slot line");
-                break;
-        }
+        lastLine = r.in.number;
+        status = r.identified ? unitLine(r, t) : headLine(r, t);
+        lastLine = r.in.number;
     }
     unit->lines = lastLine;
-    if (failed) return 1;
-    if (first) return fail(error, 1, "expected 'chassis:' or 'Version:' (the file holds no line)"), 1;
-    // What every unit holds; the file's last line is where it was expected.
-    const struct {
-        const MtfValue *value;
-        const char *key;
-    } required[] = {{&unit->chassis, "chassis:"},   {&unit->model, "model:"},         {&unit->config, "Config:"},
-                    {&unit->techBase, "TechBase:"}, {&unit->mass, "Mass:"},           {&unit->engine, "Engine:"},
-                    {&unit->heatSinks, "Heat Sinks:"}, {&unit->walk, "Walk MP:"},     {&unit->jump, "Jump MP:"},
-                    {&unit->armour, "Armor:"}};
-    for (const auto &r : required)
-        if (r.value->line == 0)
-            return fail(error, lastLine, "the file ends without a '%s' line", r.key), 1;
-    for (int s = 0; s < NumLocations; ++s)
-        if (unit->sectionLine[s] == 0)
-            return fail(error, lastLine, "the file ends without the section '%s:'",
-                        unit->quadNames ? MtfSections[s].quad : MtfSections[s].biped), 1;
-    return 0;
+    // Blanks after the last line end are no line of their own.
+    if (len > 0 && bytes[len - 1] != '\n' && bytes[len - 1] != '\r') unit->unended = lastLine;
+    if (status != 0) return 1;
+    if (!r.identified) return fail(error, 1, "expected 'chassis:' or 'Version:' (the file holds no line)"), 1;
+    return checkWhole(r);
 }

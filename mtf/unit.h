@@ -79,7 +79,7 @@ struct MtfSlotLine {
 struct MtfUnit {
     bool oldLayout;  // "Version:" first, bare chassis and model lines
     MtfValue chassis, clanName, model;
-    MtfValue config, techBase, era, mass, engine, structure, myomer, heatSinks, walk, jump, armour;
+    MtfValue config, techBase, era, mass, engine, structure, myomer, gyro, cockpit, heatSinks, walk, jump, armour;
     MtfValue armourValue[NumMtfArmour];  // by armour entry; quad keys land on their locations
     bool quadNames;                      // a quad's section or armour names were used
     MtfValue weapons;                    // the "Weapons:" line, its count
@@ -87,6 +87,7 @@ struct MtfUnit {
     long sectionLine[NumSections];       // header line of each section, 0 when absent
     std::vector<MtfSlotLine> slots[NumSections];
     long lines;                          // lines of the file
+    long unended;                        // the last line when no line end follows it, else 0
 };
 
 // Why a file is not an MTF unit: the line and what was expected there.
@@ -99,14 +100,19 @@ struct MtfError {
 // byte past this.
 constexpr size_t MaxMtfFile = size_t{256} << 20;
 
-// Reads the `len` bytes of a unit file into `unit`. Returns 0, or 1 with
-// `error` naming the line that breaks the file's shape: a first line that is
-// neither `chassis:` nor `Version:`, a line that is no key, no weapon line
-// and no slot line, a section of more than 12 slot lines, or a value or
-// section that the file ends without.
+// Reads the `len` bytes of a unit file (LF, CR LF or CR line ends) into
+// `unit`. Keys the sheet does not read are passed over wherever they stand,
+// before the chassis too. Returns 0, or 1 with `error` naming the line that
+// breaks the file's shape: a first line of the unit that is neither
+// `chassis:` nor `Version:`, a line that is no key, no weapon line and no
+// slot line, a second value of a key the sheet reads (with the line of the
+// first), a section of more than 12 slot lines, a value or section that the
+// file ends without, or a file that ends inside its last section before the
+// section is whole (12 slot lines, or 6 for a head or leg): a cut file.
 int readMtfUnit(const char *bytes, size_t len, MtfUnit *unit, MtfError *error);
 
 // True when the `len` bytes at `head` (a file's first bytes) begin as an MTF
-// unit does: after a byte order mark and blank lines, a first line that
-// starts with "chassis:" or "Version:" in any letter case.
+// unit does: after a byte order mark, blank lines and keys the sheet does
+// not read (a tool's "generator:" line), a line that starts with "chassis:"
+// or "Version:" in any letter case.
 bool beginsAsUnit(const unsigned char *head, size_t len);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -189,13 +190,22 @@ const NameCase NameCases[] = {
     {"ISStreakSRM4 Ammo", false, A, 49, 1, IS, 0},
     {"ISMRM20 Ammo", false, A, 42, 1, IS, 0},
     {"IS MRM 10 Ammo", false, A, 41, 1, IS, 0},
+    // The rounds the game does not tell apart: LB-X cluster rounds and
+    // Artemis-capable missiles are the rows' own.
+    {"Clan LB 20-X Cluster Ammo", true, A, 32, 1, CL, 0},
+    {"Clan LB 2-X Cluster Ammo", true, A, 29, 1, CL, 0},
+    {"IS LB 20-X Cluster Ammo", false, A, 32, 1, IS, 0},
+    {"IS LB 10-X Cluster Ammo", false, A, 31, 1, IS, 0},
+    {"ISLBXAC10 CL Ammo", false, A, 31, 1, IS, 0},
+    {"Clan Ammo LRM-15 (Clan) Artemis V-capable", true, A, 12, 1, CL, 0},
+    {"IS Ammo SRM-4 Artemis-capable (omnipod)", false, A, 15, 1, IS, SuffixOmnipod},
     // Trailing blanks and two suffixes.
     {"ISMediumLaser (R)   ", false, W, 2, 1, IS, SuffixRear},
     {"ISERMediumLaser (R) (omnipod)", false, W, 18, 1, IS, SuffixRear | SuffixOmnipod},
     {"Dumper (Rear)", false, None, -1, 1, U, SuffixRear},
     // What the catalogue does not hold: the game knows no such item, or only
-    // a different one (half a ton, cluster or Artemis V munitions, Clan-only
-    // builds, improved, heavy and light forms).
+    // a different one (half a ton, MML munitions, Clan-only builds, improved,
+    // heavy and light forms).
     {"Clan Improved Jump Jet", true, None, -1, 1, CL, 0},
     {"ImprovedJump Jet", false, None, -1, 1, U, 0},
     {"CLHeavyMediumLaser", true, None, -1, 1, CL, 0},
@@ -271,13 +281,10 @@ const NameCase NameCases[] = {
     {"ISPlasmaRifleAmmo", false, None, -1, 1, IS, 0},
     {"Radical Heat Sink System", false, None, -1, 1, U, 0},
     {"Rifle (Cannon, Heavy)", false, None, -1, 1, U, 0},
-    {"Clan LB 20-X Cluster Ammo", true, None, -1, 1, CL, 0},
-    {"IS LB 20-X Cluster Ammo", false, None, -1, 1, IS, 0},
-    {"IS LB 10-X Cluster Ammo", false, None, -1, 1, IS, 0},
-    {"ISLBXAC10 CL Ammo", false, None, -1, 1, IS, 0},
     {"IS Machine Gun Ammo - Half", false, None, -1, 1, IS, 0},
+    {"Clan Machine Gun Ammo - Half", true, None, -1, 1, CL, 0},
     {"ISMG Ammo (100)", false, None, -1, 1, IS, 0},
-    {"Clan Ammo LRM-15 (Clan) Artemis V-capable", true, None, -1, 1, CL, 0},
+    {"IS Ammo MML-9 LRM Artemis-capable", false, None, -1, 1, IS, 0},
     // A Clan prefix on an item that has no Clan build is another item.
     {"CLLargeLaser", true, None, -1, 1, CL, 0},
     {"CLAC10", true, None, -1, 1, CL, 0},
@@ -408,7 +415,7 @@ TEST(MtfText, Utf8ToCodePage437) {
 }
 
 // A unit of the keyed layout with `weapons` as its weapons block and the
-// sections of an empty biped.
+// sections of an empty biped, twelve free lines each.
 std::string unitWith(const std::string &weapons, const std::string &extra = "") {
     std::string u = "chassis:Test Unit\nmodel:TU-1\nConfig:Biped\nTechBase:Inner Sphere\nEra:3025\nMass:50\n"
                     "Engine:200 Fusion Engine\nStructure:IS Standard\nHeat Sinks:10 Single\nWalk MP:4\nJump MP:0\n"
@@ -417,8 +424,10 @@ std::string unitWith(const std::string &weapons, const std::string &extra = "") 
         u += std::string(k) + " Armor:5\n";
     u += weapons + "\n";
     for (const char *section : {"Left Arm", "Right Arm", "Left Torso", "Right Torso", "Center Torso", "Head",
-                                "Left Leg", "Right Leg"})
-        u += std::string("\n") + section + ":\n-Empty-\n";
+                                "Left Leg", "Right Leg"}) {
+        u += std::string("\n") + section + ":\n";
+        for (int i = 0; i < 12; ++i) u += "-Empty-\n";
+    }
     return u + extra;
 }
 
@@ -459,6 +468,18 @@ TEST(MtfReader, WeaponLines) {
 
 // Files that are no MTF unit, each refused with the line where it breaks.
 TEST(MtfReader, RefusedWithTheirLine) {
+    const std::string whole = unitWith("Weapons:0");
+    auto without = [&whole](const char *line) {
+        std::string u = whole;
+        return u.replace(u.find(line), strlen(line), "");
+    };
+    auto before = [&whole](const char *line, const char *added) {
+        std::string u = whole;
+        return u.replace(u.find(line), 0, added);
+    };
+    // Lines: 1-12 the header values, 13-23 the armour, 24 the weapons
+    // block, then each section a blank line, its header and 12 slot lines:
+    // Right Leg's header is line 124, its slot lines 125-136.
     const struct {
         std::string file;
         long line;
@@ -467,22 +488,31 @@ TEST(MtfReader, RefusedWithTheirLine) {
         {"", 1, "the file holds no line"},
         {"\n\n  \n", 1, "the file holds no line"},
         {std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "\n\x01\x02", 1, "expected 'chassis:' or 'Version:'"},
-        {"model:X\nchassis:Y\n", 1, "expected 'chassis:' or 'Version:'"},
+        {"model:X\nchassis:Y\n", 1, "expected 'chassis:' or 'Version:'"},  // a value the sheet reads
+        {"generator:a tool\nSome text\nchassis:Y\n", 2, "expected 'chassis:' or 'Version:'"},
         {"Version:1.0\n", 1, "the file ends after 'Version:'"},
         {"Version:1.0\nChassis\n", 2, "the file ends after 'Version:'"},
         {unitWith("Weapons:1\nISGaussRifle Right Torso"), 25, "expected a weapon line"},
-        {unitWith("Weapons:0", "Head:\n"), 49, "a second 'Head:' section"},
-        {unitWith("Weapons:0"), 0, ""},  // the same unit, whole
-        {unitWith("Weapons:0", "\nLeft Arm junk line\n"), 50, "expected 'KEY:VALUE'"},
-        {unitWith("Weapons:0").replace(unitWith("Weapons:0").find("Mass:50\n"), 8, ""), 47,
-         "the file ends without a 'Mass:' line"},
-        {unitWith("Weapons:0").substr(0, unitWith("Weapons:0").find("\nRight Leg:")), 45,
-         "the file ends without the section 'Right Leg:'"},
-        {unitWith("Weapons:0").replace(unitWith("Weapons:0").find("Mass:50\n"), 0, "mass:55\n"), 7,
-         "a second 'mass:' line"},
+        {unitWith("Weapons:0", "Head:\n"), 137, "a second 'Head:' section"},
+        {whole, 0, ""},  // the same unit, whole
+        {unitWith("Weapons:0", "\nLeft Arm junk line\n"), 138, "expected 'KEY:VALUE'"},
+        {without("Mass:50\n"), 135, "the file ends without a 'Mass:' line"},
+        {whole.substr(0, whole.find("\nRight Leg:")), 122, "the file ends without the section 'Right Leg:'"},
+        // A second value of a key the sheet reads, with both lines.
+        {before("Mass:50\n", "mass:55\n"), 7, "a second 'mass:' line (the first is on line 6)"},
+        {before("Weapons:0", "LA armor:7\n"), 24, "a second 'LA armor:' line (the first is on line 13)"},
+        {before("Weapons:0", "Weapons:0\n"), 25, "a second 'Weapons:' line (the first is on line 24)"},
+        {before("Config:", "Cockpit:Small Cockpit\ncockpit:Standard Cockpit\n"), 4, "a second 'cockpit:' line"},
+        // Cut inside the last section, or right after its header: a cut
+        // download, never a unit.
+        {whole.substr(0, whole.find("Right Leg:") + 11), 124,
+         "the file ends after 0 of the slot lines of 'Right Leg:' (a section holds 12, a head or leg 6 or 12): it is "
+         "cut short"},
+        {whole.substr(0, whole.size() - 8 * 5), 131, "the file ends after 7 of the slot lines of 'Right Leg:'"},
+        {whole.substr(0, whole.size() - 8 * 5) + "\n\n", 131, "the file ends after 7 of the slot lines"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.file.substr(0, 40));
+        SCOPED_TRACE(c.file.substr(0, 40) + " ... " + c.why);
         MtfUnit unit;
         MtfError error;
         int status = readMtfUnit(c.file.data(), c.file.size(), &unit, &error);
@@ -509,6 +539,54 @@ TEST(MtfReader, RefusedWithTheirLine) {
 const std::string Mep2mec = MEP2MEC_BINARY, Mecdump = MECDUMP_BINARY, Mtf2mep = MTF2MEP_BINARY,
                   Mec2mtf = MEC2MTF_BINARY;
 const std::string Examples = EXAMPLES_DIR, MtfFixtures = std::string(FIXTURES_DIR) + "/mtf";
+
+std::string replaceAll(std::string s, const std::string &from, const std::string &to);
+
+// Files as current tools and older ones save them: each gives the bundled
+// unit's very sheet, with nothing reported.
+TEST(MtfReader, FilesAsToolsSaveThem) {
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    std::string sheet;
+    std::vector<std::string> reports;
+    MtfError error{};
+    ASSERT_EQ(mtfSheet(kestrel.data(), kestrel.size(), &sheet, &reports, &error), 0) << error.why;
+    ASSERT_TRUE(reports.empty());
+    const std::string body = kestrel.substr(kestrel.find("\nConfig:"));
+    std::string sixLineLeg = kestrel;
+    {
+        size_t at = kestrel.find("Right Leg:");
+        for (int line = 0; line < 7; ++line) at = kestrel.find('\n', at) + 1;
+        sixLineLeg.resize(at);
+    }
+    const struct {
+        const char *what;
+        std::string file;
+    } cases[] = {
+        {"a tool's lines first", "generator:UnitTool 0.50.07 on 2026-11-02\nmul id:1234\n" + kestrel},
+        {"a byte order mark and a tool's line", "\xEF\xBB\xBFgenerator:UnitTool 0.50\n\n" + kestrel},
+        {"the older layout after a tool's line", "generator:UnitTool 0.49\nVersion:1.1\nKestrel Striker\nKTR-5S" + body},
+        {"CR line ends", replaceAll(kestrel, "\n", "\r")},
+        {"CR LF line ends", replaceAll(kestrel, "\n", "\r\n")},
+        {"CR CR LF line ends", replaceAll(kestrel, "\n", "\r\r\n")},
+        {"no final line end", kestrel.substr(0, kestrel.size() - 1)},
+        {"keys that repeat by design and keys of no use",
+         replaceAll(kestrel, "Mass:55\n", "quirk:battle_fists_la\nquirk:battle_fists_ra\nweaponquirk:a:b:c\n"
+                                           "nocrit:Sensors\nSomeNewKey:value\nMass:55\n")},
+        {"a value run on to a line without a key", kestrel + "history:First line\nand its run-on line\n"},
+        {"a last section of six lines, for a leg written short", sixLineLeg},
+        {"a gyro and a cockpit of the standard kind", replaceAll(kestrel, "Myomer:Standard\n",
+                                                                   "Myomer:Standard\nCockpit:Standard Cockpit\n"
+                                                                   "Gyro:Standard Gyro\nEjection:Full Head Ejection\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string got;
+        std::vector<std::string> said;
+        ASSERT_EQ(mtfSheet(c.file.data(), c.file.size(), &got, &said, &error), 0) << error.line << ": " << error.why;
+        EXPECT_EQ(got, sheet);
+        EXPECT_EQ(said, std::vector<std::string>{});
+    }
+}
 
 std::string replaceAll(std::string s, const std::string &from, const std::string &to) {
     for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
@@ -539,17 +617,21 @@ TEST(Mtf2mep, FixtureUnits) {
         const char *name;
         int status;     // of mtf2mep
         int backStatus; // of mec2mtf on the mech file made
+        int againStatus; // of mtf2mep on the unit mec2mtf wrote: 2 for tech base 0, which comes back a Clan unit's
     } cases[] = {
-        {"every-kind", 0, 0},  // an Inner Sphere biped with every kind of item the catalogue holds
-        {"quad", 0, 0},        // a quad's section and armour names, its legs' structure
-        {"clan", 2, 2},        // a Clan OmniMech: tech base 0, Clan sizes; back with Inner Sphere sizes
-        {"omni", 2, 0},        // pods in both spellings, ECM the catalogue lacks
-        {"old-crlf", 2, 0},    // the older layout, CR LF, lower-case keys, no final line end, UTF-8
-        {"six-lines", 2, 0},   // a head and a leg of six lines, an item in a leg's padding
-        {"patchwork", 2, 0},   // patchwork armour, a description run on to a second line
-        {"tripod", 2, 0},      // the centre leg left out
-        {"comma", 2, 0},       // a weapon name holding a comma, a block that disagrees
-        {"split", 2, 2},       // an item split over two locations, whole in the first; back it overfills it
+        {"every-kind", 0, 0, 0},  // an Inner Sphere biped with every kind of item the catalogue holds
+        {"quad", 0, 0, 0},        // a quad's section and armour names, its legs' structure
+        {"clan", 2, 2, 2},        // a Clan OmniMech: tech base 0, Clan sizes; back with Inner Sphere sizes
+        {"omni", 2, 0, 0},        // pods in both spellings, ECM the catalogue lacks
+        {"old-crlf", 2, 0, 0},    // the older layout, CR LF, lower-case keys, no final line end, UTF-8
+        {"six-lines", 2, 0, 0},   // a head and a leg of six lines, an item in a leg's padding
+        {"patchwork", 2, 0, 0},   // patchwork armour, a description run on to a second line
+        {"tripod", 2, 0, 0},      // the centre leg left out
+        {"comma", 2, 0, 0},       // a weapon name holding a comma, a block that disagrees
+        {"split", 2, 2, 0},       // an item split over two locations, whole in the first; back it overfills it
+        {"current", 0, 0, 0},     // a current export: a tool's line first, quirks, cluster and Artemis rounds
+        {"split-neighbours", 2, 2, 2},  // splits without their mark, a rear head weapon, XL gyro, small cockpit
+        {"clan-a", 2, 2, 2},      // the Clan OmniMech's A variant: its own code, a Clan AMS's shots
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -571,7 +653,7 @@ TEST(Mtf2mep, FixtureUnits) {
         EXPECT_EQ(back.status, c.backStatus) << back.err;
         writeFile(dir.file("back.mtf"), back.out);
         RunResult again = run(dir, Mtf2mep, "back.mtf");
-        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.status, c.againStatus) << again.err;
         if (c.backStatus == 0) EXPECT_EQ(mechFileOf(again.out), mec);
         else EXPECT_NE(mechFileOf(again.out), mec);
     }
@@ -600,7 +682,7 @@ TEST(Mtf2mep, StrictAndOutputFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(exists(dir.file("clan.mep")));
-    EXPECT_NE(r.err.find("mtf2mep: clan.mtf: not written: --strict and 3 things that cannot reach the game\n"),
+    EXPECT_NE(r.err.find("mtf2mep: clan.mtf: not written: --strict and 6 things that cannot reach the game\n"),
               std::string::npos) << r.err;
     r = run(dir, Mtf2mep, "--strict -o every.mep every.mtf");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -727,7 +809,7 @@ TEST(MtfSheet, MoreWeaponsThanTheListHolds) {
         for (const char *section : {"Left Arm", "Right Arm", "Left Torso", "Right Torso", "Center Torso", "Head",
                                     "Left Leg", "Right Leg"}) {
             u += std::string("\n") + section + ":\n";
-            for (int i = 0; i < 12 && left > 0; ++i, --left) u += "ISMediumLaser\n";
+            for (int i = 0; i < 12; ++i) u += left-- > 0 ? "ISMediumLaser\n" : "-Empty-\n";
         }
         std::string sheet;
         std::vector<std::string> reports;
@@ -817,8 +899,9 @@ TEST(MtfBatch, UnitsBesideSheets) {
               "in/comma.mtf -> out/LRF-1C.mec: 1 weapons, 78 slots, 0 critical lines not recognised\n"
               "in/kestrel.mep -> out/KTR-5S.mec: 7 weapons, 71 slots, 0 critical lines not recognised\n"
               "in/quad.mtf -> out/PCR-2Q.mec: 2 weapons, 75 slots, 0 critical lines not recognised\n"
-              "Converted 3 of 4 sheets\n"
-              "Failed: in/bad.MTF\n");
+              "Converted 3 of 4 sheets, 1 with losses\n"
+              "Failed: in/bad.MTF\n"
+              "With losses: in/comma.mtf\n");
     std::string comma = readFile(MtfFixtures + "/comma.err");
     EXPECT_EQ(r.err, "mepbatch: in/bad.MTF: line 1: the file ends without a 'model:' line\n" +
                          replaceAll(comma, "mtf2mep: comma.mtf:", "mepbatch: in/comma.mtf:"));
@@ -848,8 +931,7 @@ TEST(MtfSheet, HeaderValues) {
              EXPECT_EQ(d.origin, "Mixed (IS Chassis)");
              EXPECT_EQ(d.year, "3055");
          },
-         {"line 5: a Mixed unit: the game's tech bases know only the Inner Sphere, so it gets tech base 0 and its "
-          "Clan items take the catalogue rows of the same items"}},
+         {"line 5: a Mixed unit: the game's tech bases know only the Inner Sphere, so it gets tech base 0"}},
         {"Config:Biped", "config:biped omnimech", [](const SheetDescription &d) { EXPECT_FALSE(d.quad); }, {}},
         {"Engine:275 XL Engine", "Engine:275 XL (Clan) Engine(IS)",
          [](const SheetDescription &d) { EXPECT_TRUE(d.xlEngine); }, {}},
@@ -876,20 +958,82 @@ TEST(MtfSheet, HeaderValues) {
          {"line 20: the armour 'Heavy Ferro-Fibrous' has no word on the sheet; the sheet gives standard"}},
         {"CT Armor:26", "CT Armor:300", [](const SheetDescription &d) { EXPECT_EQ(d.armour[CT], 255); },
          {"line 25: 300 points of CT armour: the game keeps at most 255"}},
-        {"Mass:55", "Mass:57",
+        {"Mass:55", "Mass:100",
          [](const SheetDescription &d) {
-             EXPECT_EQ(d.tons, 57);
-             EXPECT_EQ(d.structure[CT], 18);  // the row of 55 tons
+             EXPECT_EQ(d.tons, 100);
+             EXPECT_EQ(d.structure[CT], 31);
+             EXPECT_EQ(d.structure[RA], 17);
          },
-         {"line 11: 57 tons have no row of internal structure; the sheet takes that of 55 tons"}},
+         {}},
+        {"Myomer:Standard", "Myomer:Standard\nGyro:XL Gyro\nCockpit:Small Cockpit",
+         [](const SheetDescription &) {},
+         {"line 15: the gyro 'XL Gyro' has no word on the sheet; the game knows a standard one only",
+          "line 16: the cockpit 'Small Cockpit' has no word on the sheet; the game knows a standard one only"}},
+        {"Myomer:Standard", "Myomer:Standard\nGyro:Heavy Duty Gyro\nCockpit:Torso-Mounted Cockpit",
+         [](const SheetDescription &) {},
+         {"line 15: the gyro 'Heavy Duty Gyro' has no word on the sheet; the game knows a standard one only",
+          "line 16: the cockpit 'Torso-Mounted Cockpit' has no word on the sheet; the game knows a standard one only"}},
+        {"Walk MP:5", "Walk MP:255", [](const SheetDescription &d) { EXPECT_EQ(d.walk, 255); }, {}},
         {"model:KTR-5S", "model:KTR/5S \"Kes\"",
          [](const SheetDescription &d) {
              EXPECT_EQ(d.code, "KTR-5S");
              EXPECT_EQ(d.name, "Kestrel Striker \"Kes\"");
          },
          {}},
-        {"model:KTR-5S", "model:", [](const SheetDescription &d) { EXPECT_EQ(d.code, "Kestrel"); },
-         {"line 2: the unit has no model; its code is 'Kestrel'"}},
+        {"model:KTR-5S", "model:", [](const SheetDescription &d) { EXPECT_EQ(d.code, "KestrelStriker"); },
+         {"line 2: the unit has no model; its code is 'KestrelStriker'"}},
+        // A model that is no code (a Clan variant's word): the chassis and the
+        // word make the code, so that variants never share one.
+        {"chassis:Kestrel Striker\nmodel:KTR-5S", "chassis:Frost Hare\nmodel:Prime",
+         [](const SheetDescription &d) {
+             EXPECT_EQ(d.code, "FrostHare-Prime");
+             EXPECT_EQ(d.name, "Frost Hare Prime");
+         },
+         {}},
+        {"chassis:Kestrel Striker\nmodel:KTR-5S", "chassis:Frost Hare\nmodel:A",
+         [](const SheetDescription &d) { EXPECT_EQ(d.code, "FrostHare-A"); }, {}},
+        {"chassis:Kestrel Striker\nmodel:KTR-5S", "chassis:Frost Hare\nmodel:2",
+         [](const SheetDescription &d) { EXPECT_EQ(d.code, "FrostHare-2"); }, {}},
+        {"chassis:Kestrel Striker\nmodel:KTR-5S", "chassis:Hare\nmodel:(Standard)",
+         [](const SheetDescription &d) {
+             EXPECT_EQ(d.code, "Hare-Standard");
+             EXPECT_EQ(d.name, "Hare (Standard)");
+         },
+         {}},
+        {"chassis:Kestrel Striker", "chassis:Mad Cat (Timber Wolf)\nclanname:Timber Wolf",
+         [](const SheetDescription &d) {
+             EXPECT_EQ(d.code, "KTR-5S");
+             EXPECT_EQ(d.name, "Mad Cat (Timber Wolf)");
+         },
+         {}},
+        {"chassis:Kestrel Striker\nmodel:KTR-5S", "chassis:Mad Cat (Timber Wolf)\nmodel:Prime",
+         [](const SheetDescription &d) {
+             EXPECT_EQ(d.code, "MadCat-Prime");
+             EXPECT_EQ(d.name, "Mad Cat (Timber Wolf)");
+         },
+         {"line 1: the name line holds 39 characters; the name keeps 21 of its 27 and the code is 'MadCat-Prime'"}},
+        {"model:KTR-5S", "model:LM1A", [](const SheetDescription &d) { EXPECT_EQ(d.code, "LM1A"); }, {}},
+        // A code too long for the name line keeps the variant's word.
+        {"chassis:Kestrel Striker\nmodel:KTR-5S", "chassis:Kestrel Striker Heavy Assault Prototype Mark\nmodel:Prime",
+         [](const SheetDescription &d) {
+             EXPECT_EQ(d.code, "KestrelStrikerHeavyAssaultPr-Prime");
+             EXPECT_EQ(d.name, "");
+         },
+         {"line 1: the name line holds 39 characters; the name keeps 0 of its 50 and the code is "
+          "'KestrelStrikerHeavyAssaultPr-Prime'"}},
+        // A control character in the model changes its words: said.
+        {"model:KTR-5S", "model:KTR-5\x01S",
+         [](const SheetDescription &d) {
+             EXPECT_EQ(d.code, "KTR-5");
+             EXPECT_EQ(d.name, "Kestrel Striker S");
+         },
+         {"line 2: 1 control character (a tab or another) in the model is read as a blank"}},
+        {"model:KTR-5S", "model:KTR-5S\tKes",
+         [](const SheetDescription &d) {
+             EXPECT_EQ(d.code, "KTR-5S");
+             EXPECT_EQ(d.name, "Kestrel Striker Kes");
+         },
+         {"line 2: 1 control character (a tab or another) in the model is read as a blank"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.to);
@@ -911,6 +1055,13 @@ TEST(MtfSheet, HeaderValues) {
         const char *why;
     } refused[] = {
         {"Mass:55", "Mass:heavy", 11, "'Mass:' expected a number"},
+        // What the game holds no value for is refused, never changed.
+        {"Mass:55", "Mass:57", 11, "'Mass:' 57 tons have no row of internal structure (20 to 100 tons in fives)"},
+        {"Mass:55", "Mass:256", 11, "'Mass:' 256 tons have no row of internal structure"},
+        {"Mass:55", "Mass:15", 11, "'Mass:' 15 tons have no row of internal structure"},
+        {"Walk MP:5", "Walk MP:261", 17, "'Walk MP:' 261 is more than the game holds (a number from 0 to 255)"},
+        {"Jump MP:3", "Jump MP:256", 18, "'Jump MP:' 256 is more than the game holds"},
+        {"Heat Sinks:12 Double", "Heat Sinks:300 Double", 16, "'Heat Sinks:' 300 is more than the game holds"},
         {"Walk MP:5", "Walk MP:", 17, "'Walk MP:' expected a number"},
         {"Config:Biped", "Config:LAM", 4, "'Config:' expected Biped, Quad or Tripod"},
         {"TechBase:Inner Sphere", "TechBase:Periphery", 5, "'TechBase:' expected Inner Sphere, Clan or Mixed"},
@@ -932,6 +1083,99 @@ TEST(MtfSheet, HeaderValues) {
     }
 }
 
+// A biped of the keyed layout with `weapons` as its weapons block, whose
+// sections hold `lines` from their first slot (by section name), the rest of
+// every section free.
+std::string unitWithSections(const std::string &weapons,
+                             const std::vector<std::pair<std::string, std::vector<std::string>>> &lines) {
+    std::string u = unitWith(weapons);
+    for (const auto &[section, slots] : lines) {
+        size_t at = u.find("\n" + section + ":\n");
+        EXPECT_NE(at, std::string::npos) << section;
+        at += section.size() + 3;
+        for (const std::string &slot : slots) {
+            u.replace(at, 8, slot + "\n");  // over one "-Empty-" line
+            at += slot.size() + 1;
+        }
+    }
+    return u;
+}
+
+std::vector<std::string> times(int n, const std::string &line) { return std::vector<std::string>(n, line); }
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// An item's slot lines in two neighbouring locations are one item, placed
+// where the weapons block names it, else where more of its lines stand, its
+// numbered line there and further slots in the other; runs that are no two
+// halves of one item (not neighbours, lines that do not add up) are not.
+TEST(MtfSheet, SplitItems) {
+    // Sheet lines: HD 0-5, CT 6-17, RT 18-29, LT 30-41, RA 42-53, LA 54-65.
+    const std::vector<std::string> free10 = times(10, "-Empty-"), free4 = times(4, "-Empty-");
+    const struct {
+        const char *what;
+        std::string unit;
+        std::vector<std::pair<int, std::string>> crits;  // index, "number text"
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"centre and side torso, the block naming the centre",
+         unitWithSections("Weapons:1\nISHeavyGaussRifle, Center Torso",
+                          {{"Center Torso", joined(free10, times(2, "ISHeavyGaussRifle"))},
+                           {"Right Torso", times(9, "ISHeavyGaussRifle")}}),
+         {{16, "11 Heavy Gauss Rifle"}, {17, "0 Heavy Gauss Rifle"}, {18, "0 Heavy Gauss Rifle"},
+          {26, "0 Heavy Gauss Rifle"}, {27, "10 Empty"}},
+         {"Center Torso slots 11-12 and Right Torso slots 1-9: ISHeavyGaussRifle is one item split over two "
+          "locations; the game places it whole in Center Torso"}},
+        {"centre and side torso, the block naming neither",
+         unitWithSections("Weapons:0", {{"Center Torso", joined(free10, times(2, "Autocannon/20"))},
+                                        {"Left Torso", times(8, "Autocannon/20")}}),
+         {{16, "0 Auto Cannon/20   "}, {30, "1 Auto Cannon/20   "}, {37, "0 Auto Cannon/20   "}},
+         {"Center Torso slots 11-12 and Left Torso slots 1-8: Autocannon/20 is one item split over two locations; "
+          "the game places it whole in Left Torso",
+          "the weapons block lists 0 Auto Cannon/20 in Left Torso, and the slot lines place 1"}},
+        {"side torso and arm, marked",
+         unitWithSections("Weapons:1\nISAC20, Right Arm",
+                          {{"Right Torso", joined(joined(free4, free4), times(3, "ISAC20 (split)"))},
+                           {"Right Arm", joined(free4, times(7, "ISAC20 (split)"))}}),
+         {{26, "0 Auto Cannon/20   "}, {46, "5 Auto Cannon/20   "}, {52, "0 Auto Cannon/20   "}},
+         {"Right Torso slots 9-11 and Right Arm slots 5-11: ISAC20 (split) is one item split over two locations; "
+          "the game places it whole in Right Arm"}},
+        {"two arms are no neighbours",
+         unitWithSections("Weapons:0", {{"Left Arm", joined(free4, times(3, "ISAC20"))},
+                                        {"Right Arm", joined(free4, times(7, "ISAC20"))}}),
+         {{46, "5 Auto Cannon/20   "}, {58, "5 Auto Cannon/20   "}},
+         {"Right Arm slots 5-11: ISAC20 fills 7 of the 10 slots it takes; it is placed as a whole one",
+          "Left Arm slots 5-7: ISAC20 fills 3 of the 10 slots it takes; it is placed as a whole one",
+          "the weapons block lists 0 Auto Cannon/20 in Right Arm, and the slot lines place 1",
+          "the weapons block lists 0 Auto Cannon/20 in Left Arm, and the slot lines place 1"}},
+        {"lines that do not add up to the item",
+         unitWithSections("Weapons:0", {{"Right Torso", joined(joined(free4, free4), times(3, "ISAC20"))},
+                                        {"Right Arm", joined(free4, times(6, "ISAC20"))}}),
+         {{26, "9 Auto Cannon/20   "}, {46, "5 Auto Cannon/20   "}},
+         {"Right Torso slots 9-11: ISAC20 fills 3 of the 10 slots it takes; it is placed as a whole one",
+          "Right Arm slots 5-10: ISAC20 fills 6 of the 10 slots it takes; it is placed as a whole one",
+          "the weapons block lists 0 Auto Cannon/20 in Right Torso, and the slot lines place 1",
+          "the weapons block lists 0 Auto Cannon/20 in Right Arm, and the slot lines place 1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MtfUnit unit;
+        MtfError error;
+        ASSERT_EQ(readMtfUnit(c.unit.data(), c.unit.size(), &unit, &error), 0) << error.line << ": " << error.why;
+        UnitSheet out;
+        ASSERT_EQ(unitSheet(unit, &out, &error), 0) << error.why;
+        for (const auto &[at, text] : c.crits) {
+            const SheetCrit &crit = out.sheet.crit[at];
+            EXPECT_EQ(std::to_string(crit.number) + " " + crit.text, text) << at;
+        }
+        EXPECT_EQ(out.reports, c.reports);
+        EXPECT_EQ(out.losses.of(MtfLoss::Placement) + out.losses.of(MtfLoss::Block), static_cast<int>(c.reports.size()));
+    }
+}
+
 // The bundled unit with slot lines changed: the critical lines they give
 // (by their index in the sheet's 78) and the lines of what is lost.
 TEST(MtfSheet, SlotLines) {
@@ -942,8 +1186,29 @@ TEST(MtfSheet, SlotLines) {
         std::vector<std::pair<int, std::string>> crits;  // index, "number text"
         std::vector<std::string> reports;
     } cases[] = {
+        // A rear weapon outside the torsos: the file would number it as
+        // another location's (its location plus 7), so it is mounted forward.
         {"Medium Laser\nISERMediumLaser\n", "Medium Laser (R)\nISERMediumLaser\n",
-         {{58, "5 (R) Medium Laser     "}, {59, "6 ER Medium Laser  "}}, {}},
+         {{58, "5 Medium Laser     "}, {59, "6 ER Medium Laser  "}},
+         {"Left Arm slot 5: Medium Laser (R) faces the rear, which the game reads only in a torso; mounted forward"}},
+        {"Cockpit\nISSmallLaser\n", "Cockpit\nISSmallLaser (R)\n", {{3, "4 Small Laser      "}},
+         {"Head slot 4: ISSmallLaser (R) faces the rear, which the game reads only in a torso; mounted forward"}},
+        {"ISSRM6\nISSRM6\n", "ISSRM6 (R)\nISSRM6 (R)\n", {{33, "4 (R) SRM-6            "}}, {}},
+        // A run of one-slot items is as many items.
+        {"Medium Laser\nISERMediumLaser\n", "ISMediumLaser (armored)\nISMediumLaser (armored)\n",
+         {{58, "5 Medium Laser     "}, {59, "6 Medium Laser     "}},
+         {"Left Arm slots 5-6: ISMediumLaser (armored) x2: the game has no armored items; each is placed as a plain one",
+          "the weapons block lists 1 Medium Laser in Left Arm, and the slot lines place 2",
+          "the weapons block lists 1 ER Medium Laser in Left Arm, and the slot lines place 0"}},
+        {"Medium Laser\nISERMediumLaser\n", "CLERMediumLaser\nCLERMediumLaser\n", {{58, "5 ER Medium Laser  "}},
+         {"Left Arm slots 5-6: CLERMediumLaser x2 is a Clan item on an Inner Sphere unit; it takes the catalogue row of "
+          "the same item",
+          "the weapons block lists 1 Medium Laser in Left Arm, and the slot lines place 0",
+          "the weapons block lists 1 ER Medium Laser in Left Arm, and the slot lines place 2"}},
+        // Half a ton of rounds is not the row's ton; cluster rounds are.
+        {"IS Ammo SRM-6\n", "IS Machine Gun Ammo - Half\n", {{35, "6 Empty"}},
+         {"Left Torso slot 6: IS Machine Gun Ammo - Half is not in the game's catalogue; the slot is left free"}},
+        {"IS Ammo SRM-6\n", "IS Ammo SRM-6 Artemis-capable\n", {{35, "6  Ammo SRM-6      "}}, {}},
         {"Medium Laser\nISERMediumLaser\n", "Medium Laser\nCLERMediumLaser\n", {{59, "6 ER Medium Laser  "}},
          {"Left Arm slot 6: CLERMediumLaser is a Clan item on an Inner Sphere unit; it takes the catalogue row of the "
           "same item"}},
@@ -979,6 +1244,186 @@ TEST(MtfSheet, SlotLines) {
         }
         EXPECT_EQ(out.reports, c.reports);
     }
+}
+
+// Every cut of the bundled unit, at every byte: refused with its line, or
+// the whole unit's sheet, or a report line the whole unit does not have. A
+// cut download never passes for a unit.
+TEST(MtfReader, EveryCutIsRefusedOrReported) {
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    std::string whole;
+    std::vector<std::string> wholeReports;
+    MtfError error{};
+    ASSERT_EQ(mtfSheet(kestrel.data(), kestrel.size(), &whole, &wholeReports, &error), 0);
+    int refused = 0, same = 0;
+    for (size_t cut = 0; cut < kestrel.size(); ++cut) {
+        std::string sheet;
+        std::vector<std::string> reports;
+        UnitLosses losses;
+        if (mtfSheet(kestrel.data(), cut, &sheet, &reports, &error, &losses) != 0) {
+            ++refused;
+            EXPECT_GT(error.line, 0) << cut;
+            continue;
+        }
+        if (sheet == whole) {
+            ++same;
+            continue;
+        }
+        bool said = false;
+        for (const std::string &r : reports)
+            said |= std::find(wholeReports.begin(), wholeReports.end(), r) == wholeReports.end();
+        EXPECT_TRUE(said) << "a cut after " << cut << " bytes changes the sheet without a word";
+        EXPECT_TRUE(losses.any()) << cut;
+    }
+    // The cuts inside the description after the sections leave the unit whole.
+    EXPECT_GT(same, 0);
+    EXPECT_GT(refused, static_cast<int>(kestrel.size()) / 2);
+    // A leg of six lines last, its last line an item without a line end: a
+    // cut there may have made another name of it, and is said.
+    std::string leg = kestrel.substr(0, kestrel.find("\noverview:"));
+    size_t at = leg.find("Right Leg:");
+    for (int line = 0; line < 6; ++line) at = leg.find('\n', at) + 1;
+    leg.resize(at);
+    leg += "Medium Laser (R)";
+    for (size_t cut : {leg.size(), leg.size() - 2}) {
+        std::string sheet;
+        std::vector<std::string> reports;
+        ASSERT_EQ(mtfSheet(leg.data(), cut, &sheet, &reports, &error), 0) << error.why;
+        int said = 0;
+        for (const std::string &r : reports)
+            said += r.rfind("Right Leg slot 6: the file ends in or right after this line, without a line end: "
+                            "'Medium Laser", 0) == 0;
+        EXPECT_EQ(said, 1) << cut;
+    }
+}
+
+// A download cut right after the header of its last section, as the
+// programs take it: refused, and a good mech file stays as it was.
+TEST(MtfBatch, ACutUnitReplacesNoMechFile) {
+    ScratchDir dir;
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    size_t at = 0;
+    for (int line = 0; line < 140; ++line) at = kestrel.find('\n', at) + 1;
+    ASSERT_EQ(kestrel.substr(at - 11, 11), "Right Leg:\n");
+    writeFile(dir.file("cut.mtf"), kestrel.substr(0, at));
+    RunResult r = run(dir, Mtf2mep, "cut.mtf");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "mtf2mep: cut.mtf: line 140: the file ends after 0 of the slot lines of 'Right Leg:' (a section "
+                     "holds 12, a head or leg 6 or 12): it is cut short\n");
+    const std::string good = readFile(Examples + "/KTR-5S.mec");
+    writeFile(dir.file("KTR-5S.mec"), good);
+    r = run(dir, MEPBATCH_BINARY, "cut.mtf");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "cut.mtf: failed\nConverted 0 of 1 sheets\nFailed: cut.mtf\n");
+    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), good);
+}
+
+// Units with losses count apart in a batch (status 2 when nothing failed);
+// --strict writes neither such a unit nor a sheet the converter warns of.
+// Clan variants get codes of their own.
+TEST(MtfBatch, LossesCountApartAndStrictWritesNone) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file("in").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0777), 0);
+    for (const char *name : {"current", "clan", "clan-a"})
+        writeFile(dir.file(std::string("in/") + name + ".mtf"), readFile(MtfFixtures + "/" + name + ".mtf"));
+    std::string warned = readFile(Examples + "/kestrel.mep");
+    ASSERT_NE(warned.find("Medium Laser"), std::string::npos);
+    warned.replace(warned.find("Medium Laser"), 12, "Nothing Here");
+    writeFile(dir.file("in/warned.mep"), warned);
+    RunResult r = run(dir, MEPBATCH_BINARY, "-o out in");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out,
+              "in/clan-a.mtf -> out/FrostHare-A.mec: 3 weapons, 76 slots, 0 critical lines not recognised\n"
+              "in/clan.mtf -> out/FrostHare-Prime.mec: 2 weapons, 76 slots, 0 critical lines not recognised\n"
+              "in/current.mtf -> out/HRL-3C.mec: 4 weapons, 71 slots, 0 critical lines not recognised\n"
+              "in/warned.mep -> out/KTR-5S.mec: 6 weapons, 70 slots, 1 critical lines not recognised\n"
+              "Converted 4 of 4 sheets, 1 with warnings, 2 with losses\n"
+              "Warned: in/warned.mep\n"
+              "With losses: in/clan-a.mtf\n"
+              "With losses: in/clan.mtf\n");
+    for (const char *file : {"FrostHare-A.mec", "FrostHare-Prime.mec", "HRL-3C.mec", "KTR-5S.mec"})
+        EXPECT_TRUE(exists(dir.file(std::string("out/") + file))) << file;
+    ASSERT_EQ(mkdir(dir.file("strict").c_str(), 0777), 0);
+    r = run(dir, MEPBATCH_BINARY, "--strict -o strict in");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "in/clan-a.mtf: failed\n"
+              "in/clan.mtf: failed\n"
+              "in/current.mtf -> strict/HRL-3C.mec: 4 weapons, 71 slots, 0 critical lines not recognised\n"
+              "in/warned.mep: failed\n"
+              "Converted 1 of 4 sheets\n"
+              "Failed: in/clan-a.mtf\n"
+              "Failed: in/clan.mtf\n"
+              "Failed: in/warned.mep\n");
+    EXPECT_NE(r.err.find("mepbatch: in/clan.mtf: not written: --strict and 6 things that cannot reach the game\n"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("mepbatch: in/warned.mep: not written: --strict and a sheet that may be missing something\n"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(listDir(dir.file("strict")), std::vector<std::string>{"HRL-3C.mec"});
+}
+
+// A chassis of 3 MB is fitted to the name line in one pass: the unit is
+// converted well within the tests' one-minute bound, its name cut and said.
+TEST(Mtf2mep, AChassisOfThreeMegabytes) {
+    ScratchDir dir;
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    const std::string chassis(size_t{3} << 20, 'K');
+    for (const char *model : {"KTR-5S", "Prime"}) {
+        SCOPED_TRACE(model);
+        std::string unit = replaceAll(kestrel, "chassis:Kestrel Striker", "chassis:" + chassis);
+        unit = replaceAll(unit, "model:KTR-5S", std::string("model:") + model);
+        writeFile(dir.file("big.mtf"), unit);
+        RunResult r = runIn(dir.path, "timeout 60 '" + Mtf2mep + "' big.mtf");
+        EXPECT_EQ(r.status, 2) << r.err;
+        const std::string code = model[0] == 'K' ? "KTR-5S" : std::string(28, 'K') + "-Prime";
+        const size_t kept = model[0] == 'K' ? 27 : 0;
+        EXPECT_EQ(r.err, "mtf2mep: big.mtf: line 1: the name line holds 39 characters; the name keeps " +
+                             std::to_string(kept) + " of its " + std::to_string(chassis.size() + (kept ? 0 : 6)) +
+                             " and the code is '" + code + "'\n");
+        EXPECT_NE(r.out.find("\r\nMech " + code), std::string::npos);
+    }
+    // A model of 3 MB: the code keeps what the line holds.
+    writeFile(dir.file("big.mtf"), replaceAll(kestrel, "model:KTR-5S", "model:" + std::string(size_t{3} << 20, '7')));
+    RunResult r = runIn(dir.path, "timeout 60 '" + Mtf2mep + "' big.mtf");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "mtf2mep: big.mtf: line 1: the name line holds 39 characters; the name keeps 0 of its 15 and the "
+                     "code is '" + std::string(34, '7') + "'\n");
+}
+
+// The unit mec2mtf writes has what every published file has: the rules
+// level and era of every unit, the block in display names, the fixed
+// systems where units have them; tech base 0 comes back as a Clan unit's.
+TEST(Mec2mtf, WritesWhatPublishedFilesHave) {
+    ScratchDir dir;
+    RunResult r = run(dir, Mec2mtf, "'" + Examples + "/KTR-5S.mec'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto section = [](const std::string &unit, const std::string &name) {
+        size_t from = unit.find("\n" + name + ":\n");
+        if (from == std::string::npos) return std::string();
+        from += name.size() + 3;
+        return unit.substr(from, unit.find("\n\n", from) + 1 - from);
+    };
+    const std::string kestrel = readFile(Examples + "/kestrel.mtf");
+    EXPECT_NE(r.out.find("TechBase:Inner Sphere\nEra:3055\nSource:mec2mtf\nRules Level:2\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Weapons:7\nSmall Laser, Head\nMedium Laser, Center Torso (R)\nLRM 10, Right Torso\n"
+                         "SRM 6, Left Torso\nLarge Laser, Right Arm\nMedium Laser, Left Arm\nER Medium Laser, Left Arm\n"),
+              std::string::npos) << r.out;
+    EXPECT_EQ(section(r.out, "Head"), section(kestrel, "Head"));
+    for (const char *name : {"Center Torso", "Left Leg", "Right Leg", "Right Arm"})
+        EXPECT_EQ(section(r.out, name), section(kestrel, name)) << name;
+    // A mech file of tech base 0, made from a Clan unit.
+    writeFile(dir.file("clan.mtf"), readFile(MtfFixtures + "/clan.mtf"));
+    writeFile(dir.file("clan.mec"), mechFileOf(run(dir, Mtf2mep, "clan.mtf").out));
+    r = run(dir, Mec2mtf, "clan.mec");
+    EXPECT_NE(r.out.find("TechBase:Clan\nEra:3050\nSource:mec2mtf\nRules Level:2\n"), std::string::npos) << r.out;
+    EXPECT_EQ(section(r.out, "Head"), "Life Support\nSensors\nCockpit\nFerro-Fibrous\nSensors\nLife Support\n"
+                                      "-Empty-\n-Empty-\n-Empty-\n-Empty-\n-Empty-\n-Empty-\n");
+    writeFile(dir.file("back.mtf"), r.out);
+    RunResult back = run(dir, Mtf2mep, "back.mtf");
+    EXPECT_NE(back.out.find("\r\nMech FrostHare-Prime Frost Hare Prime\r\n"), std::string::npos) << back.out;
+    EXPECT_EQ(mechFileOf(back.out).substr(0, 1), std::string(1, '\0'));  // tech base 0 again
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Fuzz target: arbitrary bytes as a mech file that mec2mep accepts, through
-// its MTF unit and back. The unit mec2mtf writes is always a unit that
-// mtf2mep reads; converted back it gives these very bytes exactly when
-// mec2mtf says nothing differs, and otherwise mec2mtf names what does.
+// its MTF unit and back. The unit mec2mtf writes is a unit that mtf2mep
+// reads unless mec2mtf says it does not convert back; converted back it
+// gives these very bytes exactly when mec2mtf says nothing differs, and
+// otherwise mec2mtf names what does.
 #include <string>
 #include <vector>
 
@@ -25,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     std::string sheet;
     std::vector<std::string> reports;
     MtfError bad{};
-    if (mtfSheet(unit.data(), unit.size(), &sheet, &reports, &bad) != 0)
-        fuzz::breach("mtf2mep refuses the unit mec2mtf wrote", bad.why);
+    if (mtfSheet(unit.data(), unit.size(), &sheet, &reports, &bad) != 0) {
+        // A value no unit holds (tons without a row of internal structure):
+        // mec2mtf writes the unit and says that it does not convert back.
+        if (differs == 0) fuzz::breach("mtf2mep refuses the unit mec2mtf wrote, and mec2mtf says nothing", bad.why);
+        return 0;
+    }
     std::string back;
     if (fuzz::convertSheet(sheet, &back) != 0) fuzz::breach("the unit's sheet does not convert");
     bool same = back == std::string(reinterpret_cast<const char *>(data), size);
