@@ -27,35 +27,69 @@ static_assert(CritLocationColumn == CritNumberColumn + CritNumberWidth && CritNu
               "a printed critical line: three columns of number, the code, two blanks, the text");
 static_assert(sizeof BeforeCrits / sizeof BeforeCrits[0] == 1 + SkippedAfterCount, "the count, then the lines skipped");
 
-void addLine(std::string &sheet, const char *text) {
-    sheet += text;
-    sheet += "\r\n";
+// The sheet's lines are built from their pieces: fixed texts, the
+// description's texts (each to its first NUL, as a C string is) and numbers.
+void addLine(std::string &sheet, const char *text, size_t len) {
+    sheet.append(text, len);
+    sheet.append("\r\n", 2);
+}
+
+void addLine(std::string &sheet, const char *text) { addLine(sheet, text, strlen(text)); }
+
+char *putText(char *at, const char *text) { return putBytes(at, text, strlen(text)); }
+
+// `value` in decimal, right-aligned in `width` columns as "%*d" gives it.
+char *putNumber(char *at, long long value, size_t width) {
+    char digits[24];
+    size_t len = static_cast<size_t>(putDecimal(digits, value) - digits);
+    for (; width > len; --width) *at++ = ' ';
+    return putBytes(at, digits, len);
+}
+
+// A fixed text followed by a number: "Tons: 55".
+void addNumberLine(std::string &sheet, const char *lead, long long value) {
+    char line[64];
+    char *end = putNumber(putText(line, lead), value, 0);
+    addLine(sheet, line, static_cast<size_t>(end - line));
 }
 
 // The two characters that read back as `value` (0..255): 10 * (a - 48) + (b - 48).
-void putPair(char *at, int value) {
+char *putPair(char *at, int value) {
     at[0] = static_cast<char>('0' + value / 10);
     at[1] = static_cast<char>('0' + value % 10);
+    return at + 2;
 }
 
-// The location line of row `row` of LocationLines.
-void locationLine(const SheetDescription &d, const LocationLine &row, char *line, size_t size) {
-    char armour[3] = {}, structure[3] = {};
-    putPair(armour, d.armour[row.armour]);
+// The location line of row `row` of LocationLines into `line`; gives its end.
+char *locationLine(const SheetDescription &d, const LocationLine &row, char *line) {
+    char *at;
     if (row.structure < 0) {
-        formatText(line, size, "%s%s rear", locationCode(row.armour - RearOffset), armour);
+        at = putBytes(putPair(putText(line, locationCode(row.armour - RearOffset)), d.armour[row.armour]), " rear", 5);
     } else {
-        putPair(structure, d.structure[row.structure]);
-        formatText(line, size, "%s%s armour %s internal", locationCode(row.armour), armour, structure);
-        assert((getStruct(line) & 0xFF) == d.structure[row.structure]);
+        at = putPair(putBytes(putPair(putText(line, locationCode(row.armour)), d.armour[row.armour]), " armour ", 8),
+                     d.structure[row.structure]);
+        at = putBytes(at, " internal", 9);
     }
+    *at = 0;
+    assert(row.structure < 0 || (getStruct(line) & 0xFF) == d.structure[row.structure]);
     assert((getArmour(line) & 0xFF) == d.armour[row.armour]);
+    return at;
 }
 
-void critLine(const SheetCrit &c, char *line, size_t size) {
-    char number[8] = "   ";
-    if (c.number > 0) formatText(number, sizeof number, c.number < 100 ? "%2d " : "%3d", c.number);
-    formatText(line, size, "%s%s%s%s", number, locationCode(c.loc), c.text.empty() ? "" : "  ", c.text.c_str());
+// A critical line: the number in three columns ("%2d " below 100, "%3d"
+// from 100; blanks for 0), the location's code, and two blanks and the text
+// where there is one. Gives its end.
+char *critLine(const SheetCrit &c, char *line) {
+    char *at = line;
+    if (c.number <= 0)
+        at = putBytes(at, "   ", 3);
+    else if (c.number < 100)
+        *(at = putNumber(at, c.number, 2))++ = ' ';
+    else
+        at = putNumber(at, c.number, 3);
+    at = putText(at, locationCode(c.loc));
+    if (!c.text.empty()) at = putText(putBytes(at, "  ", 2), c.text.c_str());
+    return at;
 }
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
@@ -156,6 +190,7 @@ int printSheet(const SheetDescription &d, std::string *out) {
     std::string name;
     if (sheetUnprintable(d, nullptr, 0) || !sheetNameLine(d.code, d.name, &name)) return 1;
     std::string &s = *out;
+    s.reserve(4096);
     char line[64];
     addLine(s, d.title.c_str());
     addLine(s, name.c_str());
@@ -166,34 +201,25 @@ int printSheet(const SheetDescription &d, std::string *out) {
         addLine(s, d.year.c_str());
     } else {
         addLine(s, InnerSphere);
-        formatText(line, sizeof line, "Year: %d", d.techBase == 0 ? 3025 : TechBaseYears[d.techBase]);
+        char *end = putNumber(putText(line, "Year: "), d.techBase == 0 ? 3025 : TechBaseYears[d.techBase], 0);
+        *end = 0;
         assert(getTechBase(InnerSphere, line) == d.techBase);
-        addLine(s, line);
+        addLine(s, line, static_cast<size_t>(end - line));
     }
     addLine(s, d.quad ? QuadWord : "Biped");
-    formatText(line, sizeof line, "Tons: %d", d.tons);
-    addLine(s, line);
+    addNumberLine(s, "Tons: ", d.tons);
     addLine(s, d.xlEngine ? XLWord : "Fusion");
     addLine(s, d.doubleHeatSinks ? DoubleWord : "Single");
     addLine(s, d.endoSteel ? EndoSteelWord : "Standard");
     addLine(s, d.ferroFibre ? FerroFibreWord : "Standard");
-    formatText(line, sizeof line, "Walk: %d", d.walk);
-    addLine(s, line);
-    formatText(line, sizeof line, "Jump: %d", d.jump);
-    addLine(s, line);
-    formatText(line, sizeof line, "Heat sinks: %d", d.heatSinks);
-    addLine(s, line);
+    addNumberLine(s, "Walk: ", d.walk);
+    addNumberLine(s, "Jump: ", d.jump);
+    addNumberLine(s, "Heat sinks: ", d.heatSinks);
     for (const char *text : BeforeLocations) addLine(s, text);
-    for (const LocationLine &row : LocationLines) {
-        locationLine(d, row, line, sizeof line);
-        addLine(s, line);
-    }
+    for (const LocationLine &row : LocationLines) addLine(s, line, static_cast<size_t>(locationLine(d, row, line) - line));
     for (const char *text : BeforeCrits) addLine(s, text);
-    for (int i = 0; i < CritLines; ++i) {
-        line[0] = 0;
-        if (i < d.crits) critLine(d.crit[i], line, sizeof line);
-        addLine(s, line);
-    }
+    for (int i = 0; i < CritLines; ++i)
+        addLine(s, line, i < d.crits ? static_cast<size_t>(critLine(d.crit[i], line) - line) : 0);
     for (const char *text : Closing) addLine(s, text);
     return 0;
 }
