@@ -14,11 +14,10 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 // True when the `len` bytes at `text` are `word`, without regard to case.
 bool sameWord(const char *text, size_t len, const char *word) {
-    size_t n = strlen(word);
-    if (n != len) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (lower(text[i]) != lower(word[i])) return false;
-    return true;
+    // Compared as far as the first difference, the word's end included.
+    for (size_t i = 0; i < len; ++i)
+        if (word[i] == 0 || lower(text[i]) != lower(word[i])) return false;
+    return word[len] == 0;
 }
 
 bool startsWithWord(const char *text, size_t len, const char *word) {
@@ -322,6 +321,7 @@ int slotLine(Reading &r, Span t) {
     if (slots.size() == MtfSectionLines)
         return fail(r.error, r.in.number, "a %zuth slot line in '%s:' (a section holds %zu)", MtfSectionLines + 1,
                     MtfSections[r.section].biped, MtfSectionLines), 1;
+    if (slots.empty()) slots.reserve(MtfSectionLines);
     slots.push_back(MtfSlotLine{text(t), r.in.number});
     return 0;
 }
