@@ -94,11 +94,14 @@ char *critLine(const SheetCrit &c, char *line) {
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
 
-// The first byte of `text` that no sheet line carries, or -1.
+// The first byte of `text` that no sheet line carries, or -1: each of the
+// three looked for before the first found so far.
 int unreadableByte(const std::string &text) {
-    for (unsigned char c : text)
-        if (c == 10 || c == 13 || c == 26) return c;
-    return -1;
+    const char *first = text.data() + text.size();
+    for (char c : {'\n', '\r', '\x1a'})
+        if (const void *at = memchr(text.data(), c, static_cast<size_t>(first - text.data())))
+            first = static_cast<const char *>(at);
+    return first != text.data() + text.size() ? static_cast<unsigned char>(*first) : -1;
 }
 
 bool say(char *why, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
