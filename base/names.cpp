@@ -2,6 +2,7 @@
 #include "base/names.h"
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -26,6 +27,33 @@ bool startsWithWord(const std::string &text, const char *word) {
 // The characters that make no plain file name on some system.
 bool forbidden(unsigned char c) { return c < 32 || c == 127 || strchr("\\/:*?\"<>|", c) != nullptr; }
 
+// `name` in one letter case, as a disk that ignores letter case compares
+// names: ASCII, the Latin-1 letters and the Greek capitals (every letter a
+// DOS text of code page 437 can hold) in lower case.
+std::string folded(const std::string &name) {
+    std::string out = name;
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out[i] = static_cast<char>(c - 'A' + 'a');
+        } else if (c == 0xc3 && i + 1 < out.size()) {
+            unsigned char d = static_cast<unsigned char>(out[i + 1]);
+            if (d >= 0x80 && d <= 0x9e && d != 0x97) out[i + 1] = static_cast<char>(d + 0x20);  // U+00C0-U+00DE
+            ++i;
+        } else if ((c == 0xce) && i + 1 < out.size()) {
+            unsigned char d = static_cast<unsigned char>(out[i + 1]);
+            if (d >= 0x91 && d <= 0x9f) {
+                out[i + 1] = static_cast<char>(d + 0x20);  // U+0391-U+039F to U+03B1-U+03BF
+            } else if (d >= 0xa0 && d <= 0xa9 && d != 0xa2) {
+                out[i] = static_cast<char>(0xcf);  // U+03A0-U+03A9 to U+03C0-U+03C9
+                out[i + 1] = static_cast<char>(d - 0x20);
+            }
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool isDeviceName(const std::string &name) {
@@ -47,5 +75,23 @@ std::string portableName(const std::string &name) {
     std::string saved = name;
     for (char &c : saved)
         if (forbidden(static_cast<unsigned char>(c))) c = '_';
+    size_t lastDot = saved.rfind('.');
+    for (size_t i = 0; i < saved.size() && saved[i] == '.' && i < lastDot; ++i) saved[i] = '_';
     return isDeviceName(saved) ? "_" + saved : saved;
+}
+
+std::vector<std::string> namesForOneFolder(const std::vector<std::string> &names) {
+    std::vector<std::string> saved;
+    std::set<std::string> taken;
+    for (const std::string &name : names) {
+        const std::string plain = portableName(name);
+        size_t dot = plain.rfind('.');
+        if (dot == 0 || dot == std::string::npos) dot = plain.size();
+        std::string entry = plain;
+        for (int n = 2; taken.count(folded(entry)) != 0; ++n)
+            entry = plain.substr(0, dot) + " (" + std::to_string(n) + ")" + plain.substr(dot);
+        taken.insert(folded(entry));
+        saved.push_back(entry);
+    }
+    return saved;
 }

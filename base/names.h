@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // True when the UTF-8 file name `name` names a device on Windows, which no
 // file can take: its base name (what stands before the first dot, trailing
@@ -15,6 +16,16 @@ bool isDeviceName(const std::string &name);
 
 // The UTF-8 file name `name` as it is saved where it must be a plain file
 // name on any system: each of \ / : * ? " < > | and each control character
-// (0 to 31 and 127) becomes "_", and a device name (see isDeviceName) gets
-// "_" before it ("CON.mec" is saved as "_CON.mec"). Other characters stay.
+// (0 to 31 and 127) becomes "_", each dot that begins the name before its
+// last dot too (a name that begins with a dot is hidden, and browsers drop
+// such dots: a code ".." is saved as "__.mec", not "mec"), and a device name
+// (see isDeviceName) gets "_" before it ("CON.mec" is saved as "_CON.mec").
+// Other characters stay.
 std::string portableName(const std::string &name);
+
+// The names under which the UTF-8 file names `names` are saved together in
+// one folder (a zip), in their order: each as portableName saves it, and a
+// name that an earlier one already takes, on a disk that ignores letter case
+// too ("A:B" and "A*B", "abc" and "ABC"), numbered before its extension:
+// "A_B (2).mec", "A_B (3).mec".
+std::vector<std::string> namesForOneFolder(const std::vector<std::string> &names);

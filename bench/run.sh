@@ -190,5 +190,5 @@ for mb in 1 3; do
 done
 
 echo
-echo "5. the page in headless Chromium: its size, opening it, and a batch in it beside mepbatch"
+echo "5. the page in headless Chromium: its size, opening it, a batch in it beside mepbatch and a bare page, and 10,000 sheets"
 node "$root/bench/web.js"

@@ -40,6 +40,7 @@ constexpr int PanelRowH = 14; // one type code line
 constexpr int BoxTitleY = 17, BoxArmourY = 33, BoxStructureY = 47, BoxCaptionY = 61, BoxSlotsTop = 67, BoxPad = 6;
 constexpr int TitleSize = 13, LineSize = 11, SlotSize = 12, SmallSize = 10, PanelSize = 9;
 constexpr int SlotNumX = 19, MarkerX = 22, MarkerSize = 12, SlotTextX = 38, SlotRightX = ColW - 5;
+constexpr int SpanNumGap = 2;  // a sheet's slot numbers stand this much further left, clear of a frame
 constexpr int PanelTitleY = 15, PanelRowsTop = 30;
 constexpr int TypeColW = 149;       // two columns of eight type codes beside the head
 constexpr int KeyColW = 149;        // two columns of the key beside the head
@@ -320,7 +321,9 @@ void slotRow(Svg &svg, int x, int y, const Row &r, const std::string &continued)
                       : kind != nullptr ? kind->key : "unknown";
     svg.open(std::string(" class=\"slot ") + cls + "\" data-slot=\"" + r.number + "\"");
     int base = y + MarkerSize - 1;
-    svg.text(x + SlotNumX, base, SmallSize, " text-anchor=\"end\"" + fill(Grey), r.number);
+    // A sheet's slot numbers stand clear of the frame of an item of several slots.
+    const int numX = r.number[0] == '#' ? SlotNumX : SlotNumX - SpanNumGap;
+    svg.text(x + numX, base, SmallSize, " text-anchor=\"end\"" + fill(Grey), r.number);
     const int edge = ColW - 4 - SlotTextX;  // room up to the box's edge
     if (r.continues) {
         svg.text(x + SlotTextX, base, SlotSize, " class=\"item\"" + fill(Grey) + fitted(continued, edge), escaped(continued));
@@ -428,7 +431,7 @@ void locationBox(Svg &svg, const MechFileView &v, const SheetSlots *sheet, int l
         while (end < rows.size() && rows[end].continues) ++end;
         if (end - j > 1 && rows[j].s != nullptr) {
             int top = y + BoxSlotsTop + static_cast<int>(j) * RowH - 3;
-            svg.rect(x + MarkerX - 3, top, ColW - MarkerX, static_cast<int>(end - j) * RowH, "none", Faint,
+            svg.rect(x + MarkerX - 2, top, ColW - MarkerX - 1, static_cast<int>(end - j) * RowH, "none", Faint,
                      " rx=\"3\" class=\"span\"");
         }
     }
@@ -440,14 +443,17 @@ void locationBox(Svg &svg, const MechFileView &v, const SheetSlots *sheet, int l
     svg.close();
 }
 
-int keyPanel(Svg &svg, int y) {
+// The key; `unrecognised` when the picture marks a sheet's line not
+// recognised, whose mark it explains too (in columns of six, then).
+int keyPanel(Svg &svg, int y, bool unrecognised) {
     int x = colX(0);
+    const int rows = unrecognised ? 6 : 5;
     svg.open(" class=\"key\"");
     svg.text(x, y + PanelTitleY, TitleSize, " font-weight=\"bold\"", "Key");
     // The entries in columns of five: a marker for each kind, then the other signs.
     int i = 0, kx = 0, ky = 0;
     auto next = [&] {
-        ky = y + PanelRowsTop + (i % 5) * RowH, kx = x + (i / 5) * KeyColW;
+        ky = y + PanelRowsTop + (i % rows) * RowH, kx = x + (i / rows) * KeyColW;
         ++i;
     };
     for (const KindRow &kind : Kinds) {
@@ -467,8 +473,15 @@ int keyPanel(Svg &svg, int y) {
     next();
     badge(svg, kx + 34, ky - 1, 34, CaseFill, "CASE", "case");
     svg.text(kx + 38, ky + MarkerSize - 2, PanelSize, "", "CASE in the location");
+    if (unrecognised) {
+        next();
+        svg.open(" class=\"unrecognised\"");
+        marker(svg, kx, ky, UnknownMarker, false);
+        svg.text(kx + MarkerSize + 4, ky + MarkerSize - 2, PanelSize, "", "sheet line not recognised");
+        svg.close();
+    }
     svg.close();
-    return PanelRowsTop + 5 * RowH;
+    return PanelRowsTop + rows * RowH;
 }
 
 int typePanel(Svg &svg, const MechFileView &v, int y) {
@@ -515,7 +528,10 @@ std::string renderSvg(const MechFileView &v, const SheetSlots *sheet) {
     // Three bands of boxes, each as tall as its tallest box (a file may hold
     // up to 12 slots where the sheet has 6), then the weapon list.
     int y = BodyTop;
-    int keyH = keyPanel(svg, y), typeH = typePanel(svg, v, y);
+    bool unrecognised = false;
+    for (int loc = 0; loc < NumLocations && sheet != nullptr; ++loc)
+        for (const Row &r : rowsFor(v, sheet, loc)) unrecognised = unrecognised || r.unrecognised;
+    int keyH = keyPanel(svg, y, unrecognised), typeH = typePanel(svg, v, y);
     int headH = boxHeight(v, sheet, HD);
     locationBox(svg, v, sheet, HD, y);
     y += std::max(headH, std::max(keyH, typeH)) + BandGap;

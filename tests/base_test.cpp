@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/colours.h"
 #include "base/console.h"
 #include "base/formatter.h"
 #include "base/json.h"
@@ -381,7 +384,9 @@ TEST(PortableNames, DevicesAndCharacters) {
         {"XCON.mec", false, "XCON.mec"},       {".mec", false, ".mec"},
         {"KTR-5S.mec", false, "KTR-5S.mec"},   {"Kestrel é.mec", false, "Kestrel é.mec"},
         // The characters of a path, a drive, a wildcard or a control byte become "_".
-        {"..\\..\\evil.mec", false, ".._.._evil.mec"}, {"C:x.mec", false, "C_x.mec"},
+        {"..\\..\\evil.mec", false, "___.._evil.mec"}, {"C:x.mec", false, "C_x.mec"},
+        // Dots that begin the name, before its extension's, are hidden or dropped elsewhere.
+        {"...mec", false, "__.mec"}, {".hidden.mec", false, "_hidden.mec"}, {"a..mec", false, "a..mec"},
         {"a/b*c?d\"e<f>g|h.mec", false, "a_b_c_d_e_f_g_h.mec"},
         {"A\x1b" "B\x7f.mec", false, "A_B_.mec"},
     };
@@ -389,6 +394,54 @@ TEST(PortableNames, DevicesAndCharacters) {
         EXPECT_EQ(isDeviceName(c.name), c.device) << c.name;
         EXPECT_EQ(portableName(c.name), c.saved) << c.name;
     }
+}
+
+// WCAG's contrast ratio of two colours "#rrggbb".
+double contrastOf(const char *a, const char *b) {
+    auto luminance = [](const char *hex) {
+        double lin[3];
+        for (int i = 0; i < 3; ++i) {
+            double c = strtol(std::string(hex + 1 + 2 * i, 2).c_str(), nullptr, 16) / 255.0;
+            lin[i] = c <= 0.03928 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
+        }
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
+    };
+    double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The console's colours as a front end draws them, for every attribute: the
+// 16 colours of the text screen, low four bits the foreground, bits 4-6 the
+// background, bit 7 blinking; an attribute's own foreground wherever it
+// reads at 4.5:1, else one that does, its bright variant where that reads.
+TEST(AttributeColours, EveryAttributeLegible) {
+    const char *const screen[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
+                                    "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
+                                    "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        const AttributeColours got = attributeColours(attribute);
+        const int fg = attribute & 15, bg = (attribute >> 4) & 7;
+        EXPECT_STREQ(got.background, screen[bg]) << attribute;
+        EXPECT_EQ(got.blink, (attribute & 128) != 0) << attribute;
+        const bool reads = contrastOf(screen[fg], screen[bg]) >= 4.5;
+        EXPECT_EQ(got.lifted, !reads) << attribute;
+        if (reads) EXPECT_STREQ(got.foreground, screen[fg]) << attribute;
+        EXPECT_GE(contrastOf(got.foreground, got.background), 4.5) << attribute << " " << got.foreground;
+        if (!reads && fg < 8 && contrastOf(screen[fg + 8], screen[bg]) >= 4.5)
+            EXPECT_STREQ(got.foreground, screen[fg + 8]) << attribute;
+    }
+}
+
+// Files saved together in one folder: each under its portable name, and a
+// name that an earlier one takes, on a disk that ignores letter case too,
+// numbered before its extension; a number already taken is skipped.
+TEST(PortableNames, OneFolder) {
+    const std::vector<std::string> given = {"A:B.mec", "A*B.mec", "abc.mec", "ABC.mec", "A_B (2).mec",
+                                            "Éa.mec", "éA.mec", "ΣΩ.mec", "σω.mec", "x", "X", ".mec", "con.mec", "CON.mec"};
+    const std::vector<std::string> saved = {"A_B.mec", "A_B (2).mec", "abc.mec", "ABC (2).mec", "A_B (2) (2).mec",
+                                            "Éa.mec", "éA (2).mec", "ΣΩ.mec", "σω (2).mec", "x", "X (2)", ".mec",
+                                            "_con.mec", "_CON (2).mec"};
+    EXPECT_EQ(namesForOneFolder(given), saved);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Puts the page together as one file: the template with its style sheet, the
-// zip library, the compiled core (its module inside) and the page's script
-// inlined, and a Content-Security-Policy that allows exactly those two inline
+// zip library, the compiled core (its module inside) and the page's scripts
+// (web/script/, in the order of Scripts) inlined as one, and a Content-Security-Policy that allows exactly those two inline
 // blocks, by their hashes, and nothing from anywhere else.
 //   node web/assemble.js CORE.js OUT.html
 'use strict';
@@ -18,7 +18,11 @@ if (!corePath || !outPath) {
 const read = (p) => fs.readFileSync(p, 'utf8');
 const fflate = read(path.join(here, '..', 'node_modules', 'fflate', 'umd', 'index.js'));
 const core = read(corePath);
-const page = read(path.join(here, 'page.js'));
+// The page's scripts, each a part of its own: what they share, the core's
+// calls, downloads, the outcomes' words, the picture and printing, one
+// result, a batch, and opening files (which starts the page).
+const Scripts = ['common', 'core', 'downloads', 'outcome', 'picture', 'result', 'batch', 'open'];
+const page = Scripts.map((name) => read(path.join(here, 'script', name + '.js'))).join('\n;\n');
 const style = read(path.join(here, 'page.css'));
 // The version the programs print, and the example sheet the help offers.
 const version = /project\(mep2mec VERSION ([0-9.]+)/.exec(read(path.join(here, '..', 'CMakeLists.txt')))[1];

@@ -10,7 +10,9 @@ const path = require('path');
 const { chromium } = require('playwright-core');
 
 const root = path.join(__dirname, '..', '..');
-const pagePath = path.join(root, 'build-web', 'index.html');
+// The page under test: the one built, or $MEP2MEC_PAGE (an earlier build,
+// say, to see a test fail on the page it was written against).
+const pagePath = process.env.MEP2MEC_PAGE || path.join(root, 'build-web', 'index.html');
 const pageUrl = 'file://' + pagePath;
 const nativeDir = process.env.MEP2MEC_BUILD || path.join(root, 'build');
 const example = path.join(root, 'examples');
@@ -84,6 +86,17 @@ function coreAnswer(page, fn, name, bytes) {
   }, { fn, name, data: Array.from(bytes) });
 }
 
+// The browser's own accessibility tree of the page: its nodes, each with
+// its role, name and properties, as assistive technology is given them.
+async function accessibilityTree(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  await cdp.detach();
+  return nodes.filter((n) => !n.ignored).map((n) => ({
+    role: n.role && n.role.value, name: n.name && n.name.value,
+    props: Object.fromEntries((n.properties || []).map((p) => [p.name, p.value.value])) }));
+}
+
 // The bytes of the download that `action` starts.
 async function downloaded(page, action) {
   const [dl] = await Promise.all([page.waitForEvent('download'), action()]);
@@ -115,5 +128,6 @@ function sheetWith(code, name, tons) {
 
 module.exports = {
   root, pagePath, pageUrl, nativeDir, example, launch, openPage, openFiles, coreAnswer, downloaded, tempDir, native, sheetWith,
+  accessibilityTree,
   execFileSync,
 };

@@ -88,9 +88,11 @@ test('sheets dropped on the page are converted like chosen ones', async (t) => {
   // In the order given: the first of the two is written, the second repeats its code.
   assert.deepEqual(await page.locator('#results tr.row').evaluateAll((rows) =>
     rows.map((r) => [r.cells[0].textContent, r.cells[1].textContent, r.cells[2].textContent])), [
-    ['kestrel.mep', 'KTR-5S', 'converted'],
-    ['again.mep', '', 'not written'],
+    ['kestrel.mep', 'KTR-5S', 'Converted'],
+    ['again.mep', '', 'Not written'],
   ]);
+  assert.equal(await page.locator('#results tr.row .problems').last().textContent(),
+    "'kestrel.mep', earlier in the batch, gives the same code, and its file is kept");
   assert.equal(await page.locator('#drop').getAttribute('class'), '');
 });
 
@@ -266,8 +268,11 @@ test('a mech file opened: the record sheet picture as mecdump --svg draws it; a 
     assert.match(cut.stderr, /offset \d+/);
     await b.openFiles(page, path.join(dir, name));
     const shown = page.locator('#results > article').last();
-    assert.equal(await shown.locator('.error').textContent() + '\n', cut.stderr, name);
-    assert.ok((await shown.getAttribute('class')).split(' ').includes('failed'), name);
+    // In a player's words: mecdump's line without the program's and the file's names.
+    assert.equal('mecdump: ' + name + ': ' + await shown.locator('.error').textContent() + '\n', cut.stderr, name);
+    assert.equal(await shown.locator('.outcome .verdict').textContent(), 'Mech file refused:', name);
+    assert.ok((await shown.getAttribute('class')).split(' ').includes('refused'), name);
+    assert.equal(await shown.locator('svg').count(), 0, name);
   }
   assert.equal(await page.locator('#results > article').count(), 4, 'earlier results stay');
   await page.screenshot({ path: path.join(b.root, 'build-web', 'page.png'), fullPage: true });
@@ -308,9 +313,13 @@ test('file names from 128 on: every line naming a file shows it as given, beside
   const batch = page.locator('#results > article').first();
   await batch.locator('details.batch > summary').click();
   assert.deepEqual((await batch.locator('details.batch pre').textContent()).split('\n'), stdout);
-  const warnings = await page.locator('#results .warnings li').allTextContents();
-  assert.deepEqual(warnings.sort(), text(run.stderr).sort());
-  assert.ok(warnings.some((w) => w.includes("'b ✓.mep' gives the code 'KTR-5S' of 'Ünï.mep'")));
+  // Each row's problem, for the file it belongs to, in a player's words.
+  assert.deepEqual(await batch.locator('tr.row .problems').allTextContents(), [
+    '', "'Ünï.mep', earlier in the batch, gives the same code, and its file is kept", '',
+    "Design code '../x' holds '/'; no file written outside the output directory", '']);
+  assert.deepEqual(text(run.stderr).sort(), [
+    "mepbatch: 'b ✓.mep' gives the code 'KTR-5S' of 'Ünï.mep'; not written over it",
+    "mepbatch: design code '../x' holds '/'; no file written outside the output directory"]);
   assert.equal(await page.getByRole('button', { name: 'Download éTß.mec' }).count(), 1);
 
   // One sheet alone, and a cut mech file, as mep2mec and mecdump name them.
@@ -326,6 +335,7 @@ test('file names from 128 on: every line naming a file shows it as given, beside
   const cut = b.native('mecdump', ['ça.mec'], dir);
   assert.equal(cut.status, 1);
   await b.openFiles(page, path.join(dir, 'ça.mec'));
-  assert.equal(await page.locator('#results > article').last().locator('.error').textContent(), text(cut.stderr)[0]);
+  assert.equal('mecdump: ça.mec: ' + await page.locator('#results > article').last().locator('.error').textContent(),
+    text(cut.stderr)[0]);
   assert.deepEqual(page.problems, []);
 });

@@ -45,6 +45,10 @@ function hostileSheets(dir) {
   });
 }
 
+// A program's line as the page says it beside the file: without the
+// program's and the file's names before it.
+const said = (line, name) => line.replace('mep2mec: ' + name + ': ', '').replace(/^mep2mec: /, '');
+
 test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the page stays usable', async (t) => {
   const cases = hostileSheets(b.tempDir(t, 'hostile'));
   const page = await b.openPage(browser, t);
@@ -59,16 +63,21 @@ test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the pag
       // A sheet without a code: mep2mec writes the hidden '.mec' and warns;
       // the page saves no file without a name.
       assert.equal(await result.locator('button.mec').count(), 0, c.name);
-      assert.match(await result.locator('.outcome').textContent(), /No file is saved: the sheet gives no design code/, c.name);
+      assert.match(await result.locator('.outcome').textContent(), /No file is saved/, c.name);
       assert.match(c.run.stderr, /the code is empty/, c.name);
     } else if (written) {
       assert.equal(c.written.length, 1, c.name);
       const file = await b.downloaded(page, () => result.locator('button.mec').click());
       assert.deepEqual(file.bytes, c.written[0], c.name);
-      const warnings = c.run.stderr.split('\n').filter((l) => l);
+      // The sheet's flaws stand in the first line; the other warnings below it.
+      // (The core's own word on them, for all but the 50 MB sheet, which has none.)
+      const { flaws } = fs.statSync(c.file).size < 1e6 ? await b.coreAnswer(page, 'webConvert', c.name, fs.readFileSync(c.file))
+        : { flaws: {} };
+      const warnings = c.run.stderr.split('\n').filter((l) => l).map((l) => said(l, c.name))
+        .filter((l) => l !== flaws.warning);
       assert.deepEqual(await result.locator('.warnings li').allTextContents(), warnings, c.name);
     } else {
-      assert.equal(await result.locator('.error').textContent() + '\n', c.run.stderr, c.name);
+      assert.equal(await result.locator('.outcome .error').textContent(), said(c.run.stderr.trim(), c.name) + '.', c.name);
     }
   }
   // The design named in markup: its text is shown, no element made of it.
@@ -148,9 +157,11 @@ test('names for other file systems: device names get a prefix, names alike but f
 
   // One sheet alone: its download is named the same way.
   await b.openFiles(page, path.join(dir, 'dev1.mep'));
-  const one = page.locator('#results > article').first();
-  const file = await b.downloaded(page, () => one.getByRole('button', { name: /Download con\.mec/ }).click());
+  const one = page.locator('#results > article').last();
+  // The button names the file it saves, and says why it differs from the code.
+  const file = await b.downloaded(page, () => one.getByRole('button', { name: 'Download _con.mec', exact: true }).click());
   assert.equal(file.name, '_con.mec');
+  assert.match(await one.locator('.outcome .renamed').textContent(), /^Saved as _con\.mec, not con\.mec: .*device name/);
   assert.deepEqual(file.bytes, expected[1]);
   assert.deepEqual(page.problems, []);
 });

@@ -124,7 +124,7 @@ test('the page takes MTF units: the sheet, the report and the mech file; a mech 
   result = page.locator('#results > article').last();
   const native = b.native('mtf2mep', ['clan.mtf'], fixtures);
   assert.deepEqual(await result.locator('.unit-report li').allTextContents(),
-    native.stderr.split('\n').filter((l) => l !== ''));
+    native.stderr.split('\n').filter((l) => l !== '').map((l) => l.replace('mtf2mep: clan.mtf: ', '')));
 
   // A file that is no unit: the reason with its line, nothing to download.
   await b.openFiles(page, { name: 'junk.mtf', mimeType: 'text/plain', buffer: Buffer.from('<b>junk</b>\n') });

@@ -28,11 +28,11 @@ test('five files keep the order chosen, a mech file among them; "problems only" 
   const cells = () => rows.evaluateAll((all) => all.filter((r) => r.offsetParent !== null)
     .map((r) => [r.cells[0].textContent, r.cells[1].textContent, r.cells[2].textContent]));
   assert.deepEqual(await cells(), [
-    ['e.mep', 'ORD-0', 'converted'],
+    ['e.mep', 'ORD-0', 'Converted'],
     ['KTR-5S.mec', '', 'Mech file shown'],
-    ['typos.mep', 'TYP-1', '4 lines not recognised'],
-    ['a.mep', 'ORD-1', 'converted'],
-    ['d.mep', 'ORD-2', 'converted'],
+    ['typos.mep', 'TYP-1', 'Converted with unrecognised lines'],
+    ['a.mep', 'ORD-1', 'Converted'],
+    ['d.mep', 'ORD-2', 'Converted'],
   ]);
   assert.equal(await page.locator('#results .summary').textContent(),
     '5 files: 3 converted, 1 with unrecognised lines, 1 mech file shown');
@@ -41,16 +41,16 @@ test('five files keep the order chosen, a mech file among them; "problems only" 
     assert.ok(h < 40, h + ' px');
   }
   // The mech file's row offers its design sheet, as mec2mep makes it.
-  const sheet = await b.downloaded(page, () => rows.nth(1).getByRole('button', { name: 'Design sheet KTR-5S.mep' }).click());
+  const sheet = await b.downloaded(page, () => rows.nth(1).getByRole('button', { name: 'Download KTR-5S.mep' }).click());
   assert.equal(sheet.name, 'KTR-5S.mep');
   assert.deepEqual(sheet.bytes, Buffer.from(b.native('mec2mep', [mec], b.root).stdout, 'latin1'));
   await page.getByLabel('Show only files with problems').check();
-  assert.deepEqual(await cells(), [['typos.mep', 'TYP-1', '4 lines not recognised']]);
+  assert.deepEqual(await cells(), [['typos.mep', 'TYP-1', 'Converted with unrecognised lines']]);
   // A row opens to the whole result, its record sheet first.
   await page.getByLabel('Show only files with problems').uncheck();
   await rows.nth(2).locator('button.open').click();
   const detail = page.locator('#results tr.detail');
-  assert.match(await detail.locator('.outcome').first().textContent(), /^4 critical lines not recognised: Medium Laser, /);
+  assert.match(await detail.locator('.outcome').first().textContent(), /^Converted with unrecognised lines: 4 critical lines not recognised: Medium Laser, /);
   assert.deepEqual(await detail.locator('details > summary').allTextContents(),
     ['Record sheet', 'As mecdump shows it', 'Check of the critical lines: 4 not recognised', 'Console']);
   assert.deepEqual(page.problems, []);
@@ -128,7 +128,7 @@ test('printing five results, folded or not: five pages, each its record sheet fi
   }
   // The button prints the same set through the browser's print.
   await page.evaluate(() => { window.printed = 0; window.print = () => { window.printed++; }; });
-  await page.getByRole('button', { name: 'Print all record sheets' }).click();
+  await page.getByRole('button', { name: 'Print 5 record sheets' }).click();
   assert.equal(await page.evaluate(() => window.printed), 1);
   assert.deepEqual(page.problems, []);
 });
@@ -267,7 +267,7 @@ test('a sheet back from a mech file: mec2mep\'s sheet, its refusals and the near
       // In a batch, the row's button unfolds it to the same refusals.
       await b.openFiles(page, [path.join(own, name), mec]);
       const row = page.locator('#results > article').last().locator('tr.row').first();
-      await row.getByRole('button', { name: 'Design sheet ' + sheet.name }).click();
+      await row.getByRole('button', { name: 'Download ' + sheet.name }).click();
       assert.equal(await row.locator('button.open').getAttribute('aria-expanded'), 'true');
       assert.deepEqual(await page.locator('#results > article').last().locator('tr.detail .sheet-back .refusals li')
         .allTextContents(), exact.stderr.split('\n').filter((l) => l), name);
@@ -276,76 +276,101 @@ test('a sheet back from a mech file: mec2mep\'s sheet, its refusals and the near
   assert.deepEqual(page.problems, []);
 });
 
-// Files that are no good sheet, each said so in its first line and counted
-// in the summary; "download all" leaves the incomplete and non-text ones out
-// unless asked. Files are taken for what their content is.
+// Files that are no good sheet, each given one outcome that the row, the
+// first line, the summary, the filter and the zip all tell alike, with a
+// reason of its own in a player's words; no record sheet for a file that is
+// no sheet. Files are taken for what their content is.
 test('no broken result looks like a success: empty, binary, cut, typos, a nameless code, misnamed files', async (t) => {
   const dir = b.tempDir(t, 'broken');
   const example = fs.readFileSync(path.join(b.example, 'kestrel.mep'));
   const lines = example.toString('latin1').split('\n');
   const png = Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'latin1'), Buffer.alloc(200, 7)]);
+  const noise = Buffer.from(Array.from({ length: 300 }, (_, i) => (i * 73 + 11) % 256));
   // A whole sheet with NUL bytes in a header line: binary, though it has a code.
   const binary = Buffer.from(b.sheetWith('BIN-1', 'Binary').toString('latin1').replace('Inner Sphere', 'Inner\0\0\0\0\0\0'), 'latin1');
   const files = [
-    // name, bytes, first line, row's outcome
-    ['good.mep', example, /^Converted: KTR-5S\.mec$/, 'converted'],
-    ['empty.mep', Buffer.alloc(0), /^This file is empty: it is not a design sheet\. No file is saved: /, 'empty'],
-    ['bin.mep', binary, /^This file is no design sheet: it is not text \(it holds NUL bytes on line 9\), not a design sheet\. BIN-1\.mec holds nothing of use\.$/, 'not a sheet'],
-    ['cut.mep', Buffer.from(lines.slice(0, 30).join('\n').replace('KTR-5S', 'CUT-1'), 'latin1'),
-      /^This file ends at line 30: it is not a whole sheet \(its critical lines run to line 116\), so CUT-1\.mec /, 'ends at line 30'],
-    ['typos.mep', fs.readFileSync(path.join(fixtures, 'typos.mep')),
-      /^4 critical lines not recognised: Medium Laser, medium laser, Lower Amr, Plasma Cannon\. They are missing from TYP-1\.mec\.$/,
-      '4 lines not recognised'],
-    // Alone, a sheet without a code; in the batch, it repeats the empty one's code.
-    ['nocode.mep', b.sheetWith('', 'Nameless'), /^Not written: the sheet gives no design code/, 'not written',
-      /^Not written: mepbatch: 'nocode.mep' gives the code '' of 'empty.mep'; not written over it$/],
-    ['mech.mep', fs.readFileSync(mec), null, 'Mech file shown'],
-    ['sheet.mec', b.sheetWith('SHT-1', 'Misnamed'), /^Converted: SHT-1\.mec$/, 'converted'],
-    ['bad.mec', fs.readFileSync(mec).subarray(0, 50), null, 'refused'],
+    // name, bytes, row's outcome, its problem first, the first line (after the outcome's title), a picture
+    ['good.mep', example, 'Converted', '', /^KTR-5S\.mec$/, true],
+    ['empty.mep', Buffer.alloc(0), 'Incomplete', 'The file is empty',
+      /^this file is empty, so it is no design sheet\. No file is saved\.$/, false],
+    ['bin.mep', binary, 'Not text', 'It holds NUL bytes on line 9, so it is no design sheet',
+      /^this file holds NUL bytes on line 9, so it is no design sheet\. BIN-1\.mec holds nothing of use\.$/, false],
+    ['cut.mep', Buffer.from(lines.slice(0, 30).join('\n').replace('KTR-5S', 'CUT-1'), 'latin1'), 'Incomplete',
+      'It ends at line 30, before its critical lines end at line 116',
+      /^this file ends at line 30: it is not a whole sheet \(its critical lines run to line 116\), so CUT-1\.mec /, true],
+    ['typos.mep', fs.readFileSync(path.join(fixtures, 'typos.mep')), 'Converted with unrecognised lines',
+      '4 lines not recognised: Medium Laser, medium laser, Lower Amr, Plasma Cannon',
+      /^4 critical lines not recognised: Medium Laser, medium laser, Lower Amr, Plasma Cannon\. They are missing from TYP-1\.mec\.$/, true],
+    // A sheet without a code, after the empty file that has none either:
+    // its own reason, not the other file's code.
+    ['nocode.mep', b.sheetWith('', 'Nameless'), 'Not written', 'The sheet gives no design code (line 2), so the file would have no name',
+      /^the sheet gives no design code \(line 2\), so the file would have no name\.$/, false],
+    ['noise.mep', noise, 'Not text', /^It holds NUL bytes( on line \d+)?, so it is no design sheet$/, /^this file holds NUL bytes/, false],
+    ['png.mep', png, 'Not text', 'It holds NUL bytes, so it is no design sheet', /^this file holds NUL bytes, so it is no design sheet\. No file is saved\.$/, false],
+    ['mech.mep', fs.readFileSync(mec), 'Mech file shown', "A mech file under a design sheet's name: shown as the mech file it is.", null, true],
+    ['sheet.mec', b.sheetWith('SHT-1', 'Misnamed'), 'Converted', "A design sheet under a mech file's name: converted as the sheet it is.",
+      /^SHT-1\.mec$/, true],
+    ['bad.mec', fs.readFileSync(mec).subarray(0, 50), 'Mech file refused', /^Bad\.mec: offset \d+|^Offset \d+/, /offset \d+/, false],
   ];
   for (const [name, bytes] of files) fs.writeFileSync(path.join(dir, name), bytes);
   const page = await b.openPage(browser, t);
   await b.openFiles(page, files.map(([name]) => path.join(dir, name)));
-  const summary = '9 files: 2 converted, 1 with unrecognised lines, 2 incomplete, 1 not text, 1 not written, ' +
+  const summary = '11 files: 2 converted, 1 with unrecognised lines, 2 incomplete, 3 not text, 1 not written, ' +
     '1 mech file shown, 1 mech file refused';
   assert.equal(await page.locator('#results .summary').textContent(), summary);
   assert.equal(await page.locator('#status').textContent(), summary + '.');
   const rows = page.locator('#results tr.row');
-  assert.deepEqual(await rows.evaluateAll((all) => all.map((r) => r.cells[2].textContent)), files.map((f) => f[3]));
-  // Each row unfolds to the whole result, which says so in its first line.
+  const cells = await rows.evaluateAll((all) => all.map((r) => [r.cells[2].textContent, r.cells[3].textContent]));
+  files.forEach(([name, , outcome, problem], i) => {
+    assert.equal(cells[i][0], outcome, name);
+    if (problem instanceof RegExp) assert.match(cells[i][1], problem, name);
+    else assert.equal(cells[i][1], problem, name);
+  });
+  // Each row opens to the whole result, whose first line says the same; a
+  // file that is no sheet has no record sheet and no picture to download.
   for (let i = 0; i < files.length; ++i) {
-    const [name, , alone, , inBatch] = files[i];
-    const first = inBatch || alone;
+    const [name, , outcome, , first, picture] = files[i];
     await rows.nth(i).locator('button.open').click();
-    if (!first) continue;
-    const line = await page.locator('#results tr.detail .outcome').last().textContent();
-    assert.match(line, first, name);
+    const detail = page.locator('#results tr.detail').last();
+    if (first) {
+      assert.equal(await detail.locator('.outcome .verdict').textContent(), outcome + ':', name);
+      assert.match(await detail.locator('.outcome .said').textContent(), first, name);
+    }
+    assert.equal(await detail.locator('.record svg').count(), picture ? 1 : 0, name);
+    assert.equal(await detail.getByRole('button', { name: /Download the picture/ }).count(), picture ? 1 : 0, name);
+    await rows.nth(i).locator('button.open').click();
   }
-  assert.match(await rows.nth(6).locator('.problems').textContent(), /A mech file under a design sheet's name/);
-  assert.match(await rows.nth(7).locator('.problems').textContent(), /A design sheet under a mech file's name/);
+  // The problems filter keeps every file not plainly converted.
+  await page.getByLabel('Show only files with problems').check();
+  assert.deepEqual(await rows.evaluateAll((all) => all.filter((r) => r.offsetParent !== null).map((r) => r.cells[0].textContent)),
+    ['empty.mep', 'bin.mep', 'cut.mep', 'typos.mep', 'nocode.mep', 'noise.mep', 'png.mep', 'bad.mec']);
+  await page.getByLabel('Show only files with problems').uncheck();
 
-  // The zip: the good files; the incomplete and non-text ones only when asked.
+  // The zip: the files plainly converted; the others only when asked, as its label says.
   const zipped = async () => {
     const zip = await b.downloaded(page, () => page.getByRole('button', { name: /as mec\.zip/ }).click());
     return Object.keys(require('fflate').unzipSync(new Uint8Array(zip.bytes))).sort();
   };
-  assert.equal(await page.getByRole('button', { name: /as mec\.zip/ }).textContent(), 'Download 3 files as mec.zip');
-  assert.deepEqual(await zipped(), ['KTR-5S.mec', 'SHT-1.mec', 'TYP-1.mec']);
-  await page.getByLabel(/Include the 2 files of incomplete or non-text sheets/).check();
-  assert.deepEqual(await zipped(), ['BIN-1.mec', 'CUT-1.mec', 'KTR-5S.mec', 'SHT-1.mec', 'TYP-1.mec']);
+  assert.equal(await page.getByRole('button', { name: /as mec\.zip/ }).textContent(),
+    'Download 2 files as mec.zip (leaves out 4 files not plainly converted)');
+  assert.deepEqual(await zipped(), ['KTR-5S.mec', 'SHT-1.mec']);
+  await page.getByLabel(/Include the 4 files not plainly converted/).check();
+  assert.equal(await page.getByRole('button', { name: /as mec\.zip/ }).textContent(), 'Download 6 files as mec.zip');
+  // The noise's line 2 gives it a code of its own, and so a file.
+  const noiseFile = (await rows.nth(6).locator('button.mec').textContent()).replace(/^Download /, '');
+  assert.deepEqual(await zipped(), ['BIN-1.mec', 'CUT-1.mec', 'KTR-5S.mec', 'SHT-1.mec', 'TYP-1.mec', noiseFile].sort());
 
   // Alone, each says the same in the result's first line, beside its download.
-  fs.writeFileSync(path.join(dir, 'png.mep'), png);
-  files.push(['png.mep', png, /^This file is no design sheet: it is not text \(it holds NUL bytes\), not a design sheet\. No file is saved: /]);
-  for (const [name, , first] of files.filter((f) => f[2])) {
+  for (const [name, , outcome, , first, picture] of files.filter((f) => f[4])) {
     await b.openFiles(page, path.join(dir, name));
     const result = page.locator('#results > article').last();
+    assert.equal(await result.locator('.outcome .verdict').textContent(), outcome + ':', name);
     const [words, button] = await result.locator('.outcome').first().evaluate((p) => [
-      Array.from(p.children).filter((c) => c.tagName !== 'BUTTON').map((c) => c.textContent).join(''),
-      p.querySelector('button') ? p.querySelector('button').textContent : null]);
+      p.querySelector('.said').textContent, p.querySelector('button') ? p.querySelector('button').textContent : null]);
     assert.match(words, first, name);
     // The download stands beside the words, when there is a file to save.
-    assert.equal(button !== null, !/^Not written|No file is saved/.test(words), name);
+    assert.equal(button !== null, !/No file is saved/.test(words) && outcome !== 'Not written' && outcome !== 'Mech file refused', name);
+    assert.equal(await result.locator('.record svg').count(), picture ? 1 : 0, name);
   }
   assert.deepEqual(page.problems, []);
 });
@@ -484,8 +509,8 @@ test('a core that stops in a batch: the rest of the batch has its rows, the file
   assert.equal(await page.locator('#status').textContent(), '6 files: 2 converted, 3 not written, 1 mech file refused.');
   assert.equal(await batch.locator('p.error').count(), 0);
   const rows = await batch.locator('tr.row').evaluateAll((trs) => trs.map((r) => [r.cells[0].textContent, r.cells[2].textContent, r.cells[3].textContent]));
-  assert.deepEqual(rows.map((r) => r.slice(0, 2)), [['s0.mep', 'converted'], ['s1.mep', 'converted'], ['HUGE.mep', 'not written'],
-    ['s3.mep', 'not written'], ['KTR-5S.mec', 'not shown'], ['s5.mep', 'not written']]);
+  assert.deepEqual(rows.map((r) => r.slice(0, 2)), [['s0.mep', 'Converted'], ['s1.mep', 'Converted'], ['HUGE.mep', 'Not written'],
+    ['s3.mep', 'Not written'], ['KTR-5S.mec', 'Mech file refused'], ['s5.mep', 'Not written']]);
   assert.match(rows[2][2], /^The converter stopped on this file: Aborted\(OOM\)/);
   for (const i of [3, 4, 5]) assert.match(rows[i][2], /^The converter stopped on an earlier file of the batch/, rows[i][0]);
   assert.equal(await batch.locator('p.actions button').textContent(), 'Download 2 files as mec.zip');
@@ -518,11 +543,11 @@ test('a file that cannot be read keeps its place in a batch of several hundred, 
   assert.equal(batch.rows.length, 250);
   batch.rows.forEach(([name, outcome], i) => {
     assert.equal(name, 'r' + String(i).padStart(3, '0') + '.mep');
-    assert.equal(outcome, [0, 150, 249].includes(i) ? 'could not be read' : 'converted', name);
+    assert.equal(outcome, [0, 150, 249].includes(i) ? 'Could not be read' : 'Converted', name);
   });
   const alone = await opened([0], 1);
   assert.equal(alone.status, '1 file: 1 could not be read.');
-  assert.deepEqual(alone.rows, [['r000.mep', 'could not be read']]);
+  assert.deepEqual(alone.rows, [['r000.mep', 'Could not be read']]);
   assert.deepEqual(page.problems, []);
 });
 
