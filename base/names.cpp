@@ -1,8 +1,13 @@
 // File names that other systems can hold.
 #include "base/names.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
+
+#include "base/os.h"
+#include "base/text.h"
 
 namespace {
 
@@ -78,6 +83,42 @@ std::string portableName(const std::string &name) {
     size_t lastDot = saved.rfind('.');
     for (size_t i = 0; i < saved.size() && saved[i] == '.' && i < lastDot; ++i) saved[i] = '_';
     return isDeviceName(saved) ? "_" + saved : saved;
+}
+
+std::string sheetPathOf(const char *name) {
+    std::string path = std::string(name) + ".mep";
+    size_t len = strlen(name);
+    bool named = len >= 4 && upper(name[len - 4]) == '.' && upper(name[len - 3]) == 'M' && upper(name[len - 2]) == 'E' &&
+                 upper(name[len - 1]) == 'P';
+    if (!named) return path;
+    const char *kind = nullptr;
+    if (osFileKind(path.c_str(), &kind) == 0 || errno != ENOENT) return path;
+    return osFileKind(name, &kind) == 0 && kind == nullptr ? std::string(name) : path;
+}
+
+const char *windowsCodeFault(const char *code) {
+    static char why[96];
+    size_t len = strlen(code);
+    for (size_t i = 0; i < len; ++i) {
+        unsigned char c = static_cast<unsigned char>(code[i]);
+        if (c < 32 || c == 127) return "holds a control byte, which no Windows file name may hold";
+        if (c != '/' && forbidden(c)) {
+            snprintf(why, sizeof why, "holds '%c', which no Windows file name may hold", c);
+            return why;
+        }
+    }
+    // The file is <Code>.mec; Windows drops a dot or a blank at the end of a
+    // name's part, so "AB." would name the file "AB..mec" as another.
+    if (len > 0 && code[len - 1] == '.') return "ends in a dot, which Windows drops from a name";
+    if (len > 0 && code[len - 1] == ' ') return "ends in a blank, which Windows drops from a name";
+    if (!isDeviceName(dosText(code, len))) return nullptr;
+    // The device as the name before any dot, blanks at its end ignored, in upper case.
+    size_t stem = strcspn(code, ".");
+    while (stem > 0 && code[stem - 1] == ' ') --stem;
+    std::string device(code, stem);
+    for (char &c : device) c = upper(c);
+    snprintf(why, sizeof why, "names the Windows device %s", device.c_str());
+    return why;
 }
 
 std::vector<std::string> namesForOneFolder(const std::vector<std::string> &names) {

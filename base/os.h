@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ char **osEnvironment();
 // SIGXFSZ ignored; on Windows standard input and output in binary mode, so
 // redirected output holds exactly the bytes written, and a console shown
 // UTF-8 while the program runs.
+//
+// On Windows too, a program whose console was made for it alone (started
+// from Explorer: no other process shares the console) and whose standard
+// input is that console ends by saying "Press any key to close this window"
+// on the console and waiting for a key, so that its lines can be read
+// before the window closes; a program that shares its console, or whose
+// input comes from elsewhere, never waits.
 void osStartProcess();
 
 // The command line as UTF-8 words on Windows (taken as UTF-16, so any name
@@ -42,13 +50,28 @@ bool osStdoutIsTerminal();
 // printf writes a line there (so a run's lines leave it as it makes them).
 void osConsoleWrite(const char *text, size_t len);
 
+// osTerminalClear clears what the terminal shows: on a Windows console its
+// window, the lines scrolled out of it kept.
 void osTerminalClear();
 void osTerminalWrite(const char *text, size_t len);
 void osTerminalColour(int attribute);
 void osTerminalColourEnd();
 
+// Where a companion prints its text (UTF-8) on standard output: standard
+// output itself, or on a Windows console a file of its own, whose text
+// osConsoleTextEnd then shows on the console as Unicode (the C library would
+// hand the console a character's bytes one at a time).
+FILE *osConsoleTextBegin();
+void osConsoleTextEnd(FILE *out);
+
+// The text of an error number for a message, as strerror gives it; on
+// Windows EBUSY stands for a file another program holds open ("in use by
+// another program").
+const char *osErrorText(int err);
+
 // Opens a file for reading: a descriptor, or -1 with errno set; a folder is
-// refused with EISDIR. `size` gets the size of a regular file, or -1 for a
+// refused with EISDIR, and on Windows a name that is a device (NUL.mep is the
+// device NUL) with ENODEV. `size` gets the size of a regular file, or -1 for a
 // stream or a device, which tell none.
 int osOpenRead(const char *path, long long *size);
 // Opens a file a folder listing gave, as osOpenRead does, but without
@@ -91,6 +114,12 @@ int osFileKind(const char *path, const char **kind);
 // also '\' or a drive's ':'.
 const char *osSplitPath(const char *path, std::string *folder);
 
+// The path of `name` in the folder `folder` as the system writes it: joined
+// by '/' on POSIX and by '\\' on Windows, unless `folder` already ends in a
+// separator (on Windows also a drive's ':', "C:"). For a name "" the folder
+// as the start of such paths.
+std::string osJoinPath(const std::string &folder, const std::string &name);
+
 // Whether the two paths name the same existing file.
 bool osSameFile(const char *a, const char *b);
 
@@ -100,6 +129,26 @@ bool osSameFile(const char *a, const char *b);
 // control byte, a code ending in a dot or a blank, and device names.
 const char *osRefusedCode(const char *code);
 
+// Why the file of the design code `code`, which this system takes, cannot
+// be copied to Windows (see windowsCodeFault in base/names.h), or nullptr: on
+// POSIX a code such as "CON", "A:B" or "AB."; on Windows never, as
+// osRefusedCode refuses those.
+const char *osForeignCode(const char *code);
+
 // The file name of `code` followed by `suffix`: the code's bytes on POSIX;
 // on Windows the code page 437 characters they are, as UTF-8.
 std::string osCodeFileName(const char *code, const char *suffix);
+
+// The form of the file name `name` (a name in a folder, no path) under which
+// the system finds the file: on Windows, whose names know no letter case,
+// its letters in upper case as the system compares them ("é" and "É" alike);
+// on POSIX the name itself. Two names of one key name the same file.
+std::string osNameKey(const std::string &name);
+
+// Who an entry of a folder is on its file system: its device and file
+// number, a link not followed. Gives false when `name` is missing in
+// `folder` or cannot be asked of.
+struct FileIdentity {
+    unsigned long long device, file;
+};
+bool osEntryIdentity(int folder, const char *name, FileIdentity *identity);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/names.h"
 #include "base/replace.h"
 
 static_assert(CurrentFolder == AT_FDCWD, "the current folder is the one the *at calls know");
@@ -184,4 +185,25 @@ const char *osRefusedCode(const char *code) {
     return strchr(code, '/') != nullptr ? "holds '/'; no file written outside the output directory" : nullptr;
 }
 
+const char *osForeignCode(const char *code) { return windowsCodeFault(code); }
+
 std::string osCodeFileName(const char *code, const char *suffix) { return std::string(code) + suffix; }
+
+std::string osNameKey(const std::string &name) { return name; }
+
+bool osEntryIdentity(int folder, const char *name, FileIdentity *identity) {
+    struct stat st;
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    *identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    return true;
+}
+
+std::string osJoinPath(const std::string &folder, const std::string &name) {
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+FILE *osConsoleTextBegin() { return stdout; }
+
+void osConsoleTextEnd(FILE *) {}
+
+const char *osErrorText(int err) { return strerror(err); }

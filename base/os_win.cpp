@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/names.h"
 #include "base/os_win.h"
 #include "base/text.h"
 
@@ -42,10 +43,11 @@ int errnoOf(unsigned long error) {
     case ERROR_BAD_NETPATH:
         return ENOENT;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
         return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
         return EEXIST;
@@ -98,7 +100,44 @@ std::wstring pathInFolder(int folder, const char *name) {
     return last == L'\\' || last == L'/' || last == L':' ? f + w : f + L'\\' + w;
 }
 
+namespace {
+
+// Whether the console was made for this program alone and standard input is
+// that console: the program was started from Explorer, not from a shell.
+bool consoleOfItsOwn() {
+    DWORD processes[2], mode;
+    return GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+// At the end of a program that has a console of its own: the prompt, on the
+// console whatever standard output is, then the first key pressed.
+void holdConsole() {
+    fflush(stdout);
+    fflush(stderr);
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    static const wchar_t Prompt[] = L"\r\nPress any key to close this window";
+    DWORD done = 0;
+    if (out != INVALID_HANDLE_VALUE) {
+        WriteConsoleW(out, Prompt, static_cast<DWORD>(wcslen(Prompt)), &done, nullptr);
+        CloseHandle(out);
+    }
+    DWORD mode = 0;
+    GetConsoleMode(in, &mode);
+    SetConsoleMode(in, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+    INPUT_RECORD record;
+    DWORD got = 0;
+    while (ReadConsoleInputW(in, &record, 1, &got) && got == 1)
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+    SetConsoleMode(in, mode);
+}
+
+}  // namespace
+
 void osStartProcess() {
+    // Registered first, so that it runs last, after every other exit handler.
+    if (consoleOfItsOwn()) atexit(holdConsole);
     // The bytes go out as the program writes them: no CR added before LF,
     // no Ctrl-Z taken as the end. Diagnostics stay text, for people.
     if (_fileno(stdin) >= 0) _setmode(_fileno(stdin), _O_BINARY);
@@ -143,10 +182,15 @@ void osTerminalClear() {
     HANDLE out = consoleOut();
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
-    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y), done = 0;
-    COORD home = {0, 0};
-    FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
-    FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
+    // The window's lines, as a screen of its own: what scrolled out of it stays.
+    const SMALL_RECT &w = info.srWindow;
+    DWORD width = static_cast<DWORD>(info.dwSize.X), done = 0;
+    for (SHORT row = w.Top; row <= w.Bottom; ++row) {
+        COORD start = {0, row};
+        FillConsoleOutputCharacterW(out, L' ', width, start, &done);
+        FillConsoleOutputAttribute(out, info.wAttributes, width, start, &done);
+    }
+    COORD home = {w.Left, w.Top};
     SetConsoleCursorPosition(out, home);
 }
 
@@ -181,6 +225,11 @@ void osTerminalColourEnd() {
 }
 
 int osOpenRead(const char *path, long long *size) {
+    std::string folder;
+    if (isDeviceName(osSplitPath(path, &folder))) {
+        errno = ENODEV;
+        return -1;
+    }
     std::wstring w = widePath(path);
     DWORD attributes = GetFileAttributesW(w.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -317,46 +366,91 @@ bool osSameFile(const char *a, const char *b) {
 }
 
 const char *osRefusedCode(const char *code) {
-    static char why[96];
-    size_t len = strlen(code);
-    for (size_t i = 0; i < len; ++i) {
-        unsigned char c = static_cast<unsigned char>(code[i]);
-        if (c == '/' || c == '\\' || c == ':') {
-            snprintf(why, sizeof why, "holds '%c'; no file written outside the output directory", c);
-            return why;
-        }
-        if (c < 32 || c == 127) return "holds a control byte, which no Windows file name may hold; no file written";
-        if (strchr("*?\"<>|", c) != nullptr) {
-            snprintf(why, sizeof why, "holds '%c', which no Windows file name may hold; no file written", c);
+    static char why[128];
+    // A folder or a drive in the name would put the file elsewhere.
+    for (const char *p = code; *p != 0; ++p) {
+        if (*p == '/' || *p == '\\' || *p == ':') {
+            snprintf(why, sizeof why, "holds '%c'; no file written outside the output directory", *p);
             return why;
         }
     }
-    // The file is <Code>.mec; Windows drops a dot or a blank at the end of a
-    // name's part, so "AB." would name the file "AB..mec" as another.
-    if (len > 0 && code[len - 1] == '.') return "ends in a dot, which Windows drops from a name; no file written";
-    if (len > 0 && code[len - 1] == ' ') return "ends in a blank, which Windows drops from a name; no file written";
-    // The devices are the name before any dot, in any letter case, blanks
-    // at its end ignored: "con", "NUL.x" and "COM1 " all name a device.
-    static const char *const Devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    size_t stem = strcspn(code, ".");
-    while (stem > 0 && code[stem - 1] == ' ') --stem;
-    char upper[8] = {};
-    if (stem < sizeof upper) {
-        for (size_t i = 0; i < stem; ++i) upper[i] = static_cast<char>(code[i] >= 'a' && code[i] <= 'z' ? code[i] - 32 : code[i]);
-        // Windows takes the superscript digits too: byte 0xFD is "²".
-        bool device = stem == 4 && (memcmp(upper, "COM", 3) == 0 || memcmp(upper, "LPT", 3) == 0) &&
-                      ((upper[3] >= '1' && upper[3] <= '9') || upper[3] == '\xFD');
-        for (const char *d : Devices) device = device || strcmp(upper, d) == 0;
-        if (device) {
-            snprintf(why, sizeof why, "names the Windows device %s; no file written", upper);
-            return why;
-        }
-    }
-    return nullptr;
+    const char *fault = windowsCodeFault(code);
+    if (fault == nullptr) return nullptr;
+    snprintf(why, sizeof why, "%s; no file written", fault);
+    return why;
 }
+
+const char *osForeignCode(const char *) { return nullptr; }
 
 std::string osCodeFileName(const char *code, const char *suffix) {
     return dosText(code, strlen(code)) + suffix;
 }
+
+std::string osNameKey(const std::string &name) {
+    // The system's own upper case, the one its file names are compared by.
+    std::wstring wide = widePath(name.c_str());
+    if (wide.empty()) return name;
+    int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), static_cast<int>(wide.size()), nullptr,
+                          0, nullptr, nullptr, 0);
+    if (n <= 0) return name;
+    std::wstring upper(static_cast<size_t>(n), L'\0');
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), static_cast<int>(wide.size()), &upper[0], n,
+                  nullptr, nullptr, 0);
+    return utf8Path(upper.c_str());
+}
+
+bool osEntryIdentity(int folder, const char *name, FileIdentity *identity) {
+    HANDLE h = CreateFileW(pathInFolder(folder, name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    BOOL ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok) return false;
+    *identity = {info.dwVolumeSerialNumber,
+                 (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+
+std::string osJoinPath(const std::string &folder, const std::string &name) {
+    bool ended = !folder.empty() && (isSeparator(folder.back()) || (folder.size() == 2 && folder[1] == ':'));
+    return ended ? folder + name : folder + '\\' + name;
+}
+
+FILE *osConsoleTextBegin() {
+    if (!osStdoutIsTerminal()) return stdout;
+    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+    if (n == 0 || n > MAX_PATH || GetTempFileNameW(folder, L"mep", 0, name) == 0) return stdout;
+    // Kept in memory where it can be, removed when closed.
+    FILE *out = _wfopen(name, L"w+bTD");
+    if (out == nullptr) DeleteFileW(name);
+    return out != nullptr ? out : stdout;
+}
+
+void osConsoleTextEnd(FILE *out) {
+    if (out == stdout) return;
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    rewind(out);
+    while ((got = fread(chunk, 1, sizeof chunk, out)) > 0) text.append(chunk, got);
+    fclose(out);
+    fflush(stdout);
+    std::wstring shown = widePath(text.c_str());
+    const wchar_t *at = shown.data();
+    size_t left = shown.size();
+    while (left > 0) {
+        DWORD done = 0, part = static_cast<DWORD>(left < 16384 ? left : 16384);
+        if (!WriteConsoleW(consoleOut(), at, part, &done, nullptr) || done == 0) {
+            fwrite(text.data(), 1, text.size(), stdout);  // not a console after all
+            return;
+        }
+        at += done;
+        left -= done;
+    }
+}
+
+const char *osErrorText(int err) { return err == EBUSY ? "in use by another program" : strerror(err); }
 
 char **osEnvironment() { return _environ; }

@@ -10,10 +10,10 @@
 
 void reportReplaceFailure(const Replacement *r, const char *failed, int err, bool left) {
     if (left)
-        report("cannot %s '%s': %s; its temporary file '%s' is left behind", failed, r->target, strerror(err),
+        report("cannot %s '%s': %s; its temporary file '%s' is left behind", failed, r->target, osErrorText(err),
                r->temporary);
     else
-        report("cannot %s '%s': %s", failed, r->target, strerror(err));
+        report("cannot %s '%s': %s", failed, r->target, osErrorText(err));
 }
 
 int replaceOutput(const char *path, const unsigned char *bytes, size_t len, const char *what) {

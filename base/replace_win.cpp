@@ -108,12 +108,28 @@ bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, cons
     return *failed == nullptr;
 }
 
+// Why the move over the target failed: Windows refuses to replace a file
+// that another program holds open as it refuses a protected one (access
+// denied); an open of the target for deletion, which asks for no more than
+// the move does, tells the two apart: it fails as a sharing violation.
+int moveError(const Replacement *r, DWORD error) {
+    if (error != ERROR_ACCESS_DENIED) return errnoOf(error);
+    HANDLE h = CreateFileW(pathInFolder(r->dir, r->target).c_str(), DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return errnoOf(error);
+    }
+    return errnoOf(GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : error);
+}
+
 // Moves the temporary file over the target, taking it off the pending list.
 // With the lock held.
 bool moveTemporary(Replacement *r, int *err) {
     bool moved = MoveFileExW(pathInFolder(r->dir, r->temporary).c_str(), pathInFolder(r->dir, r->target).c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    *err = moved ? 0 : errnoOf(GetLastError());
+    *err = moved ? 0 : moveError(r, GetLastError());
     if (moved) releasePending(r);
     return moved;
 }
@@ -158,7 +174,7 @@ int beginReplace(Replacement *r, int dir, const char *target) {
     if (h != INVALID_HANDLE_VALUE) holdPending(r);
     ReleaseSRWLockExclusive(&Lock);
     if (h == INVALID_HANDLE_VALUE) {
-        report("cannot create '%s': %s", target, strerror(errnoOf(error)));
+        report("cannot create '%s': %s", target, osErrorText(errnoOf(error)));
         return 1;
     }
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);

@@ -10,21 +10,57 @@ SheetResult sheetResult(const Conversion &run) {
     return r;
 }
 
+namespace {
+
+// The key a code is held by: its file's name as the system compares names.
+std::string codeKey(const std::string &code) { return osNameKey(osCodeFileName(code.c_str(), ".mec")); }
+
+// The line that refuses the code `code` of `sheet`, whose file is that of
+// the code `earlier` of `earlierSheet`.
+void refuseCode(const char *sheet, const char *code, const std::string &earlier, const std::string &earlierSheet) {
+    if (earlier == code)
+        reportOf("'", FileName{sheet}, "' gives the code '", code, "' of '", FileName{earlierSheet.c_str()},
+                 "'; not written over it");
+    else
+        reportOf("'", FileName{sheet}, "' gives the code '", code, "', whose file on this system is that of the code '",
+                 earlier, "' of '", FileName{earlierSheet.c_str()}, "'; not written over it");
+}
+
+}  // namespace
+
 bool batchMayWrite(Batch *b, const char *sheet, int read, const char *code) {
     if (read != 0) return false;
-    auto earlier = b->written.find(code);
+    const std::string key = codeKey(code);
+    auto earlier = b->written.find(key);
     if (earlier == b->written.end()) {
-        b->written[code] = sheet;
+        b->written[key] = {sheet, code};
         return true;
     }
-    reportOf("'", FileName{sheet}, "' gives the code '", code, "' of '", FileName{earlier->second.c_str()},
-             "'; not written over it");
+    refuseCode(sheet, code, earlier->second.code, earlier->second.sheet);
     return false;
 }
 
+const HeldCode *batchHolder(const Batch &b, const char *code) {
+    auto held = b.written.find(codeKey(code));
+    return held != b.written.end() ? &held->second : nullptr;
+}
+
 void batchRelease(Batch *b, const char *sheet, const std::string &code) {
-    auto held = b->written.find(code);
-    if (held != b->written.end() && held->second == sheet) b->written.erase(held);
+    auto held = b->written.find(codeKey(code));
+    if (held != b->written.end() && held->second.sheet == sheet && held->second.code == code) b->written.erase(held);
+}
+
+void batchWrote(Batch *b, const char *sheet, const std::string &code, const FileIdentity &identity) {
+    b->files.push_back({identity, code, sheet});
+}
+
+bool batchSameFile(const Batch &b, const char *sheet, const char *code, const FileIdentity &identity) {
+    for (const WrittenFile &f : b.files) {
+        if (f.identity.device != identity.device || f.identity.file != identity.file || f.code == code) continue;
+        refuseCode(sheet, code, f.code, f.sheet);
+        return true;
+    }
+    return false;
 }
 
 BatchSheet batchConvert(Batch *b, Conversion *run, const char *sheet, int opened, const BatchWriter &writer) {
@@ -47,7 +83,8 @@ PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResu
     }
     if (r.warned) b->warned.push_back(sheet);
     if (r.lost) b->lost.push_back(sheet);
-    std::string target = r.code + ".mec";
+    // The file by the name it got, as the system shows it.
+    std::string target = osCodeFileName(r.code.c_str(), ".mec");
     addPiece(&line, " -> ");
     if (!b->prefix.empty()) line.push_back({messageText(b->prefix.c_str()), true});
     addPiece(&line, messageText(target.c_str()) + ": " + std::to_string(r.weapons) + " weapons, " +

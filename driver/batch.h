@@ -8,15 +8,30 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/os.h"
 #include "driver/run.h"
 
+// A code the batch holds: the sheet it came from and the code itself.
+struct HeldCode {
+    std::string sheet, code;
+};
+
+// A file the batch wrote, as its file system knows it.
+struct WrittenFile {
+    FileIdentity identity;
+    std::string code, sheet;
+};
+
 struct Batch {
-    std::string prefix;                          // shown before each file written: "out/" or ""
-    std::map<std::string, std::string> written;  // code -> the sheet it came from
-    std::vector<std::string> failed;             // sheets, in batch order
-    std::vector<std::string> warned;             // sheets written that may be missing something, in batch order
-    std::vector<std::string> lost;               // MTF units written with losses, in batch order
-    size_t sheets;                               // sheets taken so far
+    std::string prefix;  // shown before each file written: "out/" or ""
+    // The codes held, by the key of their file's name (see osNameKey): two
+    // codes whose files the system takes for one are one code here.
+    std::map<std::string, HeldCode> written;
+    std::vector<WrittenFile> files;   // the files written so far, for batchSameFile
+    std::vector<std::string> failed;  // sheets, in batch order
+    std::vector<std::string> warned;  // sheets written that may be missing something, in batch order
+    std::vector<std::string> lost;    // MTF units written with losses, in batch order
+    size_t sheets;                    // sheets taken so far
 };
 
 // What a sheet's report line says of it, taken from the run's record once
@@ -30,16 +45,32 @@ struct SheetResult {
 SheetResult sheetResult(const Conversion &run);
 
 // After a sheet of the batch was read (`read` is readDesign's status, `code`
-// the code its record holds), tells whether its file may be written: not when the sheet
-// failed, nor when an earlier sheet gave its code (with one line on standard
-// error). A sheet that may be written holds its code from then on, unless
+// the code its record holds), tells whether its file may be written: not
+// when the sheet failed, nor when an earlier sheet gave its code or one
+// whose file name the system takes for its own (on Windows "AB-1" and
+// "ab-1"), with one line on standard error. A sheet that may be written
+// holds its code from then on, unless
 // batchRelease gives it up.
 bool batchMayWrite(Batch *batch, const char *sheet, int read, const char *code);
+
+// The sheet that holds the code `code` (or one whose file the system takes
+// for its file), or nullptr when none does.
+const HeldCode *batchHolder(const Batch &batch, const char *code);
 
 // Gives up the code `code` a sheet holds, when its file could not be
 // written. Only for a sheet that batchMayWrite let write: the same sheet may
 // be named twice in a batch, and its second naming holds nothing.
 void batchRelease(Batch *batch, const char *sheet, const std::string &code);
+
+// For a front end that writes files: notes that the file of `code`, from
+// `sheet`, now stands in the output folder as `identity`.
+void batchWrote(Batch *batch, const char *sheet, const std::string &code, const FileIdentity &identity);
+
+// Whether the file that the code `code` of `sheet` would replace, which the
+// output folder holds as `identity`, is one the batch wrote for another code
+// (as on a disk whose names know no letter case); then says so on one line
+// of standard error, and the sheet is not written.
+bool batchSameFile(const Batch &batch, const char *sheet, const char *code, const FileIdentity &identity);
 
 // What became of one sheet of the batch up to its file: its report line's
 // figures, whether it was read, and whether its file was written (or staged).

@@ -11,10 +11,12 @@ namespace {
 const ProgramHelp Help = {
     "Usage: mep2mec NAME",
     "Converts the design sheet NAME.mep into the mech file <Code>.mec in the\n"
-    "current directory, named after the design code on the sheet's second line.\n"
-    "NAME is used unchanged. Status 0 when the file was written, 2 when it was\n"
-    "written from a sheet that may be missing something (the sheet is not whole\n"
-    "or not text, or a critical line was not recognised or placed), 1 when\n"
+    "current directory (not the sheet's), named after the design code on the\n"
+    "sheet's second line. NAME is used unchanged; only where NAME.mep does not\n"
+    "exist and NAME is itself a sheet ending in .mep (as a sheet dropped on the\n"
+    "program is named) is NAME read. Status 0 when the file was written, 2 when\n"
+    "it was written from a sheet that may be missing something (the sheet is not\n"
+    "whole or not text, or a critical line was not recognised or placed), 1 when\n"
     "nothing was written.\n"};
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "base/console.h"
 #include "base/formatter.h"
+#include "base/names.h"
 #include "record/mech.h"
 #include "output/alloc.h"
 #include "mtf/unit.h"
@@ -218,17 +219,9 @@ int mechFileBytes(Conversion *run, MechFile *file) {
 int convertDesign(Conversion *run, const char *name) {
     consoleClear();
     // The sheet's name has no length limit of its own: the system's applies.
-    size_t nameLen = strlen(name);
-    char *path = static_cast<char *>(malloc(nameLen + sizeof ".mep"));
-    if (path == nullptr) {
-        report("%s", strerror(ENOMEM));
-        return 1;
-    }
-    memcpy(path, name, nameLen);
-    memcpy(path + nameLen, ".mep", sizeof ".mep");
-    int status = openDesign(run, path) != 0 || readDesign(run) != 0 ? 1 : 0;
+    const std::string path = sheetPathOf(name);
+    int status = openDesign(run, path.c_str()) != 0 || readDesign(run) != 0 ? 1 : 0;
     if (status == 0) warnFlaws(*run);
-    free(path);
     if (status == 0) status = SaveMech(&run->mech, run->registry);
     return status == 0 && mayBeMissing(run->flaws) ? 2 : status;
 }

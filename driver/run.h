@@ -147,10 +147,10 @@ void warnFlaws(const Conversion &run);
 int mechFileBytes(Conversion *run, MechFile *file);
 
 // The whole conversion of the design `name`: clears the console, reads
-// `name`.mep (the name used unchanged) into `run`, warns of its flaws and
-// writes <Code>.mec in the current directory. Returns 0; 2 when the file was
-// written but may be missing something (mayBeMissing); or 1 after one line
-// on standard error.
+// `name`.mep (the name used unchanged; see sheetPathOf in base/names.h) into
+// `run`, warns of its flaws and writes <Code>.mec in the current directory.
+// Returns 0; 2 when the file was written but may be missing something
+// (mayBeMissing); or 1 after one line on standard error.
 int convertDesign(Conversion *run, const char *name);
 
 // The same conversion from the sheet's bytes to the mech file's bytes, with

@@ -39,6 +39,8 @@ int main(int argc, char **argv) {
     quoteHighBytes(terminal && !shownAsUtf8());
     static LoadedMechFile file;
     if (readMechFile(name, &file) != 0) return finishProgram(1);
-    printMechFile(name, file.size, file.view, format, terminal, stdout);
+    FILE *out = osConsoleTextBegin();
+    printMechFile(name, file.size, file.view, format, terminal, out);
+    osConsoleTextEnd(out);
     return finishProgram(0);
 }

@@ -20,11 +20,6 @@
 
 namespace {
 
-bool endsWith(const std::string &s, const char *tail) {
-    size_t n = strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 // Whether `s` ends in `tail` (lower case) in any letter case.
 bool endsWithNoCase(const std::string &s, const char *tail) {
     size_t n = strlen(tail);
@@ -34,6 +29,17 @@ bool endsWithNoCase(const std::string &s, const char *tail) {
         if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != tail[i]) return false;
     }
     return true;
+}
+
+// Prints one line of the batch's report: on a console as Unicode (the file
+// names may hold any character), elsewhere its bytes.
+void printLine(const std::string &line) {
+    static const bool console = osStdoutIsTerminal();
+    const std::string text = line + "\n";
+    if (console)
+        osTerminalWrite(text.data(), text.size());
+    else
+        fwrite(text.data(), 1, text.size(), stdout);
 }
 
 // A sheet of the batch: named on the command line, or found in a folder.
@@ -57,7 +63,7 @@ bool collect(const std::string &arg, std::vector<Named> &sheets) {
     }
     std::vector<std::string> names;
     for (const std::string &e : entries)
-        if (endsWithNoCase(e, ".mep") || isUnitFile(e.c_str())) names.push_back((endsWith(arg, "/") ? arg : arg + "/") + e);
+        if (endsWithNoCase(e, ".mep") || isUnitFile(e.c_str())) names.push_back(osJoinPath(arg, e));
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) sheets.push_back({name, true});
     if (names.empty()) report("the folder '%s' holds no .mep sheet", arg.c_str());
@@ -96,6 +102,7 @@ struct Group {
     Replacement staged[MaxPending];
     size_t used = 0;             // replacements taken
     Replacement *last = nullptr;  // the one the last sheet took, or nullptr
+    const char *current = nullptr;  // the sheet being converted
     bool synced = true;           // every group so far made durable
 
     bool done[MaxPending];  // of the group being finished: each staged file renamed
@@ -118,7 +125,10 @@ struct Group {
         for (const Entry &e : entries) {
             bool written = e.staged != nullptr && done[k++];
             if (e.staged != nullptr && !written) batchRelease(batch, e.sheet->c_str(), e.result.code);
-            printf("%s\n", joinPieces(batchRecord(batch, e.sheet->c_str(), written, e.result)).c_str());
+            FileIdentity identity;
+            if (written && osEntryIdentity(dir, osCodeFileName(e.result.code.c_str(), ".mec").c_str(), &identity))
+                batchWrote(batch, e.sheet->c_str(), e.result.code, identity);
+            printLine(joinPieces(batchRecord(batch, e.sheet->c_str(), written, e.result)));
         }
         // The group's lines are out before the next group begins, and before
         // a signal can end the batch: it has reported every file it replaced.
@@ -132,23 +142,38 @@ struct Group {
     }
 };
 
-// For batchConvert: the record's file staged in the group's next replacement.
+// For batchConvert: the record's file staged in the group's next replacement,
+// unless the file it would replace is one the batch wrote for another code.
 int stageTo(void *context) {
     Group *g = static_cast<Group *>(context);
     if (g->strict && mayBeMissing(g->run->flaws)) {
         reportOf(FileName{g->run->sheet.name}, ": not written: --strict and a sheet that may be missing something");
         return 1;
     }
+    FileIdentity identity;
+    if (osEntryIdentity(g->dir, osCodeFileName(g->run->mech.Code, ".mec").c_str(), &identity) &&
+        batchSameFile(*g->batch, g->current, g->run->mech.Code, identity))
+        return 1;
     g->last = &g->staged[g->used];
     return stageMech(&g->run->mech, g->run->registry, g->last, g->dir);
 }
 
+// Whether two codes are alike but for the letter case of ASCII letters.
+bool sameButCase(const std::string &a, const char *b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i)
+        if ((a[i] | (a[i] >= 'A' && a[i] <= 'Z' ? 0x20 : 0)) != (b[i] | (b[i] >= 'A' && b[i] <= 'Z' ? 0x20 : 0))) return false;
+    return i == a.size() && b[i] == 0;
+}
+
 // A sheet that gives the code of a sheet of the open group waits for that
-// group: a code is taken only once its file is written.
+// group: a code is taken only once its file is written. So does one whose
+// code differs from it only in letter case, which on some disks names the
+// same file: once that file has its name, the system can tell.
 void settleFor(void *context, const char *code) {
     Group *g = static_cast<Group *>(context);
     for (const Group::Entry &e : g->entries)
-        if (e.staged != nullptr && e.result.code == code) return g->finish();
+        if (e.staged != nullptr && sameButCase(e.result.code, code)) return g->finish();
 }
 
 const ProgramHelp Help = {
@@ -157,12 +182,14 @@ const ProgramHelp Help = {
     "for byte as mep2mec would, into OUTDIR or the current directory; an MTF\n"
     "unit (.mtf) goes through its sheet, as mtf2mep prints it. A folder means\n"
     "every .mep and .mtf (in any letter case) directly in it, in name order. A\n"
-    "sheet whose code an earlier sheet of the batch gave is not written. A unit\n"
-    "of which something cannot reach the game is written and counted as one\n"
-    "with losses; with --strict neither such a unit nor a sheet that may be\n"
-    "missing something is written, and each counts as failed. Status 1 when any\n"
-    "failed, else 2 when a file was written from a sheet that may be missing\n"
-    "something (the converter's status 2) or from a unit with losses, else 0.\n"};
+    "sheet whose code an earlier sheet of the batch gave is not written, nor one\n"
+    "whose file the system takes for that code's (Windows takes AB-1.mec and\n"
+    "ab-1.mec for one file). A unit of which something cannot reach the game is\n"
+    "written and counted as one with losses; with --strict neither such a unit\n"
+    "nor a sheet that may be missing something is written, and each counts as\n"
+    "failed. Status 1 when any failed, else 2 when a file was written from a\n"
+    "sheet that may be missing something (the converter's status 2) or from a\n"
+    "unit with losses, else 0.\n"};
 
 }  // namespace
 
@@ -184,7 +211,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     static Batch batch;
-    batch.prefix = outDir.empty() ? "" : endsWith(outDir, "/") ? outDir : outDir + "/";
+    batch.prefix = outDir.empty() ? "" : osJoinPath(outDir, "");
 
     std::vector<Named> sheets;
     bool argsOk = true;
@@ -220,11 +247,12 @@ int main(int argc, char **argv) {
             opened = sheet.inFolder ? openDesignEntry(&run, path) : openDesign(&run, path);
         }
         group.last = nullptr;
+        group.current = path;
         BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &group});
         converted.result.lost = losses.any();
         group.add(&sheet.path, converted.result, converted.written ? group.last : nullptr);
     }
     group.finish();
-    for (const PieceLine &line : batchSummary(batch)) printf("%s\n", joinPieces(line).c_str());
+    for (const PieceLine &line : batchSummary(batch)) printLine(joinPieces(line));
     return finishProgram(!argsOk || !group.synced ? 1 : batchStatus(batch));
 }

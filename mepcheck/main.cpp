@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/names.h"
 #include "base/os.h"
 #include "base/program.h"
 #include "base/text.h"
@@ -16,9 +17,10 @@ namespace {
 
 const ProgramHelp Help = {
     "Usage: mepcheck [--] NAME",
-    "Reads the design sheet NAME.mep exactly as mep2mec does, writes nothing, and\n"
-    "tells for every critical line what it became; a line that became nothing\n"
-    "gets the nearest catalogue text and what differs. Status 0 when every line\n"
+    "Reads the design sheet NAME.mep exactly as mep2mec does (NAME itself only\n"
+    "where NAME.mep does not exist and NAME is a sheet ending in .mep), writes\n"
+    "nothing, and tells for every critical line what it became; a line that\n"
+    "became nothing gets the nearest catalogue text and what differs. Status 0 when every line\n"
     "was recognised and the sheet looks whole, 2 when some line was not\n"
     "recognised or placed or the sheet has a flaw it warns of (it ends early, it\n"
     "is not text, the code is empty), 1 when the sheet cannot be read.\n"};
@@ -33,14 +35,16 @@ int main(int argc, char **argv) {
     consoleOpen(ConsoleMode::Silent);
     // A terminal that does not read UTF-8 gets the texts' bytes from 128 on as \xNN.
     quoteHighBytes(osStdoutIsTerminal() && !shownAsUtf8());
-    std::string path = std::string(name) + ".mep";
+    std::string path = sheetPathOf(name);
     static Conversion run;
     if (openDesign(&run, path.c_str()) != 0 || readDesign(&run) != 0) return finishProgram(1);
 
     warnFlaws(run);
     static CheckReport checked;
     checkDesign(run, &checked);
-    for (const CheckLine &line : checked.lines) printf("%s\n", line.text.c_str());
-    for (const std::string &line : checked.summary) printf("%s\n", line.c_str());
+    FILE *out = osConsoleTextBegin();
+    for (const CheckLine &line : checked.lines) fprintf(out, "%s\n", line.text.c_str());
+    for (const std::string &line : checked.summary) fprintf(out, "%s\n", line.c_str());
+    osConsoleTextEnd(out);
     return finishProgram(checked.status);
 }

@@ -98,7 +98,11 @@ namespace {
 // Begins the replace of <Code>.mec and lays the file out into `file`.
 int beginMech(rMech *mech, const ItemRegistry &registry, Replacement *r, int dir, MechFile *file) {
     if (refusedCode(mech->Code)) return 1;
-    if (beginReplace(r, dir, osCodeFileName(mech->Code, ".mec").c_str()) != 0) return 1;
+    const std::string name = osCodeFileName(mech->Code, ".mec");
+    // Written here all the same: nothing is lost, but the user should know.
+    if (const char *fault = osForeignCode(mech->Code))
+        report("design code '%s' %s; %s cannot be copied to Windows", mech->Code, fault, name.c_str());
+    if (beginReplace(r, dir, name.c_str()) != 0) return 1;
     // The weapon list's lines come once the file is begun, as they always have.
     prepareRecord(mech, registry);
     layOut(*mech, file);

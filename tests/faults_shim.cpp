@@ -21,6 +21,7 @@ int __real_renameat(int fromDir, const char *from, int toDir, const char *to);
 ssize_t __real_read(int fd, void *buf, size_t n);
 int __real_fsync(int fd);
 int __real_syncfs(int fd);
+int __real_fstatat(int dir, const char *path, struct stat *st, int flags);
 }
 
 namespace {
@@ -51,6 +52,18 @@ bool trip(const char *call) {
     return true;
 }
 
+// With "no letter case" armed (it stays armed), the mech files' names are
+// taken as a disk whose names know no letter case takes them: "AB-1.mec"
+// and "ab-1.mec" are the one file kept as "ab-1.mec".
+std::string caseless(const char *path) {
+    std::string p = path;
+    bool mec = p.size() > 4 && p.compare(p.size() - 4, 4, ".mec") == 0;
+    if (ArmedFault.call == nullptr || strcmp(ArmedFault.call, "no letter case") != 0 || !mec) return p;
+    for (char &c : p)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return p;
+}
+
 }  // namespace
 
 extern "C" {
@@ -77,7 +90,7 @@ int __wrap_openat(int dir, const char *path, int flags, ...) {
     }
     if (flags & O_CREAT) CallLog.push_back(std::string("create ") + path);
     if ((flags & O_CREAT) && trip("create")) return -1;
-    return __real_openat(dir, path, flags, mode);
+    return __real_openat(dir, caseless(path).c_str(), flags, mode);
 }
 
 int __wrap_fchmod(int fd, mode_t mode) { return trip("fchmod") ? -1 : __real_fchmod(fd, mode); }
@@ -102,7 +115,7 @@ int __wrap_close(int fd) {
 
 int __wrap_renameat(int fromDir, const char *from, int toDir, const char *to) {
     CallLog.push_back("rename");
-    return trip("rename") ? -1 : __real_renameat(fromDir, from, toDir, to);
+    return trip("rename") ? -1 : __real_renameat(fromDir, from, toDir, caseless(to).c_str());
 }
 
 int __wrap_fsync(int fd) {
@@ -116,6 +129,10 @@ int __wrap_fsync(int fd) {
 int __wrap_syncfs(int fd) {
     CallLog.push_back("syncfs");
     return trip("syncfs") ? -1 : __real_syncfs(fd);
+}
+
+int __wrap_fstatat(int dir, const char *path, struct stat *st, int flags) {
+    return __real_fstatat(dir, caseless(path).c_str(), st, flags);
 }
 
 ssize_t __wrap_read(int fd, void *buf, size_t n) { return fd > 2 && trip("read") ? -1 : __real_read(fd, buf, n); }

@@ -10,7 +10,9 @@ struct Fault {
     // writing), "fsync" (the next one, of a file or a folder), "fsync
     // folder", "syncfs", "rename", "read"; "fifo for PATH", "device for
     // PATH": PATH replaced by a FIFO, or a link to a device, just before it
-    // is opened for reading
+    // is opened for reading; "no letter case": from then on every mech
+    // file's name taken in lower case, as a disk whose names know no letter
+    // case takes it
     const char *call;
     int errnum;
 };

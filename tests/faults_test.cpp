@@ -176,6 +176,53 @@ TEST(Faults, SyncOrderAndUnpredictableTemporaryNames) {
     EXPECT_NE(names[0], names[1]);
 }
 
+// On a disk whose names know no letter case, a code whose file name the
+// system takes for an earlier sheet's file of the batch fails with its
+// reason, and that file stays; whether the two sheets are in one group of
+// files made durable together or the second comes after many others. On the
+// same disk codes that differ otherwise are written, and on a disk that
+// tells letter case apart both are.
+TEST(Faults, ACodeWhoseFileIsAnEarlierOneOfTheBatchFails) {
+    struct Case {
+        const char *second;  // the later sheet's code; the first is AB-1
+        int between;         // sheets of other codes between them
+        bool caseless, same;
+    } cases[] = {
+        {"ab-1", 0, true, true},  {"Ab-1", 70, true, true}, {"AB-2", 0, true, false},
+        {"ab-1", 0, false, false}, {"ab-1", 70, false, false},
+    };
+    const std::string example = readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep");
+    auto sheetOf = [&](const std::string &code) {
+        std::string s = example;
+        size_t at = s.find("KTR-5S");
+        return s.replace(at, 6, code);
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        mkdir(dir.file("in").c_str(), 0755);
+        mkdir(dir.file("out").c_str(), 0755);
+        writeFile(dir.file("in/a.mep"), sheetOf("AB-1"));
+        for (int k = 0; k < c.between; ++k) writeFile(dir.file("in/m" + std::to_string(100 + k) + ".mep"), sheetOf("M" + std::to_string(k)));
+        writeFile(dir.file("in/z.mep"), sheetOf(c.second));
+        std::string what = std::string(c.second) + (c.caseless ? " caseless" : " cased") + " after " + std::to_string(c.between);
+        RunResult r = runIn(dir.path, std::string(c.caseless ? "MEP2MEC_FAULT='no letter case:0' " : "") +
+                                          MEPBATCH_FAULTS_BINARY " -o out in");
+        size_t files = listDir(dir.file("out")).size();
+        if (!c.same) {
+            EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            EXPECT_EQ(files, static_cast<size_t>(c.between + 2)) << what;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_EQ(r.err, "mepbatch: 'in/z.mep' gives the code '" + std::string(c.second) +
+                             "', whose file on this system is that of the code 'AB-1' of 'in/a.mep'; not written over it\n")
+            << what;
+        EXPECT_NE(r.out.find("\nFailed: in/z.mep\n"), std::string::npos) << what << ": " << r.out;
+        EXPECT_EQ(files, static_cast<size_t>(c.between + 1)) << what;
+        EXPECT_NE(readFile(dir.file("out/ab-1.mec")).find("AB-1"), std::string::npos) << what << ": the first file was replaced";
+    }
+}
+
 TEST(Faults, NothingArmedConverts) {
     ScratchDir dir;
     putExample(dir);

@@ -71,9 +71,19 @@ std::string lastLine(const std::string &text) {
 
 // Whether a run's standard error says `said` as its last line, or nothing at
 // all when `said` is empty.
-std::string stderrProblem(const std::string &program, const std::string &said, const RunResult &r) {
-    if (said.empty()) return r.err.empty() ? "" : program + " says: " + r.err;
-    return lastLine(r.err) == program + ": " + said ? "" : program + " says: " + r.err;
+// `foreign`, when given, is the line that follows the warning when the file
+// is written: its name is one Windows cannot hold.
+std::string stderrProblem(const std::string &program, const std::string &said, const RunResult &r,
+                          const char *foreign = nullptr) {
+    std::string err = r.err;
+    if (foreign != nullptr) {
+        const std::string line = program + ": " + foreign + "\n";
+        if (err.size() < line.size() || err.compare(err.size() - line.size(), line.size(), line) != 0)
+            return program + " says: " + r.err;
+        err.resize(err.size() - line.size());
+    }
+    if (said.empty()) return err.empty() ? "" : program + " says: " + r.err;
+    return lastLine(err) == program + ": " + said ? "" : program + " says: " + r.err;
 }
 
 TEST(Flaws, OneWarningLineFromEveryProgram) {
@@ -84,6 +94,7 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
         std::string warning;  // after "PROGRAM: s.mep: ", or "" for none
         int status;           // of every program
         std::vector<const char *> checkSays = {};  // lines of mepcheck's report that tell more
+        const char *foreign = nullptr;  // mep2mec's and mepbatch's line after the warning, if any
     } cases[] = {
         {"the example, whole", example(), "KTR-5S.mec", "", 0},
         {"the example with a Ctrl-Z after its end, as DOS ends files", example() + "\x1a", "KTR-5S.mec", "", 0},
@@ -130,7 +141,9 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
          2},
         // Its critical lines would each be "not placed": one line says what the file is instead.
         {"an MTF unit under a sheet's name", readFile(Examples + "/kestrel.mtf"), ":KTR-5S.mec",
-         "it is an MTF unit, not a design sheet: mtf2mep converts it", 2},
+         "it is an MTF unit, not a design sheet: mtf2mep converts it", 2, {},
+         "design code ':KTR-5S' holds ':', which no Windows file name may hold; :KTR-5S.mec cannot be copied to "
+         "Windows"},
         {"a count line cut to its 19 characters loses nothing",
          exampleWithLine(35, "Notes: 2" + std::string(30, ' ') + "x"), "KTR-5S.mec",
          "line 35 is too long; kept the first 19 characters", 0},
@@ -149,7 +162,7 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
 
         RunResult run = runIn(dir.path, std::string("'") + MEP2MEC_BINARY + "' s");
         EXPECT_EQ(run.status, c.status) << c.what;
-        EXPECT_EQ(stderrProblem("mep2mec", said, run), "") << c.what;
+        EXPECT_EQ(stderrProblem("mep2mec", said, run, c.foreign), "") << c.what;
         const std::string file = readFile(dir.file(c.file));
         EXPECT_EQ(mechFileProblem(file), "") << c.what;
         EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{c.file, "s.mep"})) << c.what;
@@ -162,7 +175,7 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
         const std::string summary = c.status == 2 ? "Converted 1 of 1 sheets, 1 with warnings\nWarned: s.mep\n"
                                                   : "Converted 1 of 1 sheets\n";
         EXPECT_EQ(batch.out.substr(batch.out.find('\n') + 1), summary) << c.what;
-        EXPECT_EQ(stderrProblem("mepbatch", said, batch), "") << c.what;
+        EXPECT_EQ(stderrProblem("mepbatch", said, batch, c.foreign), "") << c.what;
         EXPECT_EQ(readFile(dir.file("out/" + std::string(c.file))), file) << c.what;
 
         RunResult check = runIn(dir.path, std::string("'") + MEPCHECK_BINARY + "' s");

@@ -63,11 +63,55 @@ TEST(Run, UsageAndStatuses) {
     EXPECT_EQ(folder.status, 1);
     EXPECT_EQ(folder.err, "mep2mec: cannot open 'Folder.mep': Is a directory\n");
 
-    // The argument is used unchanged, ".mep" included.
-    putExample(dir);
-    RunResult twice = convert(dir, "kestrel.mep");
-    EXPECT_EQ(twice.err, "mep2mec: cannot open 'kestrel.mep.mep': No such file or directory\n");
-    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"Folder.mep", "kestrel.mep"}));
+}
+
+// The argument is used unchanged, ".mep" included: NAME.mep is read. Only
+// where that does not exist while NAME is itself a sheet ending in ".mep"
+// (in any letter case), as a sheet dropped on the program names it, NAME is
+// read; mepcheck reads the same sheet. The file goes to the current folder.
+TEST(Run, ASheetNamedWithItsEnding) {
+    struct Case {
+        const char *arg;
+        std::vector<std::string> files;  // in the sheets' folder "in": a file named *.mep.mep gives the code TWICE
+        const char *code;                // the file written, or nullptr
+        const char *error;
+    } cases[] = {
+        {"in/kestrel.mep", {"kestrel.mep"}, "KTR-5S", ""},
+        {"in/KESTREL.MEP", {"KESTREL.MEP"}, "KTR-5S", ""},
+        {"in/kestrel.Mep", {"kestrel.Mep"}, "KTR-5S", ""},
+        {"in/kestrel.mep", {"kestrel.mep", "kestrel.mep.mep"}, "TWICE", ""},
+        {"in/kestrel", {"kestrel.mep"}, "KTR-5S", ""},
+        {"in/kestrel.mep", {}, nullptr, "cannot open 'in/kestrel.mep.mep': No such file or directory"},
+        {"in/kestrel.mepx", {"kestrel.mepx"}, nullptr, "cannot open 'in/kestrel.mepx.mep': No such file or directory"},
+        {"in/folder.mep", {}, nullptr, "cannot open 'in/folder.mep.mep': No such file or directory"},
+    };
+    const std::string example = readFile(Examples + "/kestrel.mep");
+    std::string twice = example;
+    twice.replace(twice.find("KTR-5S"), 6, "TWICE");
+    twice.replace(twice.find("CockPit"), 7, "       ");  // a line mepcheck shows otherwise
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        mkdir(dir.file("in").c_str(), 0755);
+        mkdir(dir.file("in/folder.mep").c_str(), 0755);
+        for (const std::string &f : c.files) writeFile(dir.file("in/" + f), f.size() > 8 && f.find(".mep.mep") != std::string::npos ? twice : example);
+        for (const char *prog : {"mep2mec", "mepcheck"}) {
+            std::string binary = std::string(prog) == "mep2mec" ? Binary : MEPCHECK_BINARY;
+            RunResult r = runIn(dir.path, "'" + binary + "' " + c.arg);
+            std::string what = std::string(prog) + " " + c.arg;
+            if (c.code == nullptr) {
+                EXPECT_EQ(r.status, 1) << what;
+                EXPECT_EQ(r.err, std::string(prog) + ": " + c.error + "\n") << what;
+                continue;
+            }
+            EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            if (std::string(prog) == "mep2mec") {
+                EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{std::string(c.code) + ".mec", "in"})) << what;
+            } else {
+                writeFile(dir.file("ref.mep"), std::string(c.code) == "TWICE" ? twice : example);
+                EXPECT_EQ(r.out, runIn(dir.path, "'" + binary + "' ref").out) << what;
+            }
+        }
+    }
 }
 
 // The output of a run up to and including its eight slot counts.
@@ -106,6 +150,46 @@ TEST(Run, CodeThatNamesADirectoryIsRefused) {
     EXPECT_NE(r.err.find("'../evil' holds '/'"), std::string::npos) << r.err;
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"evil.mep"});
     EXPECT_FALSE(exists(dir.path + "/../evil.mec"));
+}
+
+// A code that names a file here but none on Windows (a device, a character
+// Windows refuses, a trailing dot) is written as ever, with one line saying
+// the file cannot be copied to Windows; nothing is lost, so the status stays
+// 0. mepbatch says the same. Codes that merely look like those give no line.
+TEST(Run, CodeWindowsCannotHoldIsWrittenWithAWarning) {
+    struct Case {
+        const char *code, *fault;  // fault nullptr: no warning
+    } cases[] = {
+        {"CON", "names the Windows device CON"},
+        {"com1", "names the Windows device COM1"},
+        {"Nul.x", "names the Windows device NUL"},
+        {"COM\xfd", "names the Windows device COM\xfd"},
+        {"A:B", "holds ':', which no Windows file name may hold"},
+        {"A\\B", "holds '\\', which no Windows file name may hold"},
+        {"A*B", "holds '*', which no Windows file name may hold"},
+        {"A|B", "holds '|', which no Windows file name may hold"},
+        {"AB.", "ends in a dot, which Windows drops from a name"},
+        {"CONSOLE", nullptr},
+        {"COM0", nullptr},
+        {"A.B", nullptr},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        Sheet sheet;
+        sheet.name = std::string("Mech ") + c.code + " Far Traveller";
+        writeFile(dir.file("s.mep"), sheet.text());
+        std::string warning = c.fault == nullptr ? "" : std::string("design code '") + c.code + "' " + c.fault + "; " +
+                                                            c.code + ".mec cannot be copied to Windows\n";
+        RunResult r = convert(dir, "s");
+        EXPECT_EQ(r.status, 0) << c.code;
+        EXPECT_EQ(r.err, warning.empty() ? "" : "mep2mec: " + warning) << c.code;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{std::string(c.code) + ".mec", "s.mep"})) << c.code;
+        unlink(dir.file(std::string(c.code) + ".mec").c_str());
+        RunResult batch = runIn(dir.path, "'" MEPBATCH_BINARY "' s.mep");
+        EXPECT_EQ(batch.status, 0) << c.code;
+        EXPECT_EQ(batch.err, warning.empty() ? "" : "mepbatch: " + warning) << c.code;
+        EXPECT_TRUE(exists(dir.file(std::string(c.code) + ".mec"))) << c.code;
+    }
 }
 
 TEST(Run, ExistingFileAndLinkAreReplacedWhole) {

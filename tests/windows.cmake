@@ -30,7 +30,7 @@ set(runs bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_test.sh)
 set(where ${CMAKE_BINARY_DIR} ${MEP2MEC_LINUX_BUILD} ${PROJECT_SOURCE_DIR})
 add_test(NAME Windows.Prefix COMMAND ${runs} prefix ${where})
 set_tests_properties(Windows.Prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine)
-foreach(group example differential names replace unicode interrupt console)
+foreach(group example differential names replace unicode interrupt console start)
   add_test(NAME Windows.Runs.${group} COMMAND ${runs} ${group} ${where})
   set_tests_properties(Windows.Runs.${group} PROPERTIES FIXTURES_REQUIRED wine
     ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine)
@@ -38,3 +38,8 @@ endforeach()
 
 # Ctrl-C and Ctrl-Break sent to a run held with its temporary file open.
 add_executable(interrupt_win interrupt_win.cpp)
+
+# The surroundings a Windows user gives a program: a file held open, a
+# console with lines scrolled out of its window, and the program's resources.
+add_executable(start_win start_win.cpp)
+target_link_libraries(start_win PRIVATE version shell32)

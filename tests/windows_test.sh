@@ -6,13 +6,19 @@
 #                 files and standard output as the Linux programs give
 #   differential  generated sheets, each under Wine and on Linux: the same
 #                 status, standard output and mech file; then all in one batch
-#   names         codes no Windows file may be named after are refused
+#   names         codes no Windows file may be named after are refused; two
+#                 codes whose files differ only in letter case are one file
 #   replace       a replace over an existing file, over a read-only one and
 #                 over a folder; no temporary file left after a failure
 #   unicode       a sheet named in Unicode, a code's DOS letters in the file
 #                 name, a folder listed by mepbatch
 #   interrupt     Ctrl-C while a run holds its temporary file open
 #   console       a run on a console: cleared, coloured, DOS text
+#   start         as a Windows user starts the programs: from Explorer (a
+#                 console of their own), a sheet dropped on them, a device
+#                 for a name, a target another program holds open, the
+#                 window of a console cleared, UTF-8 text on a console, the
+#                 programs' resources, paths beyond 260 characters
 set -uo pipefail
 group=$1 win=$2 linux=$3 src=$4
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$win/wine}
@@ -31,11 +37,12 @@ fail() {
 
 # run DIR PROGRAM ARG...: the Windows program in DIR, standard input from
 # /dev/null; sets rc, and out and err to its standard output and error (the
-# error's CR LF line ends as LF).
+# error's CR LF line ends as LF). A run still going after two minutes (one
+# that reads a device it was given, say) is ended, with status 124.
 run() {
   local dir=$1 prog=$2
   shift 2
-  (cd "$dir" && "$wine" "$win/$prog.exe" "$@" </dev/null >"$work/.out" 2>"$work/.err")
+  (cd "$dir" && timeout 120 "$wine" "$win/$prog.exe" "$@" </dev/null >"$work/.out" 2>"$work/.err")
   rc=$?
   out=$(cat "$work/.out"; echo .)
   out=${out%.}
@@ -50,6 +57,26 @@ lrun() {
   lout=$(cat "$work/.lout"; echo .)
   lout=${lout%.}
   lerr=$(cat "$work/.lerr")
+}
+# mepbatch's standard output on Linux as the Windows program says the same
+# on purpose: paths joined by '\', and each file written named as the file
+# system shows it (the code's DOS bytes, which a Linux line shows as they
+# are or as \xNN, as their code page 437 characters).
+# Everything else stays byte for byte.
+by_rule() {
+  perl -MEncode -lne '
+    if (/^(.*) -> (.*)\.mec(: \d+ weapons, .*)$/) {
+      my ($sheet, $target, $rest) = ($1, $2, $3);
+      my $at = rindex($target, "/");
+      my ($prefix, $code) = (substr($target, 0, $at + 1), substr($target, $at + 1));
+      $sheet =~ tr{/}{\\};
+      $prefix =~ tr{/}{\\};
+      $code =~ s/\\x([0-9a-f]{2})/chr(hex($1))/ge;  # the bytes a message shows as \xNN
+      $_ = "$sheet -> $prefix" . encode("UTF-8", decode("cp437", $code)) . ".mec$rest";
+    } else {  # the other lines name sheets alone (Failed:, Warned:, SHEET: failed)
+      tr{/}{\\};
+    }
+    print'
 }
 # The only files of DIR, sorted, one a line.
 files() { (cd "$1" && LC_ALL=C ls -A | LC_ALL=C sort); }
@@ -216,7 +243,8 @@ differential)
   run "$work/bw" mepbatch -o out sheets
   lrun "$work/bl" mepbatch -o out sheets
   [ $rc -eq $lrc ] || fail "mepbatch: status $rc under Wine, $lrc on Linux"
-  [ "$out" = "$lout" ] || fail "mepbatch: standard output differs: $(diff <(printf %s "$lout") <(printf %s "$out") | head -5)"
+  [ "$out" = "$(printf %s "$lout" | by_rule)
+" ] || fail "mepbatch: standard output differs: $(diff <(printf %s "$lout" | by_rule) <(printf %s "$out") | head -5)"
   for f in "$work"/bl/out/*; do
     name=$(basename "$f" | iconv -f CP437 -t UTF-8)
     cmp -s "$f" "$work/bw/out/$name" || fail "mepbatch: $name differs or is missing under Wine"
@@ -254,6 +282,37 @@ names)
     [ $rc -eq 0 ] || fail "code $code: status $rc: $err"
     [ "$(files "$work/n" | wc -l)" -eq 2 ] || fail "code $code: files $(files "$work/n" | tr '\n' ' ')"
   done
+  # Codes whose file names differ only in letter case name one file here,
+  # the DOS letters as their Unicode counterparts (0x82 é, 0x90 É; 0x81 ü,
+  # 0x9A Ü): the later sheet fails with its reason, the earlier file stays.
+  # Codes that differ otherwise are files of their own.
+  while IFS='|' read -r first second same; do
+    rm -rf "$work/n" && mkdir -p "$work/n/out"
+    for s in 1 2; do
+      code=$first
+      [ $s = 2 ] && code=$second
+      { head -n 1 "$src/examples/kestrel.mep"; printf "Mech $code Sheet $s\r\n"; tail -n +3 "$src/examples/kestrel.mep"; } >"$work/n/s$s.mep"
+    done
+    run "$work/n" mepbatch -o out s1.mep s2.mep
+    if [ "$same" = same ]; then
+      [ $rc -eq 1 ] && [ "$(ls "$work/n/out" | wc -l)" -eq 1 ] || fail "mepbatch $first, $second: status $rc, files $(files "$work/n/out" | tr '\n' ' ')"
+      grep -a -q 'Sheet 1' "$work/n/out/"* || fail "mepbatch $first, $second: the first sheet's file was replaced"
+      printf %s "$out" | grep -q -x 'Converted 1 of 2 sheets' && printf %s "$out" | grep -q -x 'Failed: s2.mep' ||
+        fail "mepbatch $first, $second: output '$out'"
+      printf %s "$err" | grep -q "^mepbatch: 's2.mep' gives the code '.*', whose file on this system is that of the code '.*' of 's1.mep'; not written over it$" ||
+        fail "mepbatch $first, $second: message '$err'"
+    else
+      [ $rc -eq 0 ] && [ "$(ls "$work/n/out" | wc -l)" -eq 2 ] || fail "mepbatch $first, $second: status $rc, files $(files "$work/n/out" | tr '\n' ' ')"
+    fi
+  done <<'EOF'
+AB-1|ab-1|same
+Kestrel|KESTREL|same
+\x82X|\x90X|same
+A\x81-\x82|a\x9a-\x90|same
+\x82X|eX|other
+\xe1X|SSX|other
+AB-1|AB-2|other
+EOF
   ;;
 
 replace)
@@ -324,7 +383,10 @@ unicode)
   run "$work/u" mepbatch -o out "Ordner ä"
   lrun "$work/u" mepbatch -o out "Ordner ä"
   # Ärger.mep gives the code b.mep gave: both fail it alike.
-  [ $rc -eq $lrc ] && [ "$out" = "$lout" ] || fail "mepbatch of a Unicode folder: status $rc: '$out' against '$lout'"
+  [ $rc -eq $lrc ] && [ "$out" = "$(printf %s "$lout" | by_rule)
+" ] || fail "mepbatch of a Unicode folder: status $rc: '$out' against '$lout'"
+  printf %s "$out" | grep -q -x -F 'Ordner ä\ñ.mep -> out\Déüß-1.mec: 7 weapons, 71 slots, 0 critical lines not recognised' ||
+    fail "mepbatch.exe names the sheet or the file otherwise: $out"
   [ -f "$work/u/out/Déüß-1.mec" ] || fail "mepbatch of a Unicode folder: no Déüß-1.mec"
   ;;
 
@@ -346,26 +408,169 @@ interrupt)
 
 console)
   # On a console: Wine gives a run one on a terminal and draws it there
-  # with ANSI sequences, which show what the program did to it: the screen
-  # cleared (every line erased, the cursor home) before the first line, the
+  # with ANSI sequences, which show what the program did to it: the cursor
+  # home before the first line (what the clearing erases, the start group
+  # reads back from the console), the
   # rear search's lines in the console attribute 2 (Wine's green) and the
   # attribute put back before the next line, the name's DOS byte 0x82 as é.
   mkdir "$work/c"
   { head -n 1 "$src/examples/kestrel.mep"; printf 'Mech KTR-5S K\x82strel Striker\r\n'; tail -n +3 "$src/examples/kestrel.mep"; } \
     >"$work/c/k.mep"
-  (cd "$work/c" && script -qec "'$wine' '$win/mep2mec.exe' k" "$work/typescript" </dev/null >/dev/null)
+  # The console is the run's own, so it ends asking for a key: one is typed.
+  (cd "$work/c" && printf x | timeout 60 script -qec "'$wine' '$win/mep2mec.exe' k" "$work/typescript" >/dev/null)
   rc=$?
   [ $rc -eq 0 ] && [ -f "$work/c/KTR-5S.mec" ] || fail "mep2mec.exe on a console: status $rc"
   shown=$work/typescript
-  # Before the first of the rear search's lines: every line erased and the
-  # cursor put home.
-  erased=$(awk '/11 >\(R\)/ { exit } /\033\[K\r/ { n++ } END { print n + 0 }' "$shown")
+  # Before the first of the rear search's lines the cursor is put home.
   homed=$(awk '/11 >\(R\)/ { exit } /\033\[H/ { n++ } END { print n + 0 }' "$shown")
-  [ "$erased" -ge 20 ] && [ "$homed" -ge 1 ] || fail "the console was not cleared: $erased lines erased, cursor home $homed times"
+  [ "$homed" -ge 1 ] || fail "the console was not cleared: cursor home $homed times"
+  grep -a -q 'Press any key to close this window' "$shown" || fail "mep2mec.exe on a console of its own did not ask for a key"
   LC_ALL=C grep -a -q -P '\e\[[0-9;]*32m11 >\(R\) Medium Laser<>\(R\) Flamer' "$shown" ||
     fail "the rear search's lines are not in the trace colour: $(grep -a 'Flamer' "$shown" | od -c | head -3)"
   LC_ALL=C grep -a -q -P '\e\[0?m(\e\[\?25[hl])*KTR-5S K\xc3\xa9strel Striker' "$shown" ||
     fail "the attribute was not put back, or 0x82 not shown as é: $(grep -a 'KTR-5S' "$shown" | od -c | head -3)"
+  ;;
+
+start)
+  mkdir "$work/s"
+  cp "$src/examples/kestrel.mep" "$work/s/"
+  programs=$(sed -n 's/^set(MEP2MEC_PROGRAMS \(.*\))$/\1/p' "$src/CMakeLists.txt")
+  # on_console FILE KEYS COMMAND: COMMAND on a console of its own (Wine
+  # makes one on a terminal), KEYS typed there; what it showed into FILE.
+  on_console() {
+    local shown=$1 keys=$2
+    shift 2
+    printf %s "$keys" | (cd "$work/s" && timeout 60 script -qec "$*" "$shown.raw" >/dev/null)
+    rc=$?
+    # What the console showed, without the sequences Wine draws it with
+    # (a cursor moved right is as many blanks).
+    perl -pe 's/\e\[K//g; s/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[a-zA-Z]//g' "$shown.raw" >"$shown"
+  }
+  prompt='Press any key to close this window'
+  # Started from Explorer: a console of its own and standard input on it.
+  # Each program ends by asking for a key, and ends at the first key; its
+  # status is its own.
+  for prog in $programs; do
+    on_console "$work/shown" x "'$wine' '$win/$prog.exe' --version"
+    [ $rc -eq 0 ] && grep -a -q "$prompt" "$work/shown" && grep -a -q "$prog [0-9]" "$work/shown" ||
+      fail "$prog.exe on a console of its own: status $rc, $(grep -a -c "$prompt" "$work/shown") prompts"
+  done
+  on_console "$work/shown" x "'$wine' '$win/mep2mec.exe'"
+  [ $rc -eq 1 ] && grep -a -q "$prompt" "$work/shown" && grep -a -q "Usage: MechName" "$work/shown" ||
+    fail "mep2mec.exe without a name on a console of its own: status $rc, no usage or no prompt"
+  # It waits: with nothing typed, a run on a console of its own lasts until
+  # the console's input ends (after 4 s here); the same run with its input
+  # elsewhere ends at once.
+  for input in console elsewhere; do
+    redirect=
+    [ $input = elsewhere ] && redirect='</dev/null'
+    start=$(date +%s%N)
+    (sleep 4) | { cd "$work/s" && timeout 60 script -qec "'$wine' '$win/mepcheck.exe' --version $redirect" /dev/null >/dev/null
+                  date +%s%N >"$work/end"; }
+    took=$((($(cat "$work/end") - start) / 1000000))
+    if [ $input = console ]; then
+      [ $took -ge 3500 ] || fail "mepcheck.exe on a console of its own ended after $took ms, without waiting for a key"
+    else
+      [ $took -lt 3500 ] || fail "mepcheck.exe with its input elsewhere waited $took ms"
+    fi
+  done
+  # Never otherwise: standard input elsewhere, a console another program
+  # (a shell) shares, no console at all. Nothing is typed: a wait would
+  # last until the timeout.
+  for command in "'$wine' '$win/mepcheck.exe' --version </dev/null" "'$wine' cmd /c '$win/mepcheck.exe' --version"; do
+    on_console "$work/shown" "" "$command"
+    [ $rc -eq 0 ] && ! grep -a -q "$prompt" "$work/shown" || fail "$command: status $rc, $(grep -a -c "$prompt" "$work/shown") prompts"
+  done
+  run "$work/s" mepcheck --version
+  [ $rc -eq 0 ] && [ "$out" = "mepcheck $(sed -n 's/^project(mep2mec VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+" ] && [ -z "$err" ] || fail "mepcheck.exe --version without a console: status $rc: '$out$err'"
+
+  # A sheet dropped on the program: its whole Windows path, ".mep" and all,
+  # from another folder; the mech file goes to the current folder.
+  mkdir "$work/s/elsewhere"
+  dropped="Z:$(tr / '\\' <<<"$work/s/kestrel.mep")"
+  for prog in mep2mec mepcheck; do
+    run "$work/s/elsewhere" $prog "$dropped"
+    lrun "$work/s/elsewhere" $prog "$work/s/kestrel"
+    [ $rc -eq $lrc ] && [ "$out" = "$lout" ] || fail "$prog.exe $dropped: status $rc: $err"
+  done
+  cmp -s "$work/s/elsewhere/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "mep2mec.exe $dropped: no KTR-5S.mec where it ran"
+  rm -rf "$work/s/elsewhere"
+
+  # A device for a name: refused, nothing written.
+  for name in NUL nul COM1 con aux.x; do
+    for prog in mep2mec mepcheck; do
+      run "$work/s" $prog "$name"
+      [ $rc -eq 1 ] && [ "$err" = "$prog: cannot open '$name.mep': No such device" ] || fail "$prog.exe $name: status $rc: '$err'"
+    done
+    [ "$(files "$work/s")" = kestrel.mep ] || fail "mep2mec.exe $name wrote $(files "$work/s" | tr '\n' ' ')"
+  done
+
+  # A target another program holds open, shared with none: refused as in
+  # use, the file as it was, no temporary file left.
+  echo "held bytes" >"$work/s/KTR-5S.mec"
+  for prog in mep2mec mepbatch; do
+    arg=kestrel
+    [ $prog = mepbatch ] && arg=kestrel.mep
+    (cd "$work/s" && "$wine" "$win/tests/start_win.exe" hold KTR-5S.mec "$win/$prog.exe" $arg </dev/null >"$work/.out" 2>"$work/.err")
+    rc=$?
+    err=$(tr -d '\r' <"$work/.err")
+    [ $rc -eq 1 ] && [ "$err" = "$prog: cannot replace 'KTR-5S.mec': in use by another program" ] ||
+      fail "$prog.exe over a file held open: status $rc: '$err'"
+    [ "$(cat "$work/s/KTR-5S.mec")" = "held bytes" ] && [ "$(files "$work/s")" = "$(printf 'KTR-5S.mec\nkestrel.mep')" ] ||
+      fail "$prog.exe over a file held open: files $(files "$work/s" | tr '\n' ' ')"
+  done
+  rm -f "$work/s/KTR-5S.mec"
+
+  # Clearing the console clears its window: the lines scrolled out of it
+  # stay, and the program's first line stands at the window's top.
+  on_console "$work/shown" "" "'$wine' '$win/tests/start_win.exe' window '$win/mep2mec.exe' kestrel 2>'$work/rows'"
+  [ $rc -eq 0 ] || fail "mep2mec.exe on a console with lines above its window: status $rc"
+  [ "$(sed -n 1,2p "$work/rows" | tr -d '\r')" = "$(printf 'MARKER\nMARKER')" ] ||
+    fail "the lines above the console's window were erased: $(tr -d '\r' <"$work/rows" | tr '\n' '|')"
+  [ "$(sed -n 3p "$work/rows" | tr -d '\r')" != STALE ] || fail "the console's window was not cleared"
+
+  # UTF-8 text on a console: é and Ü shown as themselves (U+FFFD is what a
+  # character handed over a byte at a time becomes).
+  { head -n 1 "$src/examples/kestrel.mep"; printf 'Mech KTR-5S K\x82strel \x9aber\r\n'; tail -n +3 "$src/examples/kestrel.mep"; } >"$work/s/u.mep"
+  (cd "$work/s" && "$linux/mep2mec" u >/dev/null && mv KTR-5S.mec u.mec)
+  cp "$work/s/u.mep" "$work/s/Über.mep"
+  for command in "mecdump.exe u.mec" "mepcheck.exe u" "mepbatch.exe -o out Über.mep"; do
+    rm -rf "$work/s/out" && mkdir "$work/s/out"
+    on_console "$work/shown" "" "'$wine' '$win/'$command </dev/null"
+    clean=$(cat "$work/shown")
+    [ $rc -eq 0 ] || [ $rc -eq 2 ] || fail "$command on a console: status $rc"
+    if printf %s "$clean" | grep -q $'\xef\xbf\xbd'; then fail "$command on a console: characters shown as U+FFFD"; fi
+    case $command in
+    mecdump*) printf %s "$clean" | grep -q 'Késtrel Über' || fail "$command on a console: the name is not shown as Késtrel Über" ;;
+    mepcheck*) printf %s "$clean" | grep -q '"Life·Support"' || fail "$command on a console: the blanks are not shown as ·" ;;
+    mepbatch*) printf %s "$clean" | grep -q -F 'Über.mep -> out\KTR-5S.mec: 7 weapons' || fail "$command on a console: the sheet's name is not shown as Über.mep" ;;
+    esac
+  done
+  rm -rf "$work/s/u.mep" "$work/s/Über.mep" "$work/s/u.mec" "$work/s/out"
+
+  # The resources: version, what the program is, the licence; the manifest
+  # asks for no elevation and takes long paths.
+  version=$(sed -n 's/^project(mep2mec VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+  for prog in $programs; do
+    "$wine" "$win/tests/start_win.exe" resources "$win/$prog.exe" </dev/null >"$work/res" 2>&1
+    what=$(sed -n "/^\.SH NAME/{n;s/^$prog \\\\- //p}" "$src/man/$prog.1")
+    for want in "ProductName=mep2mec" "ProductVersion=$version" "FileVersion=$version" "FileDescription=$what" \
+                "OriginalFilename=$prog.exe"; do
+      grep -q -x -F "$want" <(tr -d '\r' <"$work/res") || fail "$prog.exe: no $want in its resources: $(head -8 "$work/res")"
+    done
+    grep -q '^LegalCopyright=Copyright (c) .*MIT License' "$work/res" || fail "$prog.exe: no licence in its resources"
+    grep -q '<requestedExecutionLevel level="asInvoker"' "$work/res" && grep -q '<longPathAware [^>]*>true</longPathAware>' "$work/res" ||
+      fail "$prog.exe: its manifest lacks asInvoker or longPathAware"
+  done
+
+  # Paths beyond 260 characters: a sheet and an output folder that deep.
+  deep=$work/s
+  for i in 1 2 3 4 5 6; do deep=$deep/folder-of-fifty-characters-to-make-the-path-long-$i; done
+  mkdir -p "$deep/out" && cp "$src/examples/kestrel.mep" "$deep/"
+  [ ${#deep} -gt 260 ] || fail "the deep folder is only ${#deep} characters"
+  run "$work/s" mepbatch -o "Z:$(tr / '\\' <<<"$deep/out")" "Z:$(tr / '\\' <<<"$deep/kestrel.mep")"
+  [ $rc -eq 0 ] && cmp -s "$deep/out/KTR-5S.mec" "$src/examples/KTR-5S.mec" || fail "mepbatch.exe at ${#deep} characters: status $rc: $err"
   ;;
 
 *)

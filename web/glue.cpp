@@ -603,10 +603,10 @@ EMSCRIPTEN_KEEPALIVE const char *webBatchAdd(const char *fileName, const unsigne
     FileOutcome outcome = outcomeOf(sheet.read, opened != 0 && unit ? "unit" : "read", sheet.written, "write",
                                     InBatch.run.flaws, losses);
     // Not written because an earlier file of the batch gave its code.
-    auto earlier = Current.written.find(InBatch.run.mech.Code);
-    if (sheet.read && !sheet.written && !InBatch.run.flaws.emptyCode && earlier != Current.written.end()) {
+    const HeldCode *earlier = batchHolder(Current, InBatch.run.mech.Code);
+    if (sheet.read && !sheet.written && !InBatch.run.flaws.emptyCode && earlier != nullptr) {
         outcome.why = "code";
-        outcome.earlier = earlier->second;
+        outcome.earlier = earlier->sheet;
     }
     JsonText j;
     jsonOpen(&j, nullptr, '{');

@@ -71,10 +71,12 @@ test('hostile sheets: each gets mep2mec\'s own result, nothing runs, and the pag
       assert.deepEqual(file.bytes, c.written[0], c.name);
       // The sheet's flaws stand in the first line; the other warnings below it.
       // (The core's own word on them, for all but the 50 MB sheet, which has none.)
+      // A native line that the file's name cannot be copied to Windows is not
+      // the page's: it saves every file under a name any system holds.
       const { flaws } = fs.statSync(c.file).size < 1e6 ? await b.coreAnswer(page, 'webConvert', c.name, fs.readFileSync(c.file))
         : { flaws: {} };
-      const warnings = c.run.stderr.split('\n').filter((l) => l).map((l) => said(l, c.name))
-        .filter((l) => l !== flaws.warning);
+      const warnings = c.run.stderr.split('\n').filter((l) => l && !/ cannot be copied to Windows$/.test(l))
+        .map((l) => said(l, c.name)).filter((l) => l !== flaws.warning);
       assert.deepEqual(await result.locator('.warnings li').allTextContents(), warnings, c.name);
     } else {
       assert.equal(await result.locator('.outcome .error').textContent(), said(c.run.stderr.trim(), c.name) + '.', c.name);
