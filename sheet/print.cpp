@@ -190,8 +190,17 @@ bool sheetUnprintable(const SheetDescription &d, char *why, size_t size) {
 
 int printSheet(const SheetDescription &d, std::string *out) {
     out->clear();
+    if (sheetUnprintable(d, nullptr, 0)) return 1;
+    printPrintableSheet(d, out);
+    return 0;
+}
+
+void printPrintableSheet(const SheetDescription &d, std::string *out) {
+    out->clear();
     std::string name;
-    if (sheetUnprintable(d, nullptr, 0) || !sheetNameLine(d.code, d.name, &name)) return 1;
+    bool named = sheetNameLine(d.code, d.name, &name);  // as sheetUnprintable found
+    assert(named && !sheetUnprintable(d, nullptr, 0));
+    (void)named;
     std::string &s = *out;
     s.reserve(4096);
     char line[64];
@@ -224,7 +233,6 @@ int printSheet(const SheetDescription &d, std::string *out) {
     for (int i = 0; i < CritLines; ++i)
         addLine(s, line, i < d.crits ? static_cast<size_t>(critLine(d.crit[i], line) - line) : 0);
     for (const char *text : Closing) addLine(s, text);
-    return 0;
 }
 
 int printSheet(const SheetDescription &d, FILE *out) {
