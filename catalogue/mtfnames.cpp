@@ -86,6 +86,18 @@ const Spelling *spellingOf(const char *key, uint32_t h) {
 
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
+// What each byte gives a key: a letter in lower case, a digit, or 0 (none).
+struct KeyChars {
+    char of[256];
+};
+constexpr KeyChars KeyCharTable = [] {
+    KeyChars t{};
+    for (int c = '0'; c <= '9'; ++c) t.of[c] = static_cast<char>(c);
+    for (int c = 'a'; c <= 'z'; ++c) t.of[c] = static_cast<char>(c), t.of[c - 'a' + 'A'] = static_cast<char>(c);
+    return t;
+}();
+constexpr const char *KeyChar = KeyCharTable.of;
+
 constexpr size_t textLength(const char *s) {
     size_t n = 0;
     while (s[n] != 0) ++n;
@@ -132,13 +144,13 @@ MtfName lookUpMtfName(const char *name, size_t len, bool clanUnit) {
             }
     }
     size_t skip = 0;
-    if (len > 5 && strncmp(name, "Clan ", 5) == 0) {
+    if (len > 5 && memcmp(name, "Clan ", 5) == 0) {
         result.tech = MtfTech::Clan, skip = 5;
-    } else if (len > 3 && strncmp(name, "IS ", 3) == 0) {
+    } else if (len > 3 && memcmp(name, "IS ", 3) == 0) {
         result.tech = MtfTech::InnerSphere, skip = 3;
-    } else if (len > 2 && strncmp(name, "CL", 2) == 0 && isUpper(name[2])) {
+    } else if (len > 2 && memcmp(name, "CL", 2) == 0 && isUpper(name[2])) {
         result.tech = MtfTech::Clan, skip = 2;
-    } else if (len > 2 && strncmp(name, "IS", 2) == 0 && isUpper(name[2])) {
+    } else if (len > 2 && memcmp(name, "IS", 2) == 0 && isUpper(name[2])) {
         result.tech = MtfTech::InnerSphere, skip = 2;
     }
     // The key of the rest, in one pass: the tech markers inside a name ("Ammo
@@ -162,8 +174,8 @@ MtfName lookUpMtfName(const char *name, size_t len, bool clanUnit) {
             }
         }
         if (++n == TextRoom) return result;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) continue;
+        c = KeyChar[static_cast<unsigned char>(c)];
+        if (c == 0) continue;
         if (k + 1 == KeyRoom) return result;
         key[k++] = c;
         h = keyHash(h, c);
