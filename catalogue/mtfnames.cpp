@@ -115,6 +115,12 @@ constexpr Suffix Suffixes[] = {
     suffix(" (r)", SuffixRear),         suffix(" (rear)", SuffixRear),   suffix(" (omnipod)", SuffixOmnipod),
     suffix(" (armored)", SuffixArmored), suffix(" (t)", SuffixTurret),    suffix(" (split)", SuffixSplit),
 };
+constexpr bool suffixesEndInParenthesis() {
+    for (const Suffix &s : Suffixes)
+        if (s.len == 0 || s.text[s.len - 1] != ')') return false;
+    return true;
+}
+static_assert(suffixesEndInParenthesis(), "a name's last byte tells whether a suffix may end it");
 
 // Whether `text` (len bytes) ends in the suffix in any letter case; compared
 // from its end, where most names differ at once.
@@ -133,7 +139,8 @@ bool endsWithNoCase(const char *text, size_t len, const Suffix &s) {
 MtfName lookUpMtfName(const char *name, size_t len, bool clanUnit) {
     MtfName result{nullptr, MtfTech::Unit, 0, 1};
     while (len > 0 && (name[len - 1] == ' ' || name[len - 1] == '\t')) --len;
-    for (bool again = true; again;) {
+    // Every suffix ends in ')': a name that does not has none.
+    for (bool again = len > 0 && name[len - 1] == ')'; again;) {
         again = false;
         for (const Suffix &s : Suffixes)
             if (endsWithNoCase(name, len, s)) {
