@@ -91,20 +91,32 @@ const char *const DescriptionKeys[] = {"overview", "capabilities", "deployment",
 const char *const OtherKeys[] = {"mul id", "source", "rules level", "role", "quirk", "weaponquirk", "ejection", "base chassis heat sinks", "nocrit", "generator", "lam",
                                  "motive", "version"};
 
+// The first letter of `key` in lower case, 0 for an empty key, which no
+// word's first letter is.
+char firstOf(Span key) { return key.n > 0 ? lower(key.p[0]) : 0; }
+
+// Whether `key`, whose firstOf is `first`, is `word`: most words differ
+// from a key in their first letter, which is looked at first.
+bool isWord(Span key, char first, const char *word) {
+    return lower(word[0]) == first && sameWord(key.p, key.n, word);
+}
+
 bool inList(Span key, const char *const *list, size_t n) {
+    const char first = firstOf(key);
     for (size_t i = 0; i < n; ++i)
-        if (sameWord(key.p, key.n, list[i])) return true;
+        if (isWord(key, first, list[i])) return true;
     return false;
 }
 
 // The armour entry an armour key names ("LA", "RTC", "FLL"), or -1.
 int armourEntryOf(Span key) {
+    const char first = firstOf(key);
     for (const MtfSectionRow &row : MtfSections) {
         int entry = row.section == CentreLeg ? CentreLegArmour : row.section;
-        if (sameWord(key.p, key.n, row.armour) || sameWord(key.p, key.n, row.quadArmour)) return entry;
+        if (isWord(key, first, row.armour) || isWord(key, first, row.quadArmour)) return entry;
     }
     for (int i = 0; i < 3; ++i)
-        if (sameWord(key.p, key.n, MtfRearArmour[i])) return CTr + i;
+        if (isWord(key, first, MtfRearArmour[i])) return CTr + i;
     return -1;
 }
 
@@ -127,9 +139,10 @@ Key keyOf(Span line) {
     Span key = trim(Span{line.p, static_cast<size_t>(colon - line.p)});
     k.key = key;
     k.value = trim(Span{colon + 1, line.n - static_cast<size_t>(colon + 1 - line.p)});
+    const char first = firstOf(key);
     for (const KeyField &f : KeyFields)
-        if (sameWord(key.p, key.n, f.key)) return k.kind = KeyKind::Field, k.field = &f, k;
-    if (sameWord(key.p, key.n, "weapons")) return k.kind = KeyKind::Weapons, k;
+        if (isWord(key, first, f.key)) return k.kind = KeyKind::Field, k.field = &f, k;
+    if (isWord(key, first, "weapons")) return k.kind = KeyKind::Weapons, k;
     if (key.n > 6 && sameWord(key.p + key.n - 6, 6, " armor")) {
         Span loc = trim(Span{key.p, key.n - 6});
         int entry = armourEntryOf(loc);
