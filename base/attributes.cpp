@@ -60,6 +60,8 @@ ssize_t readAttribute(int fd, const char *name, unsigned char *value, size_t siz
 
 bool unsupported(int err) { return err == ENOTSUP || err == ENOSYS; }
 
+// Records the attribute that could not be copied and why; gives 1, the
+// status of a failed step, as every helper that records a failure does.
 int fail(AttributeFailure *failure, const char *name, int err) {
     copyText(failure->name, sizeof failure->name, name);
     failure->err = err;

@@ -199,6 +199,35 @@ int formatText(char *out, size_t size, const char *format, ...) {
     return len;
 }
 
+std::string formatStringList(const char *format, va_list args) {
+    char line[256];
+    va_list again;
+    va_copy(again, args);
+    const int len = formatList(line, sizeof line, format, args);
+    std::string text;
+    if (len < 0) {
+        va_end(again);
+        return text;
+    }
+    if (static_cast<size_t>(len) < sizeof line) {
+        text.assign(line, static_cast<size_t>(len));
+    } else {
+        text.resize(static_cast<size_t>(len) + 1);
+        formatList(&text[0], text.size(), format, again);
+        text.resize(static_cast<size_t>(len));
+    }
+    va_end(again);
+    return text;
+}
+
+std::string formatString(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatStringList(format, args);
+    va_end(args);
+    return text;
+}
+
 char *putDecimal(char *at, long long value) {
     char digits[24];
     char *end = digits + sizeof digits;

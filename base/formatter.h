@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 // vsnprintf's contract: writes at most size - 1 characters and a terminator
 // into `out` (nothing when size is 0) and gives the length of the whole text.
@@ -19,6 +20,10 @@ int formatList(char *out, size_t size, const char *format, va_list args);
 
 // The same, as snprintf.
 int formatText(char *out, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
+// The whole text, however long: for messages, which are never cut.
+std::string formatString(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatStringList(const char *format, va_list args);
 
 // Writes the decimal digits of `value` (a '-' first when it is negative) at
 // `at`, which has room for 20 characters; gives the end of what it wrote.

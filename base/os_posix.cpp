@@ -132,7 +132,14 @@ long osRead(int fd, void *buf, size_t len) {
     }
 }
 
-void osClose(int fd) { close(fd); }
+long osWrite(int fd, const void *buf, size_t len) {
+    for (;;) {
+        ssize_t put = write(fd, buf, len);
+        if (put >= 0 || errno != EINTR) return static_cast<long>(put);
+    }
+}
+
+int osClose(int fd) { return close(fd); }
 
 int osOpenFolder(const char *path) { return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 

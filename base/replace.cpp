@@ -12,19 +12,18 @@
 
 #include "base/attributes.h"
 #include "base/console.h"
-#include "base/formatter.h"
+#include "base/replace_parts.h"
 
 namespace {
 
-// The temporary files a signal must remove. Entries are added and removed
-// with the signals blocked, so the handler sees only complete ones.
-const Replacement *Pending[MaxPending];
-volatile sig_atomic_t PendingCount = 0;
+// The temporary files a signal must remove: the process's own, as the
+// handler is. Entries are added and removed with the signals blocked.
+PendingFiles Pending = {};
 
 constexpr int CleanedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 void onSignal(int sig) {
-    for (int i = 0; i < PendingCount; ++i) unlinkat(Pending[i]->dir, Pending[i]->temporary, 0);
+    for (int i = 0; i < Pending.count; ++i) unlinkat(Pending.entry[i]->dir, Pending.entry[i]->temporary, 0);
     // End as the signal would have ended the program, so its caller sees it.
     signal(sig, SIG_DFL);
     raise(sig);
@@ -39,20 +38,15 @@ void blockSignals(sigset_t *old) {
 
 void restoreSignals(const sigset_t *old) { sigprocmask(SIG_SETMASK, old, nullptr); }
 
-// Eight letters and digits from the system's random source: the name cannot
-// be guessed and planted in advance.
-void randomSuffix(char out[9]) {
-    static const char Alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char noise[8];
-    if (getentropy(noise, sizeof noise) != 0) {
-        // Not expected on a working system; still unique enough with O_EXCL.
-        // The names are unique within the process, so the counter is its own.
-        static unsigned counter;
-        unsigned long mix = static_cast<unsigned long>(getpid()) * 2654435761u ^ ++counter * 40503u;
-        for (unsigned char &b : noise) b = static_cast<unsigned char>(mix >>= 3);
-    }
-    for (int i = 0; i < 8; ++i) out[i] = Alphabet[noise[i] % (sizeof Alphabet - 1)];
-    out[8] = 0;
+// Eight bytes from the system's random source, for a temporary name that
+// cannot be guessed and planted in advance.
+void randomNoise(unsigned char noise[8]) {
+    if (getentropy(noise, 8) == 0) return;
+    // Not expected on a working system; still unique enough with O_EXCL.
+    // The names are unique within the process, so the counter is its own.
+    static unsigned counter;
+    unsigned long mix = static_cast<unsigned long>(getpid()) * 2654435761u ^ ++counter * 40503u;
+    for (int i = 0; i < 8; ++i) noise[i] = static_cast<unsigned char>(mix >>= 3);
 }
 
 // Creates the temporary file, readable and writable by its owner alone, so
@@ -60,21 +54,12 @@ void randomSuffix(char out[9]) {
 // errno set. A long target is cut in the temporary name to fit the folder's
 // limit of a name.
 int createTemporary(Replacement *r) {
-    // "." + "." + eight random characters + ".tmp" around the target's name.
-    constexpr size_t Around = 14;
-    size_t len = strlen(r->target), keep = len < NAME_MAX - Around ? len : NAME_MAX - Around;
+    size_t len = strlen(r->target), keep = keptOfTarget(r, NAME_MAX);
     bool refitted = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[9];
-        randomSuffix(suffix);
-        // ".<target cut to keep>.<suffix>.tmp", which fits: keep + Around <= NAME_MAX.
-        char *at = r->temporary;
-        *at++ = '.';
-        at = putBytes(at, r->target, keep);
-        *at++ = '.';
-        at = putBytes(at, suffix, 8);
-        at = putBytes(at, ".tmp", 4);
-        *at = 0;
+        unsigned char noise[8];
+        randomNoise(noise);
+        nameTemporary(r, keep, noise);
         int fd = openat(r->dir, r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno == EEXIST) {
             if (fd >= 0) return fd;
@@ -84,12 +69,12 @@ int createTemporary(Replacement *r) {
         // A file system whose names are shorter than the system's: the
         // target must fit it, and its temporary name is cut to fit.
         long limit = r->dir == AT_FDCWD ? pathconf(".", _PC_NAME_MAX) : fpathconf(r->dir, _PC_NAME_MAX);
-        if (limit <= static_cast<long>(Around) || static_cast<size_t>(limit) < len ||
-            static_cast<size_t>(limit) - Around >= keep) {
+        if (limit <= static_cast<long>(TemporaryAround) || static_cast<size_t>(limit) < len ||
+            keptOfTarget(r, static_cast<size_t>(limit)) >= keep) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        keep = static_cast<size_t>(limit) - Around;
+        keep = keptOfTarget(r, static_cast<size_t>(limit));
         refitted = true;
         --attempt;
     }
@@ -178,52 +163,11 @@ int openReplaced(int dir, const char *target, struct stat *st) {
     return fd;
 }
 
-// Both with the signals blocked.
-void holdPending(const Replacement *r) { Pending[PendingCount++] = r; }
-
-bool releasePending(const Replacement *r) {
-    for (int i = 0; i < PendingCount; ++i) {
-        if (Pending[i] != r) continue;
-        Pending[i] = Pending[PendingCount - 1];
-        PendingCount = PendingCount - 1;
-        return true;
-    }
+// Makes a written temporary file durable, for writeTemporary.
+bool syncFile(int fd, int *err) {
+    if (fsync(fd) == 0) return true;
+    *err = errno;
     return false;
-}
-
-// Writes all `len` bytes to `fd`, as many calls as the system takes; gives
-// 0, or -1 with errno set.
-int writeAll(int fd, const unsigned char *bytes, size_t len) {
-    while (len > 0) {
-        ssize_t n = write(fd, bytes, len);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) {
-            errno = EIO;  // not expected of a file: no progress is an error
-            return -1;
-        }
-        bytes += n;
-        len -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
-// Writes and closes the temporary file, synced when `sync`; on failure says
-// which step failed and why.
-bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, bool sync, const char **failed,
-                    int *err) {
-    *failed = nullptr;
-    if (writeAll(r->fd, bytes, len) != 0 || (sync && fsync(r->fd) != 0)) {
-        *failed = "write";
-        *err = errno;
-    }
-    // A file system may report a write's failure only at the close.
-    if (close(r->fd) != 0 && *failed == nullptr) {
-        *failed = "write";
-        *err = errno;
-    }
-    r->fd = -1;
-    return *failed == nullptr;
 }
 
 // Renames the temporary file over the target, taking it off the pending
@@ -231,7 +175,7 @@ bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, bool
 bool renameHeld(Replacement *r, int *err) {
     bool renamed = renameat(r->dir, r->temporary, r->dir, r->target) == 0;
     *err = errno;
-    if (renamed) releasePending(r);
+    if (renamed) releasePending(Pending, r);
     return renamed;
 }
 
@@ -294,11 +238,7 @@ const char *nodeKind(mode_t mode) {
 }
 
 int beginReplace(Replacement *r, int dir, const char *target) {
-    r->dir = dir;
-    r->fd = -1;
-    copyText(r->target, sizeof r->target, target);
-    r->temporary[0] = 0;
-
+    startReplacement(r, dir, target);
     struct stat old, folder;
     bool exists = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0;
     // A FIFO, a device or a socket would be destroyed by the rename: left
@@ -330,8 +270,8 @@ int beginReplace(Replacement *r, int dir, const char *target) {
 
     sigset_t mask;
     blockSignals(&mask);
-    int fd = PendingCount < MaxPending ? createTemporary(r) : (errno = EMFILE, -1);
-    if (fd >= 0) holdPending(r);
+    int fd = Pending.count < MaxPending ? createTemporary(r) : (errno = EMFILE, -1);
+    if (fd >= 0) holdPending(Pending, r);
     int err = errno;
     restoreSignals(&mask);
     if (fd < 0) {
@@ -356,12 +296,8 @@ int finishReplace(Replacement *r, const unsigned char *bytes, size_t len) {
     int err = 0;
     // The file takes its name only once it is complete and on the disk, so a
     // failure or a crash never leaves a half-written target.
-    if (writeTemporary(r, bytes, len, true, &failed, &err) && !renameTemporary(r, &err)) failed = "replace";
-    if (failed != nullptr) {
-        bool left = abandonReplace(r);
-        reportReplaceFailure(r, failed, err != 0 ? err : EIO, left);
-        return 1;
-    }
+    if (writeTemporary(r, bytes, len, syncFile, &failed, &err) && !renameTemporary(r, &err)) failed = "replace";
+    if (failed != nullptr) return failReplacement(r, failed, err);
     if (syncFolder(r->dir) != 0) {
         report("cannot sync the folder of '%s': %s", r->target, strerror(errno));
         return 1;
@@ -372,10 +308,8 @@ int finishReplace(Replacement *r, const unsigned char *bytes, size_t len) {
 int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
     const char *failed = nullptr;
     int err = 0;
-    if (writeTemporary(r, bytes, len, false, &failed, &err)) return 0;
-    bool left = abandonReplace(r);
-    reportReplaceFailure(r, failed, err != 0 ? err : EIO, left);
-    return 1;
+    // The group is made durable at once, by one sync of the file system.
+    return writeTemporary(r, bytes, len, nullptr, &failed, &err) ? 0 : failReplacement(r, failed, err);
 }
 
 int finishGroup(Replacement *const *group, size_t n, int dir, bool *done, void (*renamed)(void *), void *context) {
@@ -417,12 +351,11 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done, void (
 }
 
 bool abandonReplace(Replacement *r) {
-    if (r->fd >= 0) close(r->fd);
-    r->fd = -1;
+    closeTemporary(r);
     sigset_t mask;
     blockSignals(&mask);
     int err = errno;
-    bool left = releasePending(r) && unlinkat(r->dir, r->temporary, 0) != 0 && errno != ENOENT;
+    bool left = releasePending(Pending, r) && unlinkat(r->dir, r->temporary, 0) != 0 && errno != ENOENT;
     errno = err;
     restoreSignals(&mask);
     return left;

@@ -20,13 +20,14 @@
 #include "base/console.h"
 #include "base/os.h"
 #include "base/os_win.h"
+#include "base/replace_parts.h"
 
 namespace {
 
-// The temporary files a console event must remove; the lock keeps the
-// handler's thread from seeing a list being changed or a file being moved.
-const Replacement *Pending[MaxPending];
-int PendingCount = 0;
+// The temporary files a console event must remove: the process's own, as
+// the handler is. The lock keeps the handler's thread from seeing a list
+// being changed or a file being moved.
+PendingFiles Pending = {};
 SRWLOCK Lock = SRWLOCK_INIT;
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
@@ -34,7 +35,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
         event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT)
         return FALSE;
     AcquireSRWLockExclusive(&Lock);
-    for (int i = 0; i < PendingCount; ++i) DeleteFileW(pathInFolder(Pending[i]->dir, Pending[i]->temporary).c_str());
+    for (int i = 0; i < Pending.count; ++i)
+        DeleteFileW(pathInFolder(Pending.entry[i]->dir, Pending.entry[i]->temporary).c_str());
     restoreConsole();
     // Ends with the status the console's own handling of the event gives,
     // the lock still held, so no file takes its name after its temporary
@@ -44,30 +46,28 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     return TRUE;
 }
 
-// Eight letters and digits from the system's random source.
-void randomSuffix(char out[9]) {
-    static const char Alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// Eight bytes from the system's random source, for a temporary name.
+void randomNoise(unsigned char noise[8]) {
+    // The names are unique within the process, so the counter is its own.
     static unsigned counter;
     for (int i = 0; i < 8; ++i) {
-        unsigned noise = 0;
-        if (rand_s(&noise) != 0) noise = GetCurrentProcessId() * 2654435761u ^ ++counter * 40503u ^ i;
-        out[i] = Alphabet[noise % (sizeof Alphabet - 1)];
+        unsigned n = 0;
+        if (rand_s(&n) != 0) n = GetCurrentProcessId() * 2654435761u ^ ++counter * 40503u ^ i;
+        // The name takes each byte modulo its 62 letters and digits.
+        noise[i] = static_cast<unsigned char>(n % 62);
     }
-    out[8] = 0;
 }
 
 // Creates the temporary file, open for writing, shared for deletion only so a
 // console event can remove it while it is open. Gives the handle or
 // INVALID_HANDLE_VALUE with the error in `error`.
 HANDLE createTemporary(Replacement *r, DWORD *error) {
-    // "." + "." + eight random characters + ".tmp" around the target's name,
-    // which is cut to fit a name's limit.
-    constexpr size_t Around = 14;
-    size_t len = strlen(r->target), keep = len < NAME_MAX - Around ? len : NAME_MAX - Around;
+    // The target's name is cut to fit a name's limit.
+    const size_t keep = keptOfTarget(r, NAME_MAX);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[9];
-        randomSuffix(suffix);
-        snprintf(r->temporary, sizeof r->temporary, ".%.*s.%s.tmp", static_cast<int>(keep), r->target, suffix);
+        unsigned char noise[8];
+        randomNoise(noise);
+        nameTemporary(r, keep, noise);
         HANDLE h = CreateFileW(pathInFolder(r->dir, r->temporary).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         *error = GetLastError();
@@ -76,36 +76,11 @@ HANDLE createTemporary(Replacement *r, DWORD *error) {
     return INVALID_HANDLE_VALUE;
 }
 
-// Both with the lock held.
-void holdPending(const Replacement *r) { Pending[PendingCount++] = r; }
-
-bool releasePending(const Replacement *r) {
-    for (int i = 0; i < PendingCount; ++i) {
-        if (Pending[i] != r) continue;
-        Pending[i] = Pending[PendingCount - 1];
-        --PendingCount;
-        return true;
-    }
+// Flushes a written temporary file to the disk, for writeTemporary.
+bool flushFile(int fd, int *err) {
+    if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd)))) return true;
+    *err = errnoOf(GetLastError());
     return false;
-}
-
-// Writes, flushes to the disk and closes the temporary file; on failure says
-// which step failed and why.
-bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, const char **failed, int *err) {
-    *failed = nullptr;
-    if (fwrite(bytes, 1, len, r->out) != len || fflush(r->out) != 0) {
-        *failed = "write";
-        *err = errno;
-    } else if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(r->out))))) {
-        *failed = "write";
-        *err = errnoOf(GetLastError());
-    }
-    if (fclose(r->out) != 0 && *failed == nullptr) {
-        *failed = "write";
-        *err = errno;
-    }
-    r->out = nullptr;
-    return *failed == nullptr;
 }
 
 // Why the move over the target failed: Windows refuses to replace a file
@@ -130,7 +105,7 @@ bool moveTemporary(Replacement *r, int *err) {
     bool moved = MoveFileExW(pathInFolder(r->dir, r->temporary).c_str(), pathInFolder(r->dir, r->target).c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     *err = moved ? 0 : moveError(r, GetLastError());
-    if (moved) releasePending(r);
+    if (moved) releasePending(Pending, r);
     return moved;
 }
 
@@ -143,9 +118,8 @@ bool renameTemporary(Replacement *r, int *err) {
 
 // abandonReplace with the lock held.
 bool abandonLocked(Replacement *r) {
-    if (r->out != nullptr) fclose(r->out);
-    r->out = nullptr;
-    return releasePending(r) && !DeleteFileW(pathInFolder(r->dir, r->temporary).c_str()) &&
+    closeTemporary(r);
+    return releasePending(Pending, r) && !DeleteFileW(pathInFolder(r->dir, r->temporary).c_str()) &&
            GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
@@ -154,11 +128,7 @@ bool abandonLocked(Replacement *r) {
 void removeTemporaryOnSignals() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
 int beginReplace(Replacement *r, int dir, const char *target) {
-    r->dir = dir;
-    r->out = nullptr;
-    snprintf(r->target, sizeof r->target, "%s", target);
-    r->temporary[0] = 0;
-
+    startReplacement(r, dir, target);
     // A file with the read-only attribute is refused, as an open for writing
     // would refuse it.
     DWORD attributes = GetFileAttributesW(pathInFolder(dir, target).c_str());
@@ -170,34 +140,29 @@ int beginReplace(Replacement *r, int dir, const char *target) {
 
     AcquireSRWLockExclusive(&Lock);
     DWORD error = ERROR_TOO_MANY_OPEN_FILES;
-    HANDLE h = PendingCount < MaxPending ? createTemporary(r, &error) : INVALID_HANDLE_VALUE;
-    if (h != INVALID_HANDLE_VALUE) holdPending(r);
+    HANDLE h = Pending.count < MaxPending ? createTemporary(r, &error) : INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE) holdPending(Pending, r);
     ReleaseSRWLockExclusive(&Lock);
     if (h == INVALID_HANDLE_VALUE) {
         report("cannot create '%s': %s", target, osErrorText(errnoOf(error)));
         return 1;
     }
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-    if (fd >= 0) r->out = _fdopen(fd, "wb");
-    if (r->out == nullptr) {
+    if (fd < 0) {
         int err = errno;
-        if (fd >= 0)
-            _close(fd);
-        else
-            CloseHandle(h);
+        CloseHandle(h);
         reportReplaceFailure(r, "create", err, abandonReplace(r));
         return 1;
     }
+    r->fd = fd;
     return 0;
 }
 
 int finishReplace(Replacement *r, const unsigned char *bytes, size_t len) {
     const char *failed = nullptr;
     int err = 0;
-    if (writeTemporary(r, bytes, len, &failed, &err) && !renameTemporary(r, &err)) failed = "replace";
-    if (failed == nullptr) return 0;
-    reportReplaceFailure(r, failed, err != 0 ? err : EIO, abandonReplace(r));
-    return 1;
+    if (writeTemporary(r, bytes, len, flushFile, &failed, &err) && !renameTemporary(r, &err)) failed = "replace";
+    return failed == nullptr ? 0 : failReplacement(r, failed, err);
 }
 
 int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
@@ -205,9 +170,7 @@ int writeStaged(Replacement *r, const unsigned char *bytes, size_t len) {
     // flushed to the disk as it is written, before any of them is renamed.
     const char *failed = nullptr;
     int err = 0;
-    if (writeTemporary(r, bytes, len, &failed, &err)) return 0;
-    reportReplaceFailure(r, failed, err != 0 ? err : EIO, abandonReplace(r));
-    return 1;
+    return writeTemporary(r, bytes, len, flushFile, &failed, &err) ? 0 : failReplacement(r, failed, err);
 }
 
 int finishGroup(Replacement *const *group, size_t n, int, bool *done, void (*renamed)(void *), void *context) {

@@ -2,15 +2,16 @@
 // the class number the mech file stores, its place in a slot list, its names
 // in messages and in the tools' output, the catalogue table its rows index,
 // whether a sheet marks its further slots with item number 0 lines, whether
-// a match prints a trace line, and the size and status of its slots and what
-// the status says. Every program reads this one table; the registry keeps
-// one list per kind and allocation places the kinds in their order. Two more
-// facts of a kind stand with their users: the classifier's search steps
-// (lookup.h) and the picture's marker (render/svg.cpp).
+// a match prints a trace line, the size and status of its slots and what
+// the status says, the record flag one of its rows sets, how the picture
+// marks it and whether unit files name it. Every program reads this one
+// table; the registry keeps one list per kind and allocation places the
+// kinds in their order. A kind's catalogue table is in catalogue.h, the
+// classifier's search steps over it in lookup.h and, for a kind that unit
+// files name, its MTF spellings in mtfnames.h, which holds every row of it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "catalogue/catalogue.h"
 
@@ -53,6 +54,24 @@ constexpr int16_t rearFlag(int, bool rear) { return rear ? -1 : 0; }
 constexpr int16_t shots(int row, bool) { return ammoState(row); }
 constexpr int16_t noStatus(int, bool) { return 0; }
 
+// A record flag that one row of a kind sets wherever its line stands,
+// placed or not: allocation sets it, and the reverse run finds the lines
+// that give it back. The codes are those of the mech file's type section.
+struct FlagRule {
+    int16_t row;       // the row that sets it; -1 for a kind none of whose rows does
+    int8_t type;       // the type code it makes 1
+    int8_t sum;        // the type code each such line adds 1 << location to (a sum, not a bit-or), or -1
+    const char *slot;  // its slot in messages: "a CASE slot"
+};
+constexpr FlagRule NoFlag = {-1, -1, -1, nullptr};
+constexpr int HatchetTypeCode = 9, CaseTypeCode = 14, CaseLocationsTypeCode = 15;  // checked in output/format.h
+
+// How the picture marks a kind's slots: fill, ink, and a letter for
+// black-and-white prints.
+struct KindMarker {
+    const char *fill, *ink, *letter;
+};
+
 struct KindRow {
     ItemKind kind;
     CritClass cls;                 // the class number in the mech file
@@ -67,17 +86,28 @@ struct KindRow {
     bool traced;                   // a match prints " 0 <text>", the text as its step's table holds it
     int16_t (*slots)(int row, SlotFacts facts);  // the slots an item takes
     int16_t (*status)(int row, bool rear);       // the status of its slot
+    int16_t tonsRow;               // the row whose slots follow the tons (the XL Engine's), -1 for none
+    FlagRule flag;                 // the record flag one of its rows sets
+    KindMarker marker;             // in the picture
+    bool mtfNamed;                 // unit files name its rows (mtfnames.h)
 };
 
 // Rows in ItemKind order, so that row kind - 1 describes a kind.
 inline constexpr KindRow Kinds[NumKinds] = {
     //  kind                    class           place  message name           plural           counted                key             rows       text           continued  traced  slots           status
-    {ItemKind::Weapon,       ClassWeapon,    1,     "weapon",              "weapons",       "weapons",             "weapon",       Weaps,     weaponText,    true,      false,  weaponSlots,    rearFlag},
-    {ItemKind::Ammunition,   ClassAmmo,      2,     "ammunition",          "ammunition",    "ammunition",          "ammunition",   Ammos,     ammoText,      true,      false,  oneSlot,        shots},
-    {ItemKind::Gear,         ClassEquipment, 3,     "equipment",           "equipment",     "equipment",           "equipment",    Equips,    equipmentText, true,      false,  equipmentSlots, noStatus},
-    {ItemKind::Fixed,        ClassActuator,  0,     "actuator",            "actuators",     "actuators",           "actuator",     Acts,      actuatorText,  false,     false,  fixedSlots,     noStatus},
-    {ItemKind::NullSlot,     ClassNull,      4,     "empty or structural", "empty slots",   "empty or structural", "empty",        Nulls,     nullText,      false,     false,  oneSlot,        noStatus},
-    {ItemKind::Continuation, ClassContinue,  5,     "continuation",        "continuations", "continuations",       "continuation", Continues, continueText,  true,      true,   oneSlot,        noStatus},
+    //   tons row     record flag                                                        picture marker                unit files
+    {ItemKind::Weapon,       ClassWeapon,    1,     "weapon",              "weapons",       "weapons",             "weapon",       Weaps,     weaponText,    true,      false,  weaponSlots,    rearFlag,
+         -1,          NoFlag,                                                            {"#c62828", "#ffffff", "W"},  true},
+    {ItemKind::Ammunition,   ClassAmmo,      2,     "ammunition",          "ammunition",    "ammunition",          "ammunition",   Ammos,     ammoText,      true,      false,  oneSlot,        shots,
+         -1,          NoFlag,                                                            {"#b45309", "#ffffff", "A"},  true},
+    {ItemKind::Gear,         ClassEquipment, 3,     "equipment",           "equipment",     "equipment",           "equipment",    Equips,    equipmentText, true,      false,  equipmentSlots, noStatus,
+         -1,          {EquipCASE, CaseTypeCode, CaseLocationsTypeCode, "a CASE slot"},   {"#1565c0", "#ffffff", "E"},  true},
+    {ItemKind::Fixed,        ClassActuator,  0,     "actuator",            "actuators",     "actuators",           "actuator",     Acts,      actuatorText,  false,     false,  fixedSlots,     noStatus,
+         ActXLEngine, {ActXLEngine, HatchetTypeCode, -1, "an XL Engine slot"},           {"#616161", "#ffffff", "S"},  true},
+    {ItemKind::NullSlot,     ClassNull,      4,     "empty or structural", "empty slots",   "empty or structural", "empty",        Nulls,     nullText,      false,     false,  oneSlot,        noStatus,
+         -1,          NoFlag,                                                            {"#ffffff", "#000000", ""},   true},
+    {ItemKind::Continuation, ClassContinue,  5,     "continuation",        "continuations", "continuations",       "continuation", Continues, continueText,  true,      true,   oneSlot,        noStatus,
+         -1,          NoFlag,                                                            {"#8e24aa", "#ffffff", "+"},  false},
 };
 static_assert(Kinds[static_cast<int>(ItemKind::Continuation) - 1].kind == ItemKind::Continuation);
 
@@ -116,6 +146,17 @@ constexpr int MaxKindRows = [] {
     return most;
 }();
 
+// Every flag rule's row stands within its kind's table, with its codes, and
+// so does every tons row.
+constexpr bool flagsInRange() {
+    for (const KindRow &k : Kinds)
+        if (k.flag.row >= k.rows || (k.flag.row >= 0 && (k.flag.type < 0 || k.flag.slot == nullptr)) ||
+            k.tonsRow >= k.rows)
+            return false;
+    return true;
+}
+static_assert(flagsInRange(), "flag and tons rows within their kind's table, a flag with its type code and slot");
+
 // The row of a kind; nullptr for None.
 constexpr const KindRow *kindRow(ItemKind kind) {
     return kind == ItemKind::None ? nullptr : &Kinds[static_cast<int>(kind) - 1];
@@ -151,19 +192,32 @@ constexpr const char *critText(int cls, int row) {
 }
 
 // The class numbers a slot may hold, as text: "0 to 4 or 6".
-inline const char *classNumbersText() {
-    static char text[64];
-    if (text[0] != 0) return text;
+struct ClassNumbers {
+    char text[64];
+};
+inline constexpr ClassNumbers ClassNumbersText = [] {
+    ClassNumbers out{};
     bool is[ClassLimit + 1] = {};
     for (const KindRow &k : Kinds) is[k.cls] = true;
-    size_t len = 0;
+    int len = 0;
+    auto put = [&](const char *t) {
+        while (*t != 0) out.text[len++] = *t++;
+    };
+    auto number = [&](int v) {
+        char digits[4] = {};
+        int n = 0;
+        do digits[n++] = static_cast<char>('0' + v % 10);
+        while ((v /= 10) > 0);
+        while (n > 0) out.text[len++] = digits[--n];
+    };
     for (int c = 0; c < ClassLimit; ++c) {
         if (!is[c] || (c > 0 && is[c - 1])) continue;
         int last = c;
         while (is[last + 1]) ++last;
-        const char *sep = len == 0 ? "" : " or ";
-        len += static_cast<size_t>(last > c ? snprintf(text + len, sizeof text - len, "%s%d to %d", sep, c, last)
-                                            : snprintf(text + len, sizeof text - len, "%s%d", sep, c));
+        if (len > 0) put(" or ");
+        number(c);
+        if (last > c) put(" to "), number(last);
     }
-    return text;
-}
+    return out;
+}();
+constexpr const char *classNumbersText() { return ClassNumbersText.text; }

@@ -44,6 +44,15 @@ constexpr const char *armourCode(int i) {
 }
 static_assert(armourCode(CTr)[0] == 'C' && armourCode(LTr)[0] == 'L' && armourCode(RTr)[2] == 'r');
 
+// A location has a rear code exactly when its rear armour entry exists.
+constexpr bool rearCodesMatch() {
+    for (int loc = 0; loc < NumLocations; ++loc)
+        if ((Locations[loc].rearCode != nullptr) != (loc + RearOffset >= NumLocations && loc + RearOffset < NumArmour))
+            return false;
+    return true;
+}
+static_assert(rearCodesMatch(), "a rear code for each rear armour entry, and none without one");
+
 // Location index of a two-letter sheet code, or -1.
 constexpr int16_t locationOf(char first, char second) {
     for (int16_t loc = 0; loc < NumLocations; ++loc)

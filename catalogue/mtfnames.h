@@ -188,6 +188,18 @@ constexpr bool mtfItemsInRange() {
 }
 static_assert(mtfItemsInRange(), "an MTF item names a row outside its catalogue table");
 
+// The kinds that unit files name (KindRow::mtfNamed) have their items
+// here, and no other kind has any.
+constexpr bool mtfKindsNamed() {
+    for (const KindRow &k : Kinds) {
+        bool named = false;
+        for (const MtfItem &m : MtfItems) named = named || m.kind == k.kind;
+        if (named != k.mtfNamed) return false;
+    }
+    return true;
+}
+static_assert(mtfKindsNamed(), "a kind that unit files name has its MTF items, and only such a kind");
+
 // The suffixes a slot line may carry after its name, each after one blank.
 enum MtfSuffix : uint8_t {
     SuffixRear = 1,      // "(R)" or "(Rear)": rear-facing

@@ -1,6 +1,10 @@
 // Batch conversion: the duplicate-code rule and the report lines.
 #include "driver/batch.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "base/console.h"
 
 SheetResult sheetResult(const Conversion &run) {
@@ -107,3 +111,69 @@ std::vector<PieceLine> batchSummary(const Batch &b) {
 }
 
 int batchStatus(const Batch &b) { return !b.failed.empty() ? 1 : !b.warned.empty() || !b.lost.empty() ? 2 : 0; }
+
+namespace {
+
+// Whether `s` ends in `tail` (lower case) in any letter case.
+bool endsWithNoCase(const std::string &s, const char *tail) {
+    size_t n = strlen(tail);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = s[s.size() - n + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != tail[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool batchInputs(const std::string &arg, std::vector<BatchInput> *sheets) {
+    if (!osIsFolder(arg.c_str())) {
+        sheets->push_back({arg, false});
+        return true;
+    }
+    std::vector<std::string> entries;
+    if (osListFolder(arg.c_str(), "", &entries) != 0) {
+        report("cannot read the folder '%s': %s", arg.c_str(), strerror(errno));
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const std::string &e : entries)
+        if (endsWithNoCase(e, ".mep") || isUnitFile(e.c_str())) names.push_back(osJoinPath(arg, e));
+    std::sort(names.begin(), names.end());
+    for (const std::string &name : names) sheets->push_back({name, true});
+    if (names.empty()) report("the folder '%s' holds no .mep sheet", arg.c_str());
+    return !names.empty();
+}
+
+bool batchReadable(const BatchInput &sheet) {
+    if (!sheet.inFolder) return true;
+    const char *kind = nullptr;
+    if (osFileKind(sheet.path.c_str(), &kind) != 0) {
+        report("cannot open '%s': %s", sheet.path.c_str(), strerror(errno));
+        return false;
+    }
+    if (kind == nullptr) return true;
+    report("cannot read '%s': not a regular file (%s)", sheet.path.c_str(), kind);
+    return false;
+}
+
+int batchOpen(Conversion *run, const BatchInput &sheet, bool strict, std::string *unitSheet, UnitLosses *losses) {
+    const char *path = sheet.path.c_str();
+    if (!isUnitFile(path)) return sheet.inFolder ? openDesignEntry(run, path) : openDesign(run, path);
+    int opened = sheet.inFolder ? openUnitEntry(run, path, unitSheet, losses) : openUnit(run, path, unitSheet, losses);
+    // Strict, a unit that would lose something is not written.
+    if (opened == 0 && strict && losses->any()) {
+        reportOf(FileName{path}, ": not written: --strict and ", losses->total(),
+                 losses->total() == 1 ? " thing" : " things", " that cannot reach the game");
+        return 1;
+    }
+    return opened;
+}
+
+bool sameButCase(const std::string &a, const char *b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i)
+        if ((a[i] | (a[i] >= 'A' && a[i] <= 'Z' ? 0x20 : 0)) != (b[i] | (b[i] >= 'A' && b[i] <= 'Z' ? 0x20 : 0))) return false;
+    return i == a.size() && b[i] == 0;
+}

@@ -9,6 +9,7 @@
 
 #include "base/console.h"
 #include "base/os.h"
+#include "driver/mtf.h"
 #include "driver/run.h"
 
 // A code the batch holds: the sheet it came from and the code itself.
@@ -112,3 +113,31 @@ std::vector<PieceLine> batchSummary(const Batch &batch);
 // The batch's exit status: 1 when a sheet failed, else 2 when a file was
 // written that may be missing something or from a unit with losses, else 0.
 int batchStatus(const Batch &batch);
+
+// A sheet of a batch: named on the command line, or found in a folder.
+struct BatchInput {
+    std::string path;
+    bool inFolder;  // then it is read only when it is a regular file
+};
+
+// The sheets named by one argument, added to `sheets`: a folder gives every
+// entry directly in it whose name ends in ".mep" or ".mtf" (an MTF unit) in
+// any letter case, in name order; anything else is a sheet itself. False,
+// after one line on standard error, for a folder that cannot be read or
+// gives none.
+bool batchInputs(const std::string &arg, std::vector<BatchInput> *sheets);
+
+// True when a folder's entry is a sheet to read; otherwise says why not on
+// one line of standard error (a link that leads nowhere, a FIFO, a device or
+// a folder is never opened; one that takes the entry's place after this
+// look is refused once open).
+bool batchReadable(const BatchInput &sheet);
+
+// Opens `sheet` for `run` as openDesign does, or an MTF unit through its
+// design sheet, kept in `unitSheet`, with what it loses in `losses`; a
+// folder's entry is checked again once open. With `strict` a unit that would
+// lose something is refused (one line on standard error). Gives 0, or 1.
+int batchOpen(Conversion *run, const BatchInput &sheet, bool strict, std::string *unitSheet, UnitLosses *losses);
+
+// Whether two codes are alike but for the letter case of ASCII letters.
+bool sameButCase(const std::string &a, const char *b);

@@ -40,7 +40,7 @@ std::vector<Candidate> catalogueTexts() {
 std::string shown(const std::string &text) { return quotedText(text.data(), text.size(), true); }
 
 // `text` filled with blanks to `width` characters on the screen.
-std::string padded(const std::string &text, size_t width) {
+std::string filledTo(const std::string &text, size_t width) {
     size_t columns = utf8Length(text);
     return columns >= width ? text : text + std::string(width - columns, ' ');
 }
@@ -176,7 +176,7 @@ void checkDesign(const Conversion &run, CheckReport *report) {
         out.item = shown(item);
         char number[24];
         formatText(number, sizeof number, "%5ld", line.sheetLine);
-        out.text = std::string(number) + "  " + padded(out.loc, 4) + "  " + padded(out.item, 24) + "  " + became;
+        out.text = std::string(number) + "  " + filledTo(out.loc, 4) + "  " + filledTo(out.item, 24) + "  " + became;
         r.lines.push_back(out);
     }
     summarise(run, counts, unrecognised, &r);

@@ -42,10 +42,11 @@ void judgeSheet(Conversion *run) {
     f.lines = in.lastLine;
     f.empty = in.lastLine == 0;
     f.mechFile = mechHeader(in);
-    f.mtfUnit = beginsAsUnit(in.head, in.headLen);
+    f.mtfUnit = readsAsUnit(*run);
     f.nulLine = in.nulLine;
     f.nulAfterCtrlZ = in.nulAfterCtrlZ;
     f.firstCrit = run->lines.firstCrit;
+    f.valueCut = run->lines.cutValueLine;
     f.lastCrit = f.firstCrit + CritLines - 1;
     f.cut = in.lastLine < f.lastCrit;
     f.ctrlZLine = in.ctrlZLine;
@@ -68,6 +69,12 @@ void judgeSheet(Conversion *run) {
         const int kind = kindIndex(c.kind);
         if (!c.registered || run->placement.missed[kind][++entries[kind]]) f.notPlacedRows[f.notPlaced++] = row;
     }
+}
+
+bool readsAsUnit(const Conversion &run) {
+    const long lastCrit = run.lines.firstCrit + CritLines - 1;
+    const bool whole = run.sheet.lastLine >= lastCrit && run.outcome.unrecognised == 0 && run.mech.Code[0] != '\0';
+    return !whole && beginsAsUnit(run.sheet.head, run.sheet.headLen);
 }
 
 bool hasFlaws(const SheetFlaws &f) {

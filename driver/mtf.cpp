@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/console.h"
+#include "base/formatter.h"
 #include "base/load.h"
 #include "driver/run.h"
 #include "mtf/sheet.h"
@@ -15,10 +16,8 @@
 namespace {
 
 void differs(std::vector<std::string> *out, size_t offset, const char *field, int was, int is) {
-    char line[200];
-    snprintf(line, sizeof line, "offset %zu: %s %d does not come back from an MTF unit (it gives %d)", offset, field,
-             was, is);
-    out->push_back(line);
+    out->push_back(formatString("offset %zu: %s %d does not come back from an MTF unit (it gives %d)", offset, field,
+                                was, is));
 }
 
 // Every field of `a` that `b` does not hold alike, with its offset in `a`.
@@ -26,7 +25,6 @@ void compare(const MechFileView &a, const MechFileView &b, std::vector<std::stri
     size_t entries = 0;
     for (int n : a.slots) entries += static_cast<size_t>(n);
     const FileLayout l = layoutOf(a.nameLen, a.codeLen, static_cast<size_t>(a.weapons), entries);
-    char line[300];
     // The header numbers before the texts (the tech base), the texts, then those after.
     auto numbers = [&](bool afterTexts) {
         for (const HeaderField &h : HeaderFields)
@@ -35,12 +33,10 @@ void compare(const MechFileView &a, const MechFileView &b, std::vector<std::stri
     };
     numbers(false);
     if (a.nameLen != b.nameLen || memcmp(a.name, b.name, a.nameLen) != 0) {
-        snprintf(line, sizeof line, "offset %zu: the name does not come back from an MTF unit", l.name);
-        out->push_back(line);
+        out->push_back(formatString("offset %zu: the name does not come back from an MTF unit", l.name));
     }
     if (a.codeLen != b.codeLen || memcmp(a.code, b.code, a.codeLen) != 0) {
-        snprintf(line, sizeof line, "offset %zu: the code does not come back from an MTF unit", l.code);
-        out->push_back(line);
+        out->push_back(formatString("offset %zu: the code does not come back from an MTF unit", l.code));
     }
     numbers(true);
     for (int i = 0; i < NumArmour; ++i)
@@ -54,10 +50,10 @@ void compare(const MechFileView &a, const MechFileView &b, std::vector<std::stri
     } else {
         for (int i = 0; i < a.weapons; ++i)
             if (a.weapon[i].type != b.weapon[i].type || a.weapon[i].loc != b.weapon[i].loc) {
-                snprintf(line, sizeof line, "offset %zu: weapon list entry %d (row %d at location %d) does not come "
-                         "back from an MTF unit (it gives row %d at %d)", l.weapons + 1 + WeaponEntry * i, i,
-                         a.weapon[i].type, a.weapon[i].loc, b.weapon[i].type, b.weapon[i].loc);
-                out->push_back(line);
+                out->push_back(formatString("offset %zu: weapon list entry %d (row %d at location %d) does not come "
+                                            "back from an MTF unit (it gives row %d at %d)",
+                                            l.weapons + 1 + WeaponEntry * i, i, a.weapon[i].type, a.weapon[i].loc,
+                                            b.weapon[i].type, b.weapon[i].loc));
             }
     }
     size_t at = l.slots;
@@ -69,10 +65,10 @@ void compare(const MechFileView &a, const MechFileView &b, std::vector<std::stri
             while (j < a.slots[loc] && j < b.slots[loc] && memcmp(&a.slot[loc][j], &b.slot[loc][j], sizeof(MechSlot)) == 0) ++j;
             const char *was = j < a.slots[loc] ? slotText(a.slot[loc][j]) : nullptr;
             const char *is = j < b.slots[loc] ? slotText(b.slot[loc][j]) : nullptr;
-            snprintf(line, sizeof line, "offset %zu: the %d slots of %s do not come back from an MTF unit (it gives %d; "
-                     "the first to differ is slot %d, '%s' against '%s')", at, a.slots[loc], locationCode(loc),
-                     b.slots[loc], j, was != nullptr ? was : "none", is != nullptr ? is : "none");
-            out->push_back(line);
+            out->push_back(formatString("offset %zu: the %d slots of %s do not come back from an MTF unit (it gives "
+                                        "%d; the first to differ is slot %d, '%s' against '%s')",
+                                        at, a.slots[loc], locationCode(loc), b.slots[loc], j,
+                                        was != nullptr ? was : "none", is != nullptr ? is : "none"));
         }
         at += 1 + SlotEntry * static_cast<size_t>(a.slots[loc]);
     }
@@ -111,10 +107,8 @@ int mtfUnitChecked(const MechFileView &view, std::string *unit, std::vector<std:
     int status = mtfMechFile(&back->run, &back->sheet, "unit", unit->data(), unit->size(), &back->file, &reports, &error);
     consoleRestore(caller);
     if (status != 0) {
-        char line[300];
-        snprintf(line, sizeof line, "the unit does not convert back (%s)",
-                 error.line > 0 ? error.why : "its sheet is refused");
-        differences->push_back(line);
+        differences->push_back(formatString("the unit does not convert back (%s)",
+                                            error.line > 0 ? error.why.c_str() : "its sheet is refused"));
         return 1;
     }
     std::unique_ptr<MechFileView> again(new MechFileView());

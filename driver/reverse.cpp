@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "driver/reverse_work.h"
+#include "sheet/header.h"
 #include "sheet/print.h"
 
 namespace {
@@ -22,18 +23,28 @@ void locate(Work &w) {
         w.slotAt[loc] = w.slotAt[loc - 1] + 1 + SlotEntry * static_cast<size_t>(v.slots[loc - 1]);
 }
 
-// The header's values as the sheet gives them.
+// The file's byte of a record field: a header number or a type code.
+int fileByte(const MechFileView &v, int16_t rMech::*field) {
+    const int header = headerIndex(field);
+    return header >= 0 ? v.*HeaderFields[header].view : v.types[typeCode(field)];
+}
+
+// The header's values as the sheet gives them: a type code of 1 or more as
+// its word (the code reported when more than 1), a header number as its
+// word only when 1 (the body type), and the tons that give the XL Engine
+// slots their size.
 void header(const Work &w, SheetDescription &d) {
     const MechFileView &v = *w.v;
     d.title = "Design sheet made by mec2mep from a mech file";
     d.techBase = v.techBase;
-    d.quad = v.type == 1;
+    for (const HeaderLine &h : HeaderLines) {
+        const int b = fileByte(v, h.field);
+        if (h.flag != nullptr)
+            d.*h.flag = typeCode(h.field) >= 0 ? b != 0 : b == 1;
+        else
+            d.*h.number = b;
+    }
     d.tons = static_cast<uint16_t>(w.tons);
-    d.xlEngine = v.types[TypeEngine] != 0;
-    d.doubleHeatSinks = w.heatSinkType == 1;
-    d.endoSteel = v.types[TypeStructure] != 0;
-    d.ferroFibre = v.types[TypeArmour] != 0;
-    d.walk = v.walk, d.jump = v.jump, d.heatSinks = v.heatSinks;
     for (int i = 0; i < NumArmour; ++i) d.armour[i] = v.armour[i];
     for (int i = 0; i < NumLocations; ++i) d.structure[i] = v.structure[i];
 }

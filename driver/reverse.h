@@ -21,7 +21,7 @@
 // One field of a mech file that no design sheet gives.
 struct SheetProblem {
     size_t offset;  // of the field in the mech file
-    char why[200];  // "<field> cannot be expressed on a sheet (<reason>)"
+    std::string why;  // "<field> cannot be expressed on a sheet (<reason>)"
 };
 
 // The sheet of a mech file and what it could not carry.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/formatter.h"
 #include "catalogue/catalogue.h"
@@ -20,21 +21,35 @@ void problem(Work &w, size_t offset, const char *format, ...) {
     p.offset = offset;
     va_list args;
     va_start(args, format);
-    formatList(p.why, sizeof p.why, format, args);
+    p.why = formatStringList(format, args);
     va_end(args);
-    w.result->problem.push_back(p);
+    w.result->problem.push_back(std::move(p));
 }
 
 namespace {
 
 constexpr int NameLineLen = LineSize - 1;  // longest header line the run keeps
 
-// The type codes a sheet can make 1: the header's type lines and the
-// hatchet and CASE flags that allocation sets. Every other code stays 0.
-constexpr bool binaryType(int i) {
-    return i == TypeEngine || i == TypeStructure || i == TypeArmour || i == TypeHeatSink || i == TypeHatchet ||
-           i == TypeCase;
+// The kind whose flag row sets type code `i`, as its type or its sum.
+const KindRow *flagOf(int i) {
+    for (const KindRow &k : Kinds)
+        if (k.flag.row >= 0 && (k.flag.type == i || k.flag.sum == i)) return &k;
+    return nullptr;
 }
+
+// The type codes a sheet can make 1: the header's type lines and the flags
+// that the kinds' flag rows set. Every other code stays 0.
+bool binaryType(int i) {
+    return i == TypeEngine || i == TypeStructure || i == TypeArmour || i == TypeHeatSink ||
+           (flagOf(i) != nullptr && flagOf(i)->flag.type == i);
+}
+
+// What the kept slots give, by type code: whether a slot of a flag row sets
+// it, and the sum of 1 << location over such slots.
+struct FlagSlots {
+    bool set[TypeCodes];
+    int sum[TypeCodes];
+};
 
 // A byte that the sheet reader cannot carry in a line, or nullptr.
 const char *unreadable(unsigned char c) {
@@ -81,46 +96,46 @@ std::string cleanCode(Work &w) {
     return clean;
 }
 
-void typeCodes(Work &w, bool xlSlot, bool caseSlot) {
+void typeCodes(Work &w, const FlagSlots &slots) {
     const MechFileView &v = *w.v;
     for (int i = 0; i < static_cast<int>(TypeCodes); ++i) {
         int t = v.types[i];
         size_t at = w.layout.types + i;
-        bool binary = binaryType(i);
-        if (i == CaseLocationsCode) continue;
-        if (!binary && t != 0)
+        const KindRow *flag = flagOf(i);
+        if (flag != nullptr && flag->flag.sum == i) continue;  // a sum, checked with its lines
+        if (!binaryType(i) && t != 0)
             problem(w, at, "%s type %d cannot be expressed on a sheet (a sheet always gives 0)", TypeFields[i].name, t);
         else if (t > 1)
             problem(w, at, "%s type %d cannot be expressed on a sheet (a sheet gives 0 or 1)", TypeFields[i].name, t);
-        else if (i == TypeHatchet && t == 0 && xlSlot)
-            problem(w, at, "hatchet type 0 cannot be expressed on a sheet (an XL Engine slot gives 1)");
-        else if (i == TypeCase && t == 0 && caseSlot)
-            problem(w, at, "CASE type 0 cannot be expressed on a sheet (a CASE slot gives 1)");
+        else if (t == 0 && slots.set[i])
+            problem(w, at, "%s type 0 cannot be expressed on a sheet (%s gives 1)", TypeFields[i].name, flag->flag.slot);
     }
 }
 
-// The tons whose low byte is the file's that give an XL Engine slot its
-// size, nearest to the file's first, into w.tons: for the first slot whose
-// size some tons give. Every XL Engine slot before it is reported and
-// marked in `reported`.
-void xlTons(Work &w, bool reported[NumLocations][MaxSlots]) {
+// The tons whose low byte is the file's that give a slot of a tons row (the
+// XL Engine's) its size by its kind's rule, nearest to the file's first,
+// into w.tons: for the first such slot whose size some tons give. Every such
+// slot before it is reported and marked in `reported`.
+void tonsOfSlots(Work &w, bool reported[NumLocations][MaxSlots]) {
     const MechFileView &v = *w.v;
     for (int loc = 0; loc < NumLocations; ++loc)
         for (int j = 0; j < v.slots[loc]; ++j) {
-            if (v.slot[loc][j].Class != ClassActuator || v.slot[loc][j].Type != ActXLEngine) continue;
-            int xlSize = v.slot[loc][j].Size;
+            const MechSlot &s = v.slot[loc][j];
+            const KindRow &kind = *classRow(s.Class);
+            if (kind.tonsRow < 0 || s.Type != kind.tonsRow) continue;
             for (int k = 0; k <= 128; ++k)
                 for (int sign : {1, -1}) {
                     int tons = v.tons + sign * 256 * k;
                     if (tons < -32768 || tons > 32767) continue;
-                    if ((xlEngineSlots(static_cast<int16_t>(tons)) & 0xFF) == xlSize) {
+                    const SlotFacts facts = {static_cast<int16_t>(tons), static_cast<int16_t>(w.heatSinkType)};
+                    if ((kind.slots(s.Type, facts) & 0xFF) == s.Size) {
                         w.tons = static_cast<int16_t>(tons);
                         return;
                     }
                 }
             problem(w, slotOffset(w, loc, j) + 2,
-                    "size %d of the 'XL Engine' slot in %s cannot be expressed on a sheet (no tons whose low "
-                    "byte is %d give it)", xlSize, locationCode(loc), v.tons);
+                    "size %d of the '%s' slot in %s cannot be expressed on a sheet (no tons whose low "
+                    "byte is %d give it)", s.Size, slotText(s), locationCode(loc), v.tons);
             reported[loc][j] = true;
         }
 }
@@ -200,14 +215,14 @@ void nameAndCode(Work &w, std::string *code, std::string *name) {
 }
 
 // Checks every slot against what a sheet line gives, and keeps those that
-// one does; finds the tons that give the XL Engine slots their size.
+// one does; finds the tons that give the slots of a tons row their size.
 void checkSlots(Work &w) {
     const MechFileView &v = *w.v;
     const ItemLines &items = w.items;
     w.heatSinkType = v.types[TypeHeatSink] != 0 ? 1 : 0;
     w.tons = v.tons;
-    bool noTons[NumLocations][MaxSlots] = {};  // XL Engine slots already reported
-    xlTons(w, noTons);
+    bool noTons[NumLocations][MaxSlots] = {};  // slots of a tons row already reported
+    tonsOfSlots(w, noTons);
     for (int loc = 0; loc < NumLocations; ++loc) {
         int latest = kindAt(0)->cls;  // the class of the latest kind so far
         for (int j = 0; j < v.slots[loc]; ++j) checkSlot(w, items, loc, j, noTons[loc][j], &latest);
@@ -241,38 +256,46 @@ void armCodes(Work &w) {
                     a.field.name, v.*a.field.view, code[a.loc]);
 }
 
-// CASE and the XL Engine act through every line that registers one, placed
-// or not: CASE lines in a location already full, or lines without a
-// location, give what the slots alone do not.
+// The flag rows (CASE, the XL Engine) act through every line that registers
+// one, placed or not: their lines in a location already full, or lines
+// without a location, give what the slots alone do not.
 namespace {
 
-// What the kept slots give: the CASE sum and whether a CASE or an XL Engine
-// slot stands anywhere; `full` marks the locations where a further CASE line
-// finds no room (one placed after the location's equipment).
-int slotFlags(const Work &w, bool *caseSlot, bool *xlSlot, bool full[NumLocations]) {
+FlagSlots slotFlags(const Work &w) {
     const MechFileView &v = *w.v;
-    int sum = 0;
-    *caseSlot = *xlSlot = false;
+    FlagSlots f{};
+    for (int loc = 0; loc < NumLocations; ++loc)
+        for (int j = 0; j < v.slots[loc]; ++j) {
+            if (!w.keep[loc][j]) continue;
+            const MechSlot &s = v.slot[loc][j];
+            const FlagRule &rule = classRow(s.Class)->flag;
+            if (rule.row < 0 || s.Type != rule.row) continue;
+            f.set[rule.type] = true;
+            if (rule.sum >= 0) f.sum[rule.sum] += 1 << loc;
+        }
+    return f;
+}
+
+// The locations where a further line of `kind` finds no room: all their
+// slots kept, none of them placed after the kind's.
+void fullFor(const Work &w, const KindRow &kind, bool full[NumLocations]) {
+    const MechFileView &v = *w.v;
     for (int loc = 0; loc < NumLocations; ++loc) {
         int kept = 0;
         bool later = false;
         for (int j = 0; j < v.slots[loc]; ++j) {
             if (!w.keep[loc][j]) continue;
-            const MechSlot &s = v.slot[loc][j];
             ++kept;
-            later |= placeOf(s.Class) > kindRow(ItemKind::Gear)->place;  // placed after the equipment
-            if (s.Class == ClassEquipment && s.Type == EquipCASE) *caseSlot = true, sum += 1 << loc;
-            if (s.Class == ClassActuator && s.Type == ActXLEngine) *xlSlot = true;
+            later |= placeOf(v.slot[loc][j].Class) > kind.place;
         }
         full[loc] = kept == MaxSlots && !later;
     }
-    return sum;
 }
 
-// Fewest CASE lines in full locations that bring the sum's low byte from
-// `sum` to `want`, by breadth over the 256 residues, into w.caseExtra.
+// Fewest lines in full locations that bring the sum's low byte from `sum`
+// to `want`, by breadth over the 256 residues, into `lines` by location.
 // False when no such lines do.
-bool caseLines(Work &w, int sum, int want, const bool full[NumLocations]) {
+bool sumLines(int lines[NumLocations + 1], int sum, int want, const bool full[NumLocations]) {
     int need = (want - sum) & 0xFF;
     int from[256], step[256];
     for (int &f : from) f = -1;
@@ -289,61 +312,74 @@ bool caseLines(Work &w, int sum, int want, const bool full[NumLocations]) {
         }
     }
     if (from[need] < 0) return false;
-    for (int r = need; r != 0; r = from[r]) ++w.caseExtra[step[r]];
+    for (int r = need; r != 0; r = from[r]) ++lines[step[r]];
     return true;
+}
+
+// The lines of `kind`'s flag row that its flag and, for a sum, the sum of
+// its locations need beyond what the slots give (`slots`).
+void flagLinesOf(Work &w, const KindRow &kind, const FlagSlots &slots) {
+    const MechFileView &v = *w.v;
+    const FlagRule &f = kind.flag;
+    int *lines = w.flagLines[kindIndex(kind.kind)];
+    if (f.sum < 0) {
+        lines[Tail] = v.types[f.type] == 1 && !slots.set[f.type] ? 1 : 0;
+        return;
+    }
+    // A slot of the row gives its type 1 whatever the file says (reported
+    // with the type), and with it the sum of the lines.
+    int type = slots.set[f.type] ? 1 : v.types[f.type], want = v.types[f.sum];
+    size_t at = w.layout.types + f.sum;
+    if (type == 0) {
+        if (want != 0)
+            problem(w, at, "%s %d cannot be expressed on a sheet (with %s type 0 a sheet gives 0)", TypeFields[f.sum].name,
+                    want, TypeFields[f.type].name);
+        return;
+    }
+    bool full[NumLocations];
+    fullFor(w, kind, full);
+    if (!sumLines(lines, slots.sum[f.sum], want, full))
+        problem(w, at, "%s %d cannot be expressed on a sheet (the %s slots give %d)", TypeFields[f.sum].name, want,
+                critText(kind.cls, f.row), slots.sum[f.sum] & 0xFF);
+    bool any = slots.set[f.type];
+    for (int loc = 0; loc < NumLocations; ++loc) any |= lines[loc] > 0;
+    if (!any) lines[Tail] = 1;
 }
 
 }  // namespace
 
 void extras(Work &w) {
-    const MechFileView &v = *w.v;
-    bool caseSlot = false, xlSlot = false, full[NumLocations];
-    int sum = slotFlags(w, &caseSlot, &xlSlot, full);
-    typeCodes(w, xlSlot, caseSlot);
-    w.hatchetExtra = v.types[TypeHatchet] == 1 && !xlSlot;
-
-    // A CASE slot gives CASE type 1 whatever the file says (reported with the
-    // type), and with it the sum of the CASE lines.
-    int caseType = caseSlot ? 1 : v.types[TypeCase], want = v.types[CaseLocationsCode];
-    size_t at = w.layout.types + CaseLocationsCode;
-    if (caseType == 0) {
-        if (want != 0)
-            problem(w, at, "CASE locations %d cannot be expressed on a sheet (with CASE type 0 a sheet gives 0)", want);
-        return;
-    }
-    if (!caseLines(w, sum, want, full))
-        problem(w, at, "CASE locations %d cannot be expressed on a sheet (the CASE slots give %d)", want, sum & 0xFF);
-    bool any = caseSlot;
-    for (int loc = 0; loc < NumLocations; ++loc) any |= w.caseExtra[loc] > 0;
-    if (!any) w.caseExtra[Tail] = 1;
+    const FlagSlots slots = slotFlags(w);
+    typeCodes(w, slots);
+    for (int at = 0; at < NumKinds; ++at)
+        if (kindAt(at)->flag.row >= 0) flagLinesOf(w, *kindAt(at), slots);
 }
 
 // The lines the converter drops, beyond the sheet's 78 or beyond the 77 of
-// their kind that it registers, take their CASE and hatchet effects with
-// them: the flags the lines it registers give, where they differ.
+// their kind that it registers, take their flags with them: the flags the
+// lines it registers give, where they differ.
 void droppedFlags(Work &w, const Line *crit, int n) {
     const MechFileView &v = *w.v;
     const ItemLines &items = w.items;
     bool reported[TypeCodes] = {};
     for (const SheetProblem &p : w.result->problem)
         for (size_t t = 0; t < TypeCodes; ++t) reported[t] |= p.offset == w.layout.types + t;
-    int caseType = 0, caseSum = 0, hatchet = 0;
+    int gives[TypeCodes] = {};
     for (int i = 0; i < n; ++i) {
-        const char *text = crit[i].text;
         if (crit[i].number == 0 || crit[i].dropped) continue;  // registers nothing
-        if (strcmp(text, lineOf(items, ItemKind::Gear, EquipCASE).text) == 0)
-            caseType = 1, caseSum += crit[i].loc >= 0 ? 1 << crit[i].loc : 0;
-        if (strcmp(text, lineOf(items, ItemKind::Fixed, ActXLEngine).text) == 0) hatchet = 1;
+        for (const KindRow &k : Kinds) {
+            if (k.flag.row < 0 || strcmp(crit[i].text, flagLine(items, k)) != 0) continue;
+            gives[k.flag.type] = 1;
+            if (k.flag.sum >= 0) gives[k.flag.sum] += crit[i].loc >= 0 ? 1 << crit[i].loc : 0;
+        }
     }
-    const struct {
-        int code, gives;
-        const char *field;
-    } flags[] = {{TypeHatchet, hatchet, "hatchet type"}, {TypeCase, caseType, "CASE type"},
-                 {CaseLocationsCode, caseSum & 0xFF, "CASE locations"}};
-    for (const auto &f : flags)
-        if (!reported[f.code] && v.types[f.code] != f.gives)
-            problem(w, w.layout.types + f.code, "%s %d cannot be expressed on a sheet (the lines that fit give %d)",
-                    f.field, v.types[f.code], f.gives);
+    for (int code = 0; code < static_cast<int>(TypeCodes); ++code) {
+        const KindRow *k = flagOf(code);
+        if (k == nullptr || reported[code] || v.types[code] == (gives[code] & 0xFF)) continue;
+        const bool sum = k->flag.sum == code;
+        problem(w, w.layout.types + code, "%s%s %d cannot be expressed on a sheet (the lines that fit give %d)",
+                TypeFields[code].name, sum ? "" : " type", v.types[code], gives[code] & 0xFF);
+    }
 }
 
 void sortProblems(MechSheet &r) {

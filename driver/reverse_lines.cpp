@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/formatter.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
 #include "driver/reverse_work.h"
@@ -16,7 +17,7 @@ void append(Block &b, int loc, int number, const char *text, int weapon, int slo
 }
 
 // The lines each block needs whatever the room: its kept slots, the weapon
-// lines that take no slot, the CASE and hatchet lines. Gives their total,
+// lines that take no slot, the flag rows' lines. Gives their total,
 // reporting a total over the sheet's lines and a kind over its registry.
 int requiredLines(Work &w, int required[NumLocations + 1]) {
     const MechFileView &v = *w.v;
@@ -24,8 +25,8 @@ int requiredLines(Work &w, int required[NumLocations + 1]) {
         if (w.weapon[e].slot < 0) ++required[w.weapon[e].loc < 0 ? Tail : w.weapon[e].loc];
     for (int loc = 0; loc < NumLocations; ++loc)
         for (int j = 0; j < v.slots[loc]; ++j) required[loc] += w.keep[loc][j] ? 1 : 0;
-    for (int b = 0; b <= Tail; ++b) required[b] += w.caseExtra[b];
-    required[Tail] += w.hatchetExtra ? 1 : 0;
+    for (const auto &lines : w.flagLines)
+        for (int b = 0; b <= Tail; ++b) required[b] += lines[b];
     int total = 0;
     for (int b = 0; b <= Tail; ++b) total += required[b];
     if (total > CritLines)
@@ -43,8 +44,8 @@ void kindLimits(Work &w, int total) {
         for (int j = 0; j < v.slots[loc]; ++j)
             if (w.keep[loc][j] && v.slot[loc][j].Class != ClassWeapon) ++lines[kindIndex(classRow(v.slot[loc][j].Class)->kind)];
     lines[kindIndex(ItemKind::Weapon)] = w.nWeapons;
-    lines[kindIndex(ItemKind::Fixed)] += w.hatchetExtra ? 1 : 0;
-    for (int c : w.caseExtra) lines[kindIndex(ItemKind::Gear)] += c;
+    for (int k = 0; k < NumKinds; ++k)
+        for (int c : w.flagLines[k]) lines[k] += c;
     for (int cls = 0; cls < ClassLimit && total <= CritLines; ++cls) {
         const KindRow *kind = classRow(cls);
         if (kind != nullptr && lines[kindIndex(kind->kind)] >= RegistrySize)
@@ -74,8 +75,8 @@ void furtherLines(const Work &w, const ItemLines &items, int more[NumLocations][
 }
 
 // The block of location `loc`: its slots in slot order with their further
-// lines, weapon lines that find the location full, CASE lines that add only
-// to the CASE sum, and free slots up to the location's size.
+// lines, weapon lines that find the location full, flag lines that add only
+// to their sum (CASE), and free slots up to the location's size.
 void locationBlock(Work &w, const ItemLines &items, int loc, const int more[MaxSlots], int *lines, int *spare) {
     const MechFileView &v = *w.v;
     Block &b = w.block[loc];
@@ -99,12 +100,14 @@ void locationBlock(Work &w, const ItemLines &items, int loc, const int more[MaxS
         wl.block = loc, wl.at = b.n;
         append(b, loc, number++, lineOf(items, ItemKind::Weapon, wl.row, wl.rear).text, e);
     }
-    for (int k = 0; k < w.caseExtra[loc]; ++k) append(b, loc, number++, lineOf(items, ItemKind::Gear, EquipCASE).text, -1);
+    for (int at = 0; at < NumKinds; ++at)
+        for (int k = 0; k < w.flagLines[kindIndex(kindAt(at)->kind)][loc]; ++k)
+            append(b, loc, number++, flagLine(items, *kindAt(at)), -1);
     for (; *lines < Locations[loc].slots && *spare > 0; ++*lines, --*spare) append(b, loc, number++, "", -1);
 }
 
-// The block of lines without a location: weapons, then the hatchet and
-// CASE lines that only set their flags.
+// The block of lines without a location: weapons, then the flag lines
+// that only set their flags (the XL Engine's, then CASE's, in slot order).
 void tailBlock(Work &w, const ItemLines &items) {
     Block &tail = w.block[Tail];
     int number = 1;
@@ -114,8 +117,9 @@ void tailBlock(Work &w, const ItemLines &items) {
         wl.block = Tail, wl.at = tail.n;
         append(tail, -1, number++, lineOf(items, ItemKind::Weapon, wl.row, wl.rear).text, e);
     }
-    if (w.hatchetExtra) append(tail, -1, number++, lineOf(items, ItemKind::Fixed, ActXLEngine).text, -1);
-    for (int k = 0; k < w.caseExtra[Tail]; ++k) append(tail, -1, number++, lineOf(items, ItemKind::Gear, EquipCASE).text, -1);
+    for (int at = 0; at < NumKinds; ++at)
+        for (int k = 0; k < w.flagLines[kindIndex(kindAt(at)->kind)][Tail]; ++k)
+            append(tail, -1, number++, flagLine(items, *kindAt(at)), -1);
 }
 
 // Where the weapon lines go: the longest run of weapons whose blocks already
@@ -215,15 +219,14 @@ int criticalLines(Work &w, Line *out, int capacity) {
 
 namespace {
 
-// The kind a line registers: its slot's, a weapon's, or that of the CASE
-// and XL Engine lines that take no slot; nullptr for a line that registers
-// nothing.
+// The kind a line registers: its slot's, a weapon's, or that of a flag
+// line that takes no slot; nullptr for a line that registers nothing.
 const KindRow *lineKind(const Work &w, const ItemLines &items, const Line &c) {
     if (c.number == 0 || c.text[0] == 0) return nullptr;
     if (c.slot >= 0) return classRow(w.v->slot[c.loc][c.slot].Class);
     if (c.weapon >= 0) return kindRow(ItemKind::Weapon);
-    if (strcmp(c.text, lineOf(items, ItemKind::Gear, EquipCASE).text) == 0) return kindRow(ItemKind::Gear);
-    if (strcmp(c.text, lineOf(items, ItemKind::Fixed, ActXLEngine).text) == 0) return kindRow(ItemKind::Fixed);
+    for (const KindRow &k : Kinds)
+        if (k.flag.row >= 0 && strcmp(c.text, flagLine(items, k)) == 0) return &k;
     return nullptr;
 }
 
@@ -250,16 +253,15 @@ int droppedLines(Work &w, Line *crit, int n) {
         Line &c = crit[i];
         const KindRow *kind = lineKind(w, items, c);
         if (kind == nullptr) continue;
-        char why[96];
+        std::string why;
         if (i >= CritLines)
-            snprintf(why, sizeof why, "its line would be line %d of the sheet's %d", i + 1, CritLines);
+            why = formatString("its line would be line %d of the sheet's %d", i + 1, CritLines);
         else if (++registered[kindIndex(kind->kind)] >= RegistrySize)
-            snprintf(why, sizeof why, "its line is beyond the %d %s lines a sheet registers", RegistrySize - 1,
-                     kind->name);
+            why = formatString("its line is beyond the %d %s lines a sheet registers", RegistrySize - 1, kind->name);
         else
             continue;
         c.dropped = true;
-        reportDropped(w, c, why);
+        reportDropped(w, c, why.c_str());
     }
     return n < CritLines ? n : CritLines;
 }

@@ -20,8 +20,7 @@
 namespace reverse {
 
 constexpr int TypeEngine = typeCode(&rMech::EngineType), TypeStructure = typeCode(&rMech::StructType),
-              TypeArmour = typeCode(&rMech::ArmourType), TypeHeatSink = typeCode(&rMech::HeatSinkType),
-              TypeHatchet = typeCode(&rMech::HatchetType), TypeCase = typeCode(&rMech::CaseType);
+              TypeArmour = typeCode(&rMech::ArmourType), TypeHeatSink = typeCode(&rMech::HeatSinkType);
 
 // The place of a crit class's kind in a location's slot list, which
 // allocation fills kind by kind.
@@ -92,8 +91,8 @@ struct Work {
     int weaponOfSlot[NumLocations][MaxSlots];
     int nWeapons;
     WeaponLine weapon[MaxWeaponLines];
-    int caseExtra[NumLocations + 1];     // CASE lines that take no slot, by location (Tail: "--")
-    bool hatchetExtra;
+    int flagLines[NumKinds][NumLocations + 1];  // lines of each kind's flag row that take no slot, by
+                                                // location (Tail: "--"): the CASE and XL Engine lines
     Block block[NumLocations + 1];
 };
 
@@ -107,10 +106,10 @@ inline size_t slotOffset(const Work &w, int loc, int j) {
 // The field checks, in the order the run takes them. nameAndCode gives the
 // code and name that the name line carries (what it cannot carry left out);
 // checkSlots decides which slots a line gives (w.keep) and the tons; extras
-// checks the type codes and finds the CASE and hatchet lines that take no
-// slot; droppedFlags checks what the lines the converter drops took with them,
-// and armCodes, run after droppedLines, the arm codes against the slots
-// whose lines the converter takes.
+// checks the type codes and finds the lines of the flag rows that take no
+// slot (w.flagLines); droppedFlags checks what the lines the converter drops
+// took with them, and armCodes, run after droppedLines, the arm codes
+// against the slots whose lines the converter takes.
 void nameAndCode(Work &w, std::string *code, std::string *name);
 void checkSlots(Work &w);
 void armCodes(Work &w);
@@ -120,6 +119,11 @@ void sortProblems(MechSheet &r);
 
 // The weapon list matched against the weapon slots: w.weapon and w.weaponOfSlot.
 void weapons(Work &w);
+
+// The line of the row of `kind` that sets its record flag (KindRow::flag).
+inline const char *flagLine(const ItemLines &items, const KindRow &kind) {
+    return lineOf(items, kind.kind, kind.flag.row).text;
+}
 
 // The line of slot j of `loc`: for a weapon slot, the one of its weapon line,
 // forward or rear-mounted as the list has it.

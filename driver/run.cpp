@@ -30,30 +30,21 @@ void skipLines(Conversion *run, int n) {
     for (int i = 0; i < n; ++i) readLine(run, run->lines.String);
 }
 
-// The header lines the run reads, each into its own buffer; every other
-// line before the location lines is read into the spare one.
-struct HeaderBuffer {
-    int line;
-    char (SheetLines::*buffer)[LineSize];
-};
-constexpr HeaderBuffer HeaderBuffers[] = {
-    {NameLine, &SheetLines::Name},         {OriginLine, &SheetLines::Origin},
-    {YearLine, &SheetLines::TechBase},     {BodyLine, &SheetLines::Type},
-    {TonsLine, &SheetLines::Tons},         {EngineLine, &SheetLines::EngineType},
-    {HeatSinkTypeLine, &SheetLines::HeatSinkType}, {StructureLine, &SheetLines::StructType},
-    {ArmourTypeLine, &SheetLines::ArmourType},     {WalkLine, &SheetLines::Walk},
-    {JumpLine, &SheetLines::Jump},         {HeatSinksLine, &SheetLines::HS},
-};
-
+// The buffer of a header line the run reads: the name, origin and year
+// lines, and the value lines of HeaderLines; nullptr for every other line
+// before the location lines, which is read into the spare one.
 char *headerBuffer(SheetLines &l, int line) {
-    for (const HeaderBuffer &h : HeaderBuffers)
-        if (h.line == line) return l.*h.buffer;
-    return nullptr;
+    if (line == NameLine) return l.Name;
+    if (line == OriginLine) return l.Origin;
+    if (line == YearLine) return l.TechBase;
+    const int row = headerLineIndex(line);
+    return row >= 0 ? l.Value[row] : nullptr;
 }
 
 // The header and the location lines, up to the count line.
 void readHeader(Conversion *run) {
     SheetLines &l = run->lines;
+    l.cutValueLine = 0;
     for (int line = TitleLine; line < FirstLocationLine; ++line) {
         char *buffer = headerBuffer(l, line);
         if (buffer == nullptr) {
@@ -61,12 +52,16 @@ void readHeader(Conversion *run) {
             continue;
         }
         int len = readString(buffer, LineSize, &run->sheet);
+        if (run->sheet.cutHeldText && l.cutValueLine == 0) l.cutValueLine = line;
         if (line == NameLine) {
             l.nameLen = len - 1;
             memcpy(l.NameRead, l.Name, sizeof l.NameRead);
         }
     }
-    for (auto &line : l.Location) readLine(run, line);
+    for (auto &line : l.Location) {
+        readLine(run, line);
+        if (run->sheet.cutHeldText && l.cutValueLine == 0) l.cutValueLine = run->sheet.line - 1;
+    }
 }
 
 // Armour entries and structure values from the location lines, as the
@@ -79,8 +74,8 @@ void decodeLocations(rMech *mech, const SheetLines &l) {
     }
 }
 
-// The header fields, in the order the record has always been completed. The
-// fields a sheet does not give (gyro, cockpit, sensors, myomer, the null
+// The header fields: the tech base, the code and name, and the value lines.
+// The fields a sheet does not give (gyro, cockpit, sensors, myomer, the null
 // signature, hatchet, BAP, ECM, computer, Artemis and CASE) stay as the reset
 // of openDesign left them: zero, until allocation sets the hatchet and CASE.
 void decodeHeader(rMech *mech, SheetLines &l) {
@@ -96,15 +91,7 @@ void decodeHeader(rMech *mech, SheetLines &l) {
     at = putBytes(at, mech->Name, nameLen);
     *at++ = '\n';
     consoleWrite(line, static_cast<size_t>(at - line));
-    mech->Type = getType(l.Type);
-    mech->Tons = static_cast<int16_t>(ConvertString(l.Tons));
-    mech->Walk = static_cast<int16_t>(ConvertString(l.Walk));
-    mech->Jump = static_cast<int16_t>(ConvertString(l.Jump));
-    mech->HeatSinks = static_cast<int16_t>(ConvertString(l.HS));
-    mech->EngineType = getEngine(l.EngineType);
-    mech->StructType = getStructType(l.StructType);
-    mech->ArmourType = getArmourType(l.ArmourType);
-    mech->HeatSinkType = getHeatSink(l.HeatSinkType);
+    for (int i = 0; i < NumHeaderLines; ++i) mech->*HeaderLines[i].field = headerValue(HeaderLines[i], l.Value[i]);
 }
 
 }  // namespace
@@ -189,7 +176,7 @@ void completeRecord(Conversion *run) {
     decodeHeader(&run->mech, run->lines);
     // An MTF unit read as a sheet has one warning line saying what it is
     // (see flawWarning), not one for each of its lines that finds no place.
-    allocCrits(&run->mech, run->registry, &run->placement, beginsAsUnit(run->sheet.head, run->sheet.headLen));
+    allocCrits(&run->mech, run->registry, &run->placement, readsAsUnit(*run));
     // The weapon count, then ">count" of each location's slots, each on its line.
     char counts[24 * (1 + NumLocations)];
     char *at = putDecimal(counts, listOf(run->registry, ItemKind::Weapon).count);

@@ -12,6 +12,7 @@
 #include "record/mech.h"
 #include "record/registry.h"
 #include "sheet/classifier.h"
+#include "sheet/header.h"
 #include "sheet/layout.h"
 #include "sheet/reader.h"
 
@@ -36,7 +37,7 @@ struct SheetOutcome {
 struct SheetFlaws {
     bool empty;            // not one byte of input before its end or a Ctrl-Z
     bool mechFile;         // the input begins as a mech file does
-    bool mtfUnit;          // the input begins as an MTF unit does ("chassis:" or "Version:")
+    bool mtfUnit;          // the input is an MTF unit (readsAsUnit)
     long nulLine;          // a line holding a NUL byte, or 0
     bool nulAfterCtrlZ;    // a NUL byte among the bytes after a Ctrl-Z that ended the input
     long lines;            // the last line the run read that holds input (at most lastCrit), 0 when none does
@@ -49,6 +50,7 @@ struct SheetFlaws {
     int notPlaced;         // critical lines recognised but not placed in the record
     int16_t notPlacedRows[CritLines];     // their rows (sheet line firstCrit + row), in sheet order
     int notListed;         // weapons past the weapon list's last entry: placed, but never fired
+    long valueCut;         // a header or location line cut where more than blanks followed (its line), or 0
     int unrecognised;      // critical lines not recognised (see isRecognised)
     int16_t unrecognisedRows[CritLines];  // their rows, in sheet order
 };
@@ -63,9 +65,12 @@ bool hasFlaws(const SheetFlaws &f);
 
 // True when a file written from the sheet may be missing something, so the
 // run that wrote it ends with status 2: the sheet has flaws (hasFlaws), a
-// critical line that is not blank was not recognised, or a weapon was left
-// out of the weapon list (each with the warning of its own).
-inline bool mayBeMissing(const SheetFlaws &f) { return hasFlaws(f) || f.unrecognised > 0 || f.notListed > 0; }
+// critical line that is not blank was not recognised, a weapon was left out
+// of the weapon list, or a line the header's values come from lost text to
+// its width (each with the warning of its own).
+inline bool mayBeMissing(const SheetFlaws &f) {
+    return hasFlaws(f) || f.unrecognised > 0 || f.notListed > 0 || f.valueCut != 0;
+}
 
 // What the warning line of a sheet with flaws says after the sheet's name:
 // "the sheet ends at line 30, before its 78 critical lines; ...", most
@@ -75,15 +80,15 @@ std::string flawWarning(const SheetFlaws &f);
 // The run's line buffers; each holds one sheet line.
 struct SheetLines {
     char String[OtherLineSize];  // every line the run does not use
-    char Name[LineSize], Origin[LineSize], TechBase[LineSize], Type[LineSize], Tons[LineSize];
-    char EngineType[LineSize], HeatSinkType[LineSize], StructType[LineSize], ArmourType[LineSize];
-    char Walk[LineSize], Jump[LineSize], HS[LineSize];
+    char Name[LineSize], Origin[LineSize], TechBase[LineSize];
+    char Value[NumHeaderLines][LineSize];  // the value lines, by row of HeaderLines
     char Location[NumArmour][LineSize];  // the location lines in sheet order (LocationLines)
     char M[CountLineSize];  // the count line
     char Crits[CritLines][CritLineSize];
     char NameRead[LineSize];  // the name line as read; the decoders cut Name in place
     int nameLen;    // length of the name line as read
     long firstCrit; // sheet line of the first critical line
+    long cutValueLine;  // the first header or location line cut where more than blanks followed, or 0
 };
 
 // One run's state, owned by its caller (it is large: keep it static or on
@@ -135,6 +140,13 @@ int readDesign(Conversion *run);
 
 // Fills run->flaws from a read, classified and completed sheet.
 void judgeSheet(Conversion *run);
+
+// True when what `run` read is an MTF unit, not a sheet: it begins as one
+// (beginsAsUnit) and reads as no whole sheet (it ends before its last
+// critical line, a critical line was not recognised, or the code is empty).
+// A whole sheet whose first line, which nothing reads, begins as a unit's is
+// a sheet. Known once the header is decoded, before the slots are allocated.
+bool readsAsUnit(const Conversion &run);
 
 // Prints the sheet's warning line on standard error when it has flaws:
 // "<program>: NAME.mep: " and flawWarning's text.

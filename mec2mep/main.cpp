@@ -35,7 +35,7 @@ int main(int argc, char **argv) {
     if (readMechFile(input, &file) != 0) return finishProgram(1);
     static MechSheet result;
     int status = sheetFromMechFile(file.view, &result) == 0 ? 0 : nearest ? 2 : 1;
-    for (const SheetProblem &p : result.problem) reportOffset(input, p.offset, p.why);
+    for (const SheetProblem &p : result.problem) reportOffset(input, p.offset, p.why.c_str());
     if (status == 1) return finishProgram(1);
     // The sheet never takes the place of the mech file it was read from.
     if (output != nullptr && sameFile(input, output)) {

@@ -20,17 +20,6 @@
 
 namespace {
 
-// Whether `s` ends in `tail` (lower case) in any letter case.
-bool endsWithNoCase(const std::string &s, const char *tail) {
-    size_t n = strlen(tail);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = s[s.size() - n + i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != tail[i]) return false;
-    }
-    return true;
-}
-
 // Prints one line of the batch's report: on a console as Unicode (the file
 // names may hold any character), elsewhere its bytes.
 void printLine(const std::string &line) {
@@ -40,49 +29,6 @@ void printLine(const std::string &line) {
         osTerminalWrite(text.data(), text.size());
     else
         fwrite(text.data(), 1, text.size(), stdout);
-}
-
-// A sheet of the batch: named on the command line, or found in a folder.
-struct Named {
-    std::string path;
-    bool inFolder;  // then it is read only when it is a regular file
-};
-
-// The sheets named by one argument: a folder gives every entry directly in
-// it whose name ends in ".mep" or ".mtf" (an MTF unit) in any letter case,
-// in name order; anything else is a sheet itself. A folder that gives none is said to.
-bool collect(const std::string &arg, std::vector<Named> &sheets) {
-    if (!osIsFolder(arg.c_str())) {
-        sheets.push_back({arg, false});
-        return true;
-    }
-    std::vector<std::string> entries;
-    if (osListFolder(arg.c_str(), "", &entries) != 0) {
-        report("cannot read the folder '%s': %s", arg.c_str(), strerror(errno));
-        return false;
-    }
-    std::vector<std::string> names;
-    for (const std::string &e : entries)
-        if (endsWithNoCase(e, ".mep") || isUnitFile(e.c_str())) names.push_back(osJoinPath(arg, e));
-    std::sort(names.begin(), names.end());
-    for (const std::string &name : names) sheets.push_back({name, true});
-    if (names.empty()) report("the folder '%s' holds no .mep sheet", arg.c_str());
-    return !names.empty();
-}
-
-// True when a folder's entry is a sheet to read; otherwise says why not (a
-// link that leads nowhere, a FIFO, a device or a folder is never opened;
-// one that takes the entry's place after this look is refused once open).
-bool readable(const Named &sheet) {
-    if (!sheet.inFolder) return true;
-    const char *kind = nullptr;
-    if (osFileKind(sheet.path.c_str(), &kind) != 0) {
-        report("cannot open '%s': %s", sheet.path.c_str(), strerror(errno));
-        return false;
-    }
-    if (kind == nullptr) return true;
-    report("cannot read '%s': not a regular file (%s)", sheet.path.c_str(), kind);
-    return false;
 }
 
 // The open group of sheets: each file written under its temporary name,
@@ -158,14 +104,6 @@ int stageTo(void *context) {
     return stageMech(&g->run->mech, g->run->registry, g->last, g->dir);
 }
 
-// Whether two codes are alike but for the letter case of ASCII letters.
-bool sameButCase(const std::string &a, const char *b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i] != 0; ++i)
-        if ((a[i] | (a[i] >= 'A' && a[i] <= 'Z' ? 0x20 : 0)) != (b[i] | (b[i] >= 'A' && b[i] <= 'Z' ? 0x20 : 0))) return false;
-    return i == a.size() && b[i] == 0;
-}
-
 // A sheet that gives the code of a sheet of the open group waits for that
 // group: a code is taken only once its file is written. So does one whose
 // code differs from it only in letter case, which on some disks names the
@@ -213,39 +151,25 @@ int main(int argc, char **argv) {
     static Batch batch;
     batch.prefix = outDir.empty() ? "" : osJoinPath(outDir, "");
 
-    std::vector<Named> sheets;
+    std::vector<BatchInput> sheets;
     bool argsOk = true;
-    for (const char *arg : args) argsOk = collect(arg, sheets) && argsOk;
+    for (const char *arg : args) argsOk = batchInputs(arg, &sheets) && argsOk;
 
     static Conversion run;
+    static std::string unitSheet;  // the sheet of an MTF unit, in memory
     static Group group;
     group.batch = &batch;
     group.run = &run;
     group.dir = out;
     group.strict = strict;
-    for (const Named &sheet : sheets) {
+    for (const BatchInput &sheet : sheets) {
         const char *path = sheet.path.c_str();
-        if (!readable(sheet)) {
+        if (!batchReadable(sheet)) {
             group.add(&sheet.path, SheetResult{}, nullptr);
             continue;
         }
-        // An MTF unit goes through its design sheet, in memory. A folder's
-        // entry is checked again once open: it may have changed since.
-        static std::string unitSheet;
-        int opened;
         UnitLosses losses;
-        if (isUnitFile(path)) {
-            opened = sheet.inFolder ? openUnitEntry(&run, path, &unitSheet, &losses)
-                                    : openUnit(&run, path, &unitSheet, &losses);
-            // Strict, a unit that would lose something is not written.
-            if (opened == 0 && strict && losses.any()) {
-                reportOf(FileName{path}, ": not written: --strict and ", losses.total(),
-                         losses.total() == 1 ? " thing" : " things", " that cannot reach the game");
-                opened = 1;
-            }
-        } else {
-            opened = sheet.inFolder ? openDesignEntry(&run, path) : openDesign(&run, path);
-        }
+        int opened = batchOpen(&run, sheet, strict, &unitSheet, &losses);
         group.last = nullptr;
         group.current = path;
         BatchSheet converted = batchConvert(&batch, &run, path, opened, {stageTo, settleFor, &group});

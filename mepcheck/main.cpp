@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "driver/check.h"
 #include "driver/run.h"
+#include "output/writer.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ const ProgramHelp Help = {
     "became nothing gets the nearest catalogue text and what differs. Status 0 when every line\n"
     "was recognised and the sheet looks whole, 2 when some line was not\n"
     "recognised or placed or the sheet has a flaw it warns of (it ends early, it\n"
-    "is not text, the code is empty), 1 when the sheet cannot be read.\n"};
+    "is not text, the code is empty), 1 when the sheet cannot be read or its\n"
+    "code names no file mep2mec could write (it holds '/').\n"};
 
 }  // namespace
 
@@ -46,5 +48,7 @@ int main(int argc, char **argv) {
     for (const CheckLine &line : checked.lines) fprintf(out, "%s\n", line.text.c_str());
     for (const std::string &line : checked.summary) fprintf(out, "%s\n", line.c_str());
     osConsoleTextEnd(out);
+    // A code that names no file of the output folder: mep2mec writes nothing.
+    if (refusedCode(run.mech.Code)) return finishProgram(1);
     return finishProgram(checked.status);
 }

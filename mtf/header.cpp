@@ -154,6 +154,12 @@ int techBase(Work &w) {
         long era = 0;
         if (u.era.line == 0 || !leadingNumber(u.era.text, 9999, &era)) {
             d.techBase = 0;  // no year: no tech base
+            if (u.era.line == 0)
+                reportLine(w, MtfLoss::Kind, "line %ld: an Inner Sphere unit without 'Era:': no year gives its tech base, "
+                           "so it gets tech base 0", u.techBase.line);
+            else
+                reportLine(w, MtfLoss::Kind, "line %ld: the era '%s' is no year: no year gives the unit's tech base, so it "
+                           "gets tech base 0", u.era.line, u.era.text.c_str());
         } else {
             d.techBase = era < EraOf3050 ? 1 : era < EraOf3055 ? 2 : 3;
         }

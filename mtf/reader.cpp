@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/formatter.h"
+
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -38,14 +40,16 @@ Span trim(Span s) {
 
 std::string text(Span s) { return std::string(s.p, s.n); }
 
-bool fail(MtfError *error, long line, const char *format, ...) __attribute__((format(printf, 3, 4)));
-bool fail(MtfError *error, long line, const char *format, ...) {
+// Records why the file is no unit, at `line`; gives 1, the status of a
+// failed step, as every helper that records a failure does.
+int fail(MtfError *error, long line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+int fail(MtfError *error, long line, const char *format, ...) {
     error->line = line;
     va_list args;
     va_start(args, format);
-    vsnprintf(error->why, sizeof error->why, format, args);
+    error->why = formatStringList(format, args);
     va_end(args);
-    return true;
+    return 1;
 }
 
 // The section a header names ("Left Arm:", "Front Left Leg:"), or -1;
@@ -283,7 +287,7 @@ int bareLines(Reading &r, long versionLine) {
         if (!nextLine(r.in, &bare))
             return fail(r.error, r.in.number > versionLine ? r.in.number : versionLine,
                         "the file ends after 'Version:' (expected the %s on the next line)",
-                        v == &r.unit->chassis ? "chassis" : "model"), 1;
+                        v == &r.unit->chassis ? "chassis" : "model");
         v->text = text(trim(bare));
         v->line = r.in.number;
     }
@@ -313,14 +317,14 @@ int headLine(Reading &r, Span t) {
         return 0;
     }
     if (k.kind == KeyKind::None && r.inDescription) return 0;
-    return fail(r.error, number, "expected 'chassis:' or 'Version:' (the first line of an MTF unit)"), 1;
+    return fail(r.error, number, "expected 'chassis:' or 'Version:' (the first line of an MTF unit)");
 }
 
 int sectionHeader(Reading &r, int header, bool quad) {
     MtfUnit &u = *r.unit;
     if (u.sectionLine[header] != 0)
         return fail(r.error, r.in.number, "a second '%s:' section (the first is on line %ld)", MtfSections[header].biped,
-                    u.sectionLine[header]), 1;
+                    u.sectionLine[header]);
     u.sectionLine[header] = r.in.number;
     u.quadNames |= quad;
     r.section = header;
@@ -333,7 +337,7 @@ int slotLine(Reading &r, Span t) {
     std::vector<MtfSlotLine> &slots = r.unit->slots[r.section];
     if (slots.size() == MtfSectionLines)
         return fail(r.error, r.in.number, "a %zuth slot line in '%s:' (a section holds %zu)", MtfSectionLines + 1,
-                    MtfSections[r.section].biped, MtfSectionLines), 1;
+                    MtfSections[r.section].biped, MtfSectionLines);
     if (slots.empty()) slots.reserve(MtfSectionLines);
     slots.push_back(MtfSlotLine{text(t), r.in.number});
     return 0;
@@ -343,7 +347,7 @@ int weaponsBlockLine(Reading &r, Span t) {
     MtfWeaponLine w;
     if (!weaponLine(t, r.in.number, &w))
         return fail(r.error, r.in.number, "expected a weapon line 'NAME, LOCATION' (the weapons block holds %s more)",
-                    r.unit->weapons.text.c_str()), 1;
+                    r.unit->weapons.text.c_str());
     r.unit->weaponLines.push_back(w);
     --r.weaponsLeft;
     return 0;
@@ -353,7 +357,7 @@ int weaponsBlockLine(Reading &r, Span t) {
 int takeValue(Reading &r, MtfValue *value, Span key, Span v) {
     if (value->line != 0)
         return fail(r.error, r.in.number, "a second '%.*s:' line (the first is on line %ld)",
-                    static_cast<int>(key.n < 60 ? key.n : 60), key.p, value->line), 1;
+                    static_cast<int>(key.n < 60 ? key.n : 60), key.p, value->line);
     *value = MtfValue{text(v), r.in.number};
     return 0;
 }
@@ -385,7 +389,7 @@ int keyLine(Reading &r, const Key &k, Span t) {
             if (memchr(t.p, ':', t.n) != nullptr || r.inDescription) return 0;
             break;
     }
-    return fail(r.error, r.in.number, "expected 'KEY:VALUE', a weapon line or a slot line"), 1;
+    return fail(r.error, r.in.number, "expected 'KEY:VALUE', a weapon line or a slot line");
 }
 
 // One line of the unit after its identification.
@@ -434,11 +438,11 @@ int checkWhole(Reading &r) {
                     {&u.heatSinks, "Heat Sinks:"}, {&u.walk, "Walk MP:"},     {&u.jump, "Jump MP:"},
                     {&u.armour, "Armor:"}};
     for (const auto &v : required)
-        if (v.value->line == 0) return fail(r.error, last, "the file ends without a '%s' line", v.key), 1;
+        if (v.value->line == 0) return fail(r.error, last, "the file ends without a '%s' line", v.key);
     for (int s = 0; s < NumLocations; ++s)
         if (u.sectionLine[s] == 0)
             return fail(r.error, last, "the file ends without the section '%s:'",
-                        u.quadNames ? MtfSections[s].quad : MtfSections[s].biped), 1;
+                        u.quadNames ? MtfSections[s].quad : MtfSections[s].biped);
     int lastSection = 0;
     for (int s = 0; s < NumSections; ++s)
         if (u.sectionLine[s] > u.sectionLine[lastSection]) lastSection = s;
@@ -447,7 +451,7 @@ int checkWhole(Reading &r) {
         return fail(r.error, slots.empty() ? u.sectionLine[lastSection] : slots.back().line,
                     "the file ends after %zu of the slot lines of '%s:' (a section holds 12, a head or leg 6 or 12): "
                     "it is cut short", slots.size(),
-                    u.quadNames ? MtfSections[lastSection].quad : MtfSections[lastSection].biped), 1;
+                    u.quadNames ? MtfSections[lastSection].quad : MtfSections[lastSection].biped);
     }
     return 0;
 }
@@ -457,7 +461,7 @@ int checkWhole(Reading &r) {
 int readMtfUnit(const char *bytes, size_t len, MtfUnit *unit, MtfError *error) {
     *unit = MtfUnit{};
     *error = MtfError{};
-    if (len > MaxMtfFile) return fail(error, 1, "a file of %zu bytes is no unit (at most %zu are read)", len, MaxMtfFile), 1;
+    if (len > MaxMtfFile) return fail(error, 1, "a file of %zu bytes is no unit (at most %zu are read)", len, MaxMtfFile);
     Reading r{unit, error, linesOf(bytes, len)};
     Span line;
     long lastLine = 0;
@@ -472,6 +476,6 @@ int readMtfUnit(const char *bytes, size_t len, MtfUnit *unit, MtfError *error) {
     // Blanks after the last line end are no line of their own.
     if (len > 0 && bytes[len - 1] != '\n' && bytes[len - 1] != '\r') unit->unended = lastLine;
     if (status != 0) return 1;
-    if (!r.identified) return fail(error, 1, "expected 'chassis:' or 'Version:' (the file holds no line)"), 1;
+    if (!r.identified) return fail(error, 1, "expected 'chassis:' or 'Version:' (the file holds no line)");
     return checkWhole(r);
 }

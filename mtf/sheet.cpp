@@ -7,18 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/formatter.h"
 #include "catalogue/lookup.h"
 #include "mtf/sheet_work.h"
 
 namespace mtfsheet {
 
 void reportLine(Work &w, MtfLoss kind, const char *format, ...) {
-    char line[400];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
+    w.out->reports.push_back(formatStringList(format, args));
     va_end(args);
-    w.out->reports.push_back(line);
     ++w.out->losses.lines[static_cast<int>(kind)];
 }
 
@@ -26,7 +25,7 @@ int fail(Work &w, long line, const char *format, ...) {
     w.error->line = line;
     va_list args;
     va_start(args, format);
-    vsnprintf(w.error->why, sizeof w.error->why, format, args);
+    w.error->why = formatStringList(format, args);
     va_end(args);
     return 1;
 }
@@ -110,7 +109,7 @@ int unitSheet(const MtfUnit &unit, UnitSheet *out, MtfError *error) {
         reportLine(w, MtfLoss::Item, "line %ld: 'Center Leg:' is a tripod's; it cannot reach the game",
                    unit.sectionLine[CentreLeg]);
     crossCheck(w);
-    char why[200];
+    char why[200];  // sheetUnprintable's reasons are short: numbers, words and at most two texts of a line
     if (sheetUnprintable(d, why, sizeof why)) return fail(w, unit.chassis.line, "no sheet carries the unit: %s", why);
     return 0;
 }

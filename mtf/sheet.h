@@ -46,7 +46,7 @@ struct UnitSheet {
 // Fills `out` with the sheet of `unit`. Reports (`out->reports`) name the
 // location and slots, or the file's line, of each loss, one line per item
 // and location: equipment the catalogue lacks, a Clan unit's tech and its
-// Clan items (named), engine, gyro, cockpit, structure, armour or heat sink
+// Clan items (named), an Inner Sphere unit without a year (tech base 0), engine, gyro, cockpit, structure, armour or heat sink
 // kinds the sheet has no word for, a tripod's centre leg, patchwork armour,
 // an item split over two locations (placed whole in one), a rear-facing
 // weapon outside the torsos (mounted forward), a weapons block that

@@ -93,7 +93,7 @@ struct MtfUnit {
 // Why a file is not an MTF unit: the line and what was expected there.
 struct MtfError {
     long line;
-    char why[200];
+    std::string why;
 };
 
 // The longest file the reader takes; a longer one is refused at its first

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/formatter.h"
 #include "base/text.h"
 #include "catalogue/mtfnames.h"
 #include "mtf/unit.h"
@@ -32,10 +33,8 @@ std::string lineText(const char *bytes, size_t len, size_t offset, const char *w
     for (size_t i = 0; i < dos.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(dos[i]);
         if (c >= 32 && c != 127) continue;
-        char why[160];
-        snprintf(why, sizeof why, "offset %zu: %s byte %d cannot stand in a unit file's line; written as '?'",
-                 offset + i, what, c);
-        problems->push_back(why);
+        problems->push_back(formatString("offset %zu: %s byte %d cannot stand in a unit file's line; written as '?'",
+                                         offset + i, what, c));
         dos[i] = '?';
     }
     return dosText(dos.data(), dos.size());
@@ -181,10 +180,8 @@ void sectionLines(const MechFileView &v, int loc, size_t at, std::string &out, s
         size_t offset = at + 1 + SlotEntry * static_cast<size_t>(j);
         const MtfItem *item = kind != nullptr ? mtfItemOf(kind->kind, s.Type, v.types[TypeHeatSink] != 0) : nullptr;
         if (item == nullptr) {
-            char why[200];
-            snprintf(why, sizeof why, "offset %zu: the '%s' slot in %s has no name in a unit file; left out", offset,
-                     slotText(s) != nullptr ? slotText(s) : "?", locationCode(loc));
-            problems->push_back(why);
+            problems->push_back(formatString("offset %zu: the '%s' slot in %s has no name in a unit file; left out",
+                                             offset, slotText(s) != nullptr ? slotText(s) : "?", locationCode(loc)));
             continue;
         }
         std::string name = item->canonical;
@@ -196,10 +193,9 @@ void sectionLines(const MechFileView &v, int loc, size_t at, std::string &out, s
     }
     if (lines.size() <= MtfSectionLines) usualPositions(loc, v.type == 1, slots, &lines);
     if (lines.size() > MtfSectionLines) {
-        char why[200];
-        snprintf(why, sizeof why, "offset %zu: the slots of %s fill %zu slot lines; a unit file's section holds %zu, "
-                 "the rest are left out", at, locationCode(loc), lines.size(), MtfSectionLines);
-        problems->push_back(why);
+        problems->push_back(formatString("offset %zu: the slots of %s fill %zu slot lines; a unit file's section "
+                                         "holds %zu, the rest are left out",
+                                         at, locationCode(loc), lines.size(), MtfSectionLines));
         lines.resize(MtfSectionLines);
     }
     while (lines.size() < MtfSectionLines) lines.push_back(mtfItemOf(ItemKind::NullSlot, NullEmpty, false)->canonical);

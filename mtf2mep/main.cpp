@@ -37,7 +37,7 @@ int main(int argc, char **argv) {
     std::vector<std::string> reports;
     MtfError error;
     if (mtfSheet(bytes.data(), bytes.size(), &sheet, &reports, &error) != 0) {
-        report("%s: line %ld: %s", input, error.line, error.why);
+        report("%s: line %ld: %s", input, error.line, error.why.c_str());
         return finishProgram(1);
     }
     for (const std::string &line : reports) report("%s: %s", input, line.c_str());

@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "base/console.h"
 #include "base/formatter.h"
+#include "output/format.h"
 #include "record/mech.h"
 #include "record/registry.h"
 
@@ -41,15 +42,16 @@ void place(rMech *mech, Placement *marks, ItemKind kind, int entry, int loc, Cri
     slot->Status = static_cast<int8_t>(status);
 }
 
-// The record's flags that single rows set wherever they stand, placed or
-// not: an XL Engine the hatchet flag, a CASE the CASE flag and locations.
-void setFlags(rMech *mech, ItemKind kind, int row, int loc) {
-    if (kind == ItemKind::Fixed && row == ActXLEngine) mech->HatchetType = 1;
-    if (kind == ItemKind::Gear && row == EquipCASE) {
-        mech->CaseType = 1;
-        // A sum, not a bit-or: every CASE adds its location's value again.
-        if (loc >= 0) mech->CaseLoc = static_cast<int16_t>(mech->CaseLoc + (1 << loc));
-    }
+// The record flag that its kind's flag row sets wherever it stands, placed
+// or not (for the XL Engine the hatchet type, for the CASE its type and
+// locations).
+void setFlag(rMech *mech, const FlagRule &flag, int row, int loc) {
+    if (flag.row < 0 || row != flag.row) return;
+    mech->*TypeFields[flag.type].field = 1;
+    if (flag.sum < 0 || loc < 0) return;
+    // A sum, not a bit-or: every such line adds its location's value again.
+    int16_t &sum = mech->*TypeFields[flag.sum].field;
+    sum = static_cast<int16_t>(sum + (1 << loc));
 }
 
 }  // namespace
@@ -63,7 +65,7 @@ int allocCrits(rMech *mech, const ItemRegistry &registry, Placement *placement, 
         const RegistryList &list = listOf(registry, kind.kind);
         for (int i = 1; i <= list.count; ++i) {
             int row = list.row[i], loc = list.loc[i];
-            setFlags(mech, kind.kind, row, loc);
+            setFlag(mech, kind.flag, row, loc);
             place(mech, placement, kind.kind, i, loc, kind.cls, row, kind.slots(row, facts),
                   kind.status(row, list.rear[i] != 0), quiet);
         }

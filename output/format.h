@@ -58,7 +58,7 @@ inline constexpr TypeField TypeFields[] = {
 };
 constexpr size_t TypeCodes = sizeof TypeFields / sizeof TypeFields[0];
 static_assert(TypeCodes == 16);
-constexpr int CaseLocationsCode = 15;  // the sum of 1 << location over CASE items
+constexpr int CaseLocationsCode = CaseLocationsTypeCode;  // the sum of 1 << location over CASE items
 
 // A mech file taken apart, as the reader gives it. Texts point into the
 // file's bytes.
@@ -199,6 +199,8 @@ constexpr int typeCode(int16_t rMech::*field) {
     return -1;
 }
 static_assert(typeCode(&rMech::CaseLoc) == CaseLocationsCode);
+static_assert(typeCode(&rMech::HatchetType) == HatchetTypeCode && typeCode(&rMech::CaseType) == CaseTypeCode,
+              "the type codes of the kinds' record flags");
 
 // The bytes of the record's -1: the slot status of a rear-mounted weapon and
 // of ammunition without shots, and the place of a weapon list entry without

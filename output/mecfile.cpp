@@ -35,13 +35,19 @@ struct Cursor {
         error->settled = at < len;
         return true;
     }
-    bool fail(size_t at, const char *format, int a = 0, int b = 0, int c = 0) {
+    // Records a breach at `at` and why, unless one came first; gives 1, the
+    // status of a failed step, as every helper that records a failure does.
+    int fail(size_t at, const char *format, int a = 0, int b = 0, int c = 0) {
         if (breach(at)) snprintf(error->why, sizeof error->why, format, a, b, c);
-        return false;
+        return 1;
     }
+    // Takes the next byte; false once the file has failed or ends.
     bool byte(uint8_t *out) {
         if (failed) return false;
-        if (pos >= len) return fail(pos, "file ends early");
+        if (pos >= len) {
+            fail(pos, "file ends early");
+            return false;
+        }
         assert(pos < MaxMechFile);
         *out = bytes[pos++];
         return true;

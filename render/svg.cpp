@@ -43,7 +43,9 @@ constexpr int SlotNumX = 19, MarkerX = 22, MarkerSize = 12, SlotTextX = 38, Slot
 constexpr int SpanNumGap = 2;  // a sheet's slot numbers stand this much further left, clear of a frame
 constexpr int PanelTitleY = 15, PanelRowsTop = 30;
 constexpr int TypeColW = 149;       // two columns of eight type codes beside the head
-constexpr int KeyColW = 149;        // two columns of the key beside the head
+constexpr int KeyColumns = 2, KeyColW = 149;  // the key's columns beside the head
+constexpr int KeySigns = 4;                   // its entries after the kinds' (and the mark of a line not recognised)
+static_assert(colX(0) + KeyColumns * KeyColW <= colX(2), "the key stands clear of the head");
 constexpr int WeaponsPerColumn = 14, WeaponColW = 253;  // 42 places for at most 40 weapons
 constexpr int WeaponNumX = 18, WeaponTextX = 24, WeaponPlaceX = 150;
 // Every grey and colour reaches 3:1 on the paper (texts 4.5:1), so the
@@ -51,29 +53,11 @@ constexpr int WeaponNumX = 18, WeaponTextX = 24, WeaponPlaceX = 150;
 constexpr const char *Ink = "#000000", *Paper = "#ffffff", *Grey = "#595959", *Frame = "#333333", *Faint = "#767676";
 constexpr const char *CaseFill = "#2e7d32", *RearFill = "#c62828", *Missing = "#a00000";
 
-// How the picture marks each kind of slot (the kinds themselves, their class
-// numbers and names, are the catalogue's), with a letter for black-and-white
-// prints.
-struct Marker {
-    ItemKind kind;
-    const char *fill, *ink, *letter;
-};
-constexpr Marker Markers[] = {
-    {ItemKind::Weapon, "#c62828", Paper, "W"},
-    {ItemKind::Ammunition, "#b45309", Paper, "A"},
-    {ItemKind::Gear, "#1565c0", Paper, "E"},
-    {ItemKind::Fixed, "#616161", Paper, "S"},
-    {ItemKind::NullSlot, Paper, Ink, ""},
-    {ItemKind::Continuation, "#8e24aa", Paper, "+"},
-};
-static_assert(sizeof Markers / sizeof Markers[0] == NumKinds, "a marker for every kind");
-constexpr Marker UnknownMarker = {ItemKind::None, Paper, Ink, "?"};
+// How the picture marks each kind of slot is the kind's (KindRow::marker);
+// a slot of no kind is marked so.
+constexpr KindMarker UnknownMarker = {Paper, Ink, "?"};
 
-const Marker &markerOf(ItemKind kind) {
-    for (const Marker &m : Markers)
-        if (m.kind == kind) return m;
-    return UnknownMarker;
-}
+const KindMarker &markerOf(ItemKind kind) { return kind == ItemKind::None ? UnknownMarker : kindRow(kind)->marker; }
 
 // Where each location stands on the page.
 struct Spot {
@@ -251,7 +235,7 @@ void header(Svg &svg, const MechFileView &v) {
     svg.close();
 }
 
-void marker(Svg &svg, int x, int y, const Marker &k, bool dashed) {
+void marker(Svg &svg, int x, int y, const KindMarker &k, bool dashed) {
     svg.rect(x, y, MarkerSize, MarkerSize, dashed ? "none" : k.fill, dashed ? Faint : Frame,
              dashed ? " stroke-dasharray=\"2 2\"" : "");
     if (k.letter[0] != 0)
@@ -444,13 +428,14 @@ void locationBox(Svg &svg, const MechFileView &v, const SheetSlots *sheet, int l
 }
 
 // The key; `unrecognised` when the picture marks a sheet's line not
-// recognised, whose mark it explains too (in columns of six, then).
+// recognised, whose mark it explains too.
 int keyPanel(Svg &svg, int y, bool unrecognised) {
     int x = colX(0);
-    const int rows = unrecognised ? 6 : 5;
     svg.open(" class=\"key\"");
     svg.text(x, y + PanelTitleY, TitleSize, " font-weight=\"bold\"", "Key");
-    // The entries in columns of five: a marker for each kind, then the other signs.
+    // The entries in columns as long as they need: a marker for each kind,
+    // then the other signs, and the mark of a line not recognised.
+    const int rows = (NumKinds + KeySigns + (unrecognised ? 1 : 0) + KeyColumns - 1) / KeyColumns;
     int i = 0, kx = 0, ky = 0;
     auto next = [&] {
         ky = y + PanelRowsTop + (i % rows) * RowH, kx = x + (i / rows) * KeyColW;

@@ -21,9 +21,9 @@ int16_t twoDigits(const char *line, int pos) {
     return static_cast<int16_t>(10 * (codeAt(line, pos) - 48) + (codeAt(line, pos + 1) - 48));
 }
 
-int16_t isExactly(const char *text, const char *literal) { return strcmp(text, literal) == 0 ? 1 : 0; }
-
 }  // namespace
+
+int16_t getWord(const char *String, const char *word) { return strcmp(String, word) == 0 ? 1 : 0; }
 
 int8_t isDigit(char input) { return code(input) >= '0' && code(input) <= '9' ? 1 : 0; }
 
@@ -69,14 +69,14 @@ char *getName(char *String, int len) {
 int16_t getArmour(const char *String) { return twoDigits(String, ArmourColumn); }
 int16_t getStruct(const char *String) { return twoDigits(String, StructureColumn); }
 
-int16_t getType(const char *String) { return isExactly(String, QuadWord); }
-int16_t getEngine(const char *String) { return isExactly(String, XLWord); }
-int16_t getHeatSink(const char *String) { return isExactly(String, DoubleWord); }
-int16_t getArmourType(const char *String) { return isExactly(String, FerroFibreWord); }
-int16_t getStructType(const char *String) { return isExactly(String, EndoSteelWord); }
+int16_t getType(const char *String) { return getWord(String, QuadWord); }
+int16_t getEngine(const char *String) { return getWord(String, XLWord); }
+int16_t getHeatSink(const char *String) { return getWord(String, DoubleWord); }
+int16_t getArmourType(const char *String) { return getWord(String, FerroFibreWord); }
+int16_t getStructType(const char *String) { return getWord(String, EndoSteelWord); }
 
 int16_t getTechBase(const char *Origin, const char *TechBase) {
-    if (!isExactly(Origin, InnerSphere)) return 0;
+    if (!getWord(Origin, InnerSphere)) return 0;
     int32_t year = ConvertString(TechBase);
     for (int16_t code = 1; code < 4; ++code)
         if (year == TechBaseYears[code]) return code;

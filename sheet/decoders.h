@@ -37,6 +37,9 @@ inline constexpr const char *QuadWord = "Quad", *XLWord = "XL", *DoubleWord = "D
 inline constexpr const char *InnerSphere = "Inner Sphere";
 inline constexpr int16_t TechBaseYears[4] = {0, 2750, 3050, 3055};
 
+// 1 when the line is exactly `word`, else 0.
+int16_t getWord(const char *String, const char *word);
+
 // Whole-text type tests: 1 when the line is exactly the word above, else 0.
 int16_t getType(const char *String);       // "Quad"
 int16_t getEngine(const char *String);     // "XL"

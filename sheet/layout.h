@@ -44,10 +44,11 @@ struct LocationLine {
     int8_t armour;
     int8_t structure;
 };
-inline constexpr LocationLine LocationLines[NumArmour] = {
+inline constexpr LocationLine LocationLines[] = {
     {HD, HD}, {LA, LA}, {LT, LT}, {LTr, -1}, {CT, CT}, {CTr, -1},
     {RT, RT}, {RTr, -1}, {RA, RA}, {LL, LL}, {RL, RL},
 };
+static_assert(sizeof LocationLines / sizeof LocationLines[0] == NumArmour, "a location line for each armour entry");
 static_assert(FirstLocationLine + NumArmour == CountLine, "the count follows the location lines");
 
 // True when every armour entry stands on one line, and every location's

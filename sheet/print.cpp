@@ -7,21 +7,44 @@
 
 #include "base/formatter.h"
 #include "sheet/decoders.h"
+#include "sheet/header.h"
 
 namespace {
 
 constexpr int NameLineLen = LineSize - 1;  // longest header line the reader keeps
 
-// The lines before and after the values, which the converter skips.
-constexpr const char *AfterName[] = {"Designer: unknown", "Role: unknown", "Rules: unknown", "Cost: unknown",
-                                     "BV: unknown", "------------------------------"};
-constexpr const char *BeforeLocations[] = {"------------------------------", "Location   Armour   Internal", "",
-                                           "Armour and internal structure"};
+// What the printer writes on the lines before the location lines that the
+// converter skips, by line; every other such line is the title, the name,
+// the origin and year, or a value line of HeaderLines, which a new one may
+// take from these.
+struct SkippedLine {
+    int line;
+    const char *text;
+};
+constexpr SkippedLine SkippedLines[] = {
+    {3, "Designer: unknown"}, {4, "Role: unknown"}, {5, "Rules: unknown"}, {6, "Cost: unknown"}, {7, "BV: unknown"},
+    {8, "------------------------------"}, {20, "------------------------------"},
+    {21, "Location   Armour   Internal"}, {22, ""}, {23, "Armour and internal structure"},
+};
+constexpr const char *skippedText(int line) {
+    for (const SkippedLine &k : SkippedLines)
+        if (k.line == line) return k.text;
+    return nullptr;
+}
+// Each line before the location lines holds one thing the converter reads,
+// or else a skipped line's text.
+constexpr bool eachLineOnce() {
+    for (int line = TitleLine; line < FirstLocationLine; ++line) {
+        const int read = (line == TitleLine || line == NameLine || line == OriginLine || line == YearLine ? 1 : 0) +
+                         (headerLineIndex(line) >= 0 ? 1 : 0);
+        if (read > 1 || (read == 0 && skippedText(line) == nullptr)) return false;
+    }
+    return true;
+}
+static_assert(eachLineOnce(), "every line before the location lines written, each once");
 constexpr const char *BeforeCrits[] = {"Notes: 0", "==============================", "Critical hits",
                                        "---------------"};
 constexpr const char *Closing[] = {"", "End of sheet"};
-static_assert(NameLine + 1 + sizeof AfterName / sizeof AfterName[0] == OriginLine);
-static_assert(HeatSinksLine + 1 + sizeof BeforeLocations / sizeof BeforeLocations[0] == FirstLocationLine);
 static_assert(CritLocationColumn == CritNumberColumn + CritNumberWidth && CritNumberWidth == 3 &&
                   CritTextColumn == CritLocationColumn + CritLocationWidth + 2,
               "a printed critical line: three columns of number, the code, two blanks, the text");
@@ -163,12 +186,9 @@ bool sheetUnprintable(const SheetDescription &d, char *why, size_t size) {
             return say(why, size, "the origin '%s' and year '%s' give a tech base other than 0", d.origin.c_str(),
                        d.year.c_str());
     }
-    const struct {
-        const char *field;
-        int value;
-    } numbers[] = {{"tons", d.tons}, {"walk", d.walk}, {"jump", d.jump}, {"heat sinks", d.heatSinks}};
-    for (const auto &f : numbers)
-        if (!inRange(f.value, 0, 65535)) return say(why, size, "%s %d (0 to 65535)", f.field, f.value);
+    for (const HeaderLine &h : HeaderLines)
+        if (h.number != nullptr && !inRange(d.*h.number, 0, 65535))
+            return say(why, size, "%s %d (0 to 65535)", h.name, d.*h.number);
     for (int i = 0; i < NumArmour; ++i)
         if (!inRange(d.armour[i], 0, 255)) return say(why, size, "armour %d of %s (0 to 255)", d.armour[i], armourCode(i));
     for (int i = 0; i < NumLocations; ++i)
@@ -204,30 +224,33 @@ void printPrintableSheet(const SheetDescription &d, std::string *out) {
     std::string &s = *out;
     s.reserve(4096);
     char line[64];
-    addLine(s, d.title.c_str());
-    addLine(s, name.c_str());
-    for (const char *text : AfterName) addLine(s, text);
-    // Tech base 0 is any pair but the three known years of the Inner Sphere.
-    if (!d.origin.empty() || !d.year.empty()) {
-        addLine(s, d.origin.c_str());
-        addLine(s, d.year.c_str());
-    } else {
-        addLine(s, InnerSphere);
-        char *end = putNumber(putText(line, "Year: "), d.techBase == 0 ? 3025 : TechBaseYears[d.techBase], 0);
-        *end = 0;
-        assert(getTechBase(InnerSphere, line) == d.techBase);
-        addLine(s, line, static_cast<size_t>(end - line));
+    for (int at = TitleLine; at < FirstLocationLine; ++at) {
+        const int row = headerLineIndex(at);
+        if (at == TitleLine) {
+            addLine(s, d.title.c_str());
+        } else if (at == NameLine) {
+            addLine(s, name.c_str());
+        } else if (at == OriginLine || at == YearLine) {
+            // Tech base 0 is any pair but the three known years of the Inner Sphere.
+            if (!d.origin.empty() || !d.year.empty()) {
+                addLine(s, (at == OriginLine ? d.origin : d.year).c_str());
+            } else if (at == OriginLine) {
+                addLine(s, InnerSphere);
+            } else {
+                char *end = putNumber(putText(line, "Year: "), d.techBase == 0 ? 3025 : TechBaseYears[d.techBase], 0);
+                *end = 0;
+                assert(getTechBase(InnerSphere, line) == d.techBase);
+                addLine(s, line, static_cast<size_t>(end - line));
+            }
+        } else if (row >= 0 && HeaderLines[row].word != nullptr) {
+            const HeaderLine &h = HeaderLines[row];
+            addLine(s, d.*h.flag ? h.word : h.zero);
+        } else if (row >= 0) {
+            addNumberLine(s, HeaderLines[row].label, d.*HeaderLines[row].number);
+        } else {
+            addLine(s, skippedText(at));
+        }
     }
-    addLine(s, d.quad ? QuadWord : "Biped");
-    addNumberLine(s, "Tons: ", d.tons);
-    addLine(s, d.xlEngine ? XLWord : "Fusion");
-    addLine(s, d.doubleHeatSinks ? DoubleWord : "Single");
-    addLine(s, d.endoSteel ? EndoSteelWord : "Standard");
-    addLine(s, d.ferroFibre ? FerroFibreWord : "Standard");
-    addNumberLine(s, "Walk: ", d.walk);
-    addNumberLine(s, "Jump: ", d.jump);
-    addNumberLine(s, "Heat sinks: ", d.heatSinks);
-    for (const char *text : BeforeLocations) addLine(s, text);
     for (const LocationLine &row : LocationLines) addLine(s, line, static_cast<size_t>(locationLine(d, row, line) - line));
     for (const char *text : BeforeCrits) addLine(s, text);
     for (int i = 0; i < CritLines; ++i)

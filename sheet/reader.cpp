@@ -25,6 +25,14 @@ void keepHead(SheetStream *in, const unsigned char *bytes, size_t len) {
 }
 
 // Puts the notes on the input back to their start.
+// True when the bytes [p, end) hold one that is neither a blank nor a
+// carriage return: text a cut line lost.
+bool holdsText(const unsigned char *p, const unsigned char *end) {
+    for (; p < end; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\r') return true;
+    return false;
+}
+
 void startNotes(SheetStream *in) {
     in->lastLine = in->ctrlZLine = in->nulLine = 0;
     in->afterCtrlZ = in->nulAfterCtrlZ = false;
@@ -228,6 +236,7 @@ const unsigned char *takeText(SheetStream *in, const unsigned char *seg, const u
     }
     *n = static_cast<int>(out - text);
     *tooLong = full;
+    if (full) in->cutAt = p;
     // The rest of the run is no text: only its end, and a first NUL byte, matter.
     while (!zero) {
         const unsigned char *q = nextSpecial(p, end);
@@ -296,6 +305,8 @@ int readString(char *String, int size, SheetStream *ReadFile) {
     const int room = size - 1;
     int n = 0;
     bool tooLong = false, nul = false, input = false;
+    in->cutHeldText = false;
+    in->cutAt = nullptr;
     // The line is taken in runs of buffered bytes, each up to the line feed,
     // a Ctrl-Z or the end of the buffer, so a long line costs no more than
     // its bytes. Each run is passed once: its text is copied between the
@@ -305,8 +316,12 @@ int readString(char *String, int size, SheetStream *ReadFile) {
         const unsigned char *end = in->data + in->len;
         const unsigned char *stop = nullptr;  // the line feed or Ctrl-Z that ends the run
         // Once the text is cut, only the line's end matters.
+        const bool cutBefore = tooLong;
         stop = tooLong || nul ? runEnd(seg, end) : takeText(in, seg, end, String, &n, room, &tooLong, &nul);
         const size_t len = static_cast<size_t>((stop != nullptr ? stop : end) - seg);
+        // What a cut leaves out: from the cut on in the run that cut the text, whole in later runs.
+        if (tooLong && !nul && !in->cutHeldText)
+            in->cutHeldText = holdsText(cutBefore ? seg : in->cutAt, seg + len);
         const bool lf = stop != nullptr && *stop == '\n';
         in->pos += lf ? len + 1 : len;
         input = input || len > 0 || lf;

@@ -17,6 +17,8 @@ struct SheetStream {
     bool afterCtrlZ;            // bytes follow that Ctrl-Z
     bool nulAfterCtrlZ;         // a NUL byte among them
     long nulLine;               // the first line seen to hold a NUL byte before any Ctrl-Z, or 0
+    bool cutHeldText;           // the line read last was cut where more than blanks followed
+    const unsigned char *cutAt; // while a line is read: where its text was cut in the current run
     size_t headLen;             // the input's first bytes, as they are
     unsigned char head[16];
     const unsigned char *data;  // buf, or the sheet's bytes in memory
@@ -48,5 +50,6 @@ void closeSheet(SheetStream *in);
 // of the stored text plus one. On the way it notes what the input was like
 // (the fields after `ended`): a NUL byte is seen in each line up to where its
 // text is cut, and among the bytes that follow a Ctrl-Z (from a file, the
-// first buffer of them).
+// first buffer of them), and whether the part of a long line that was cut
+// holds more than blanks and carriage returns (`cutHeldText`).
 int readString(char *String, int size, SheetStream *ReadFile);

@@ -88,6 +88,20 @@ TEST(Formatter, OtherFormsAsTheCLibraryPrintsThem) {
     expectAsSnprintf("%5%");
 }
 
+// A message is the whole text whatever its length: the same bytes as the C
+// library's, for texts shorter and longer than any line buffer, UTF-8
+// characters kept whole.
+TEST(Formatter, MessagesAreNeverCut) {
+    const std::string name = std::string(300, 'x') + "\xc3\xa9" + std::string(700, 'y');
+    for (size_t len : {size_t{0}, size_t{1}, size_t{254}, size_t{255}, size_t{256}, size_t{301}, name.size()}) {
+        const std::string part = name.substr(0, len);
+        char theirs[2048];
+        const int n = snprintf(theirs, sizeof theirs, "offset %zu: '%s' (%d)", len, part.c_str(), -1);
+        EXPECT_EQ(formatString("offset %zu: '%s' (%d)", len, part.c_str(), -1), std::string(theirs, static_cast<size_t>(n)))
+            << len;
+    }
+}
+
 TEST(Formatter, TextsCopiedAsTheCLibraryPrintsThem) {
     for (const char *text : {"", "K", "KTR-5S", "Kestrel Striker with a long name"}) {
         for (size_t size : {0, 1, 2, 7, 40}) {

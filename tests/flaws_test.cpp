@@ -54,6 +54,11 @@ Sheet notPlaced() {
     return s;
 }
 
+// `text` with its first line, which no program reads, replaced by `title`.
+std::string titled(std::string text, const std::string &title) {
+    return text.replace(0, text.find_first_of("\r\n"), title);
+}
+
 Sheet withName(const std::string &name) {
     Sheet s;
     s.name = name;
@@ -144,9 +149,23 @@ TEST(Flaws, OneWarningLineFromEveryProgram) {
          "it is an MTF unit, not a design sheet: mtf2mep converts it", 2, {},
          "design code ':KTR-5S' holds ':', which no Windows file name may hold; :KTR-5S.mec cannot be copied to "
          "Windows"},
+        // A whole sheet is a sheet, whatever its first line says.
+        {"a whole sheet titled as an old unit begins", titled(example(), "Version:1.0"), "KTR-5S.mec", "", 0},
+        {"a whole sheet titled as a unit begins", titled(example(), "chassis:Kestrel Striker"), "KTR-5S.mec", "", 0},
+        {"a sheet titled as a unit begins, lines not placed", titled(notPlaced().text(), "chassis:Alpha"), "AB-1.mec",
+         "3 critical lines recognised but not placed, at sheet lines 40, 41 and 54", 2},
         {"a count line cut to its 19 characters loses nothing",
          exampleWithLine(35, "Notes: 2" + std::string(30, ' ') + "x"), "KTR-5S.mec",
          "line 35 is too long; kept the first 19 characters", 0},
+        // A line the header's values come from: what its width cuts off is lost, unless it is only blanks.
+        {"a name line that loses words to its 39 characters",
+         exampleWithLine(2, "Mech KTR-5S Kestrel Striker of the Very Long Name Line"), "KTR-5S.mec",
+         "line 2 is too long; kept the first 39 characters", 2},
+        {"a tons line whose digits run past its 39 characters", exampleWithLine(12, std::string(38, ' ') + "50"),
+         "KTR-5S.mec", "line 12 is too long; kept the first 39 characters", 2},
+        {"a location line padded with blanks past its 39 characters",
+         exampleWithLine(24, "HD" + std::string(60, ' ')), "KTR-5S.mec",
+         "line 24 is too long; kept the first 39 characters", 0},
         {"a code of two characters: the name begins with it", withName("Mech AB Alpha").text(), "AB.mec", "", 0,
          {"line 2: the code \"AB\" has fewer than four characters, so the name read begins with it: \"AB Alpha\"\n"}},
         {"a code of three characters: the name begins with it", withName("Mech ABC Alpha").text(), "ABC.mec", "", 0,
@@ -203,6 +222,25 @@ TEST(Flaws, ASheetThatCannotBeReadFailsEverywhere) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << command << "\n" << r.err;
         EXPECT_EQ(listDir(dir.file("out")), std::vector<std::string>{}) << command;
         EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"out", "s.mep"})) << command;
+    }
+}
+
+// A code that names no file of the output folder: mep2mec and mepbatch write
+// nothing, and mepcheck, which reads the sheet as they do, says so alike.
+TEST(Flaws, ACodeThatNamesNoFileFailsEverywhere) {
+    ScratchDir dir;
+    writeFile(dir.file("s.mep"), exampleWithLine(2, "Mech ../KTR Kestrel Striker"));
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+    for (const char *program : {MEP2MEC_BINARY, MEPBATCH_BINARY, MEPCHECK_BINARY}) {
+        const std::string name = strrchr(program, '/') + 1;
+        const std::string command =
+            std::string("'") + program + "' " + (program == std::string(MEPBATCH_BINARY) ? "-o out s.mep" : "s");
+        RunResult r = runIn(dir.path, command);
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(lastLine(r.err), name + ": design code '../KTR' holds '/'; no file written outside the output directory")
+            << name << "\n" << r.err;
+        EXPECT_EQ(listDir(dir.file("out")), std::vector<std::string>{}) << name;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"out", "s.mep"})) << name;
     }
 }
 

@@ -106,10 +106,10 @@ TEST(Hostile, RunsOfCarriageReturns) {
     writeFile(dir.file("returns.mep"), sheet.text());
     RunResult plain = runIn(dir.path, "'" + Binary + "' plain");
     RunResult returns = runIn(dir.path, "'" + Binary + "' returns");
-    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.status, 2);  // the name lost what its line cannot hold
     EXPECT_NE(plain.out.find("\nAB-1 Alpha Bravo Charlie Delta Ech\n"), std::string::npos) << plain.out;
     EXPECT_EQ(plain.err, "mep2mec: plain.mep: line 2 is too long; kept the first 39 characters\n");
-    EXPECT_EQ(returns.status, 0);
+    EXPECT_EQ(returns.status, 2);
     EXPECT_EQ(returns.out, plain.out);
     EXPECT_EQ(returns.err, "mep2mec: returns.mep: line 2 is too long; kept the first 39 characters\n");
     const std::string file = readFile(dir.file("AB-1.mec"));

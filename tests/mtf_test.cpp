@@ -522,7 +522,7 @@ TEST(MtfReader, RefusedWithTheirLine) {
         }
         EXPECT_EQ(status, 1);
         EXPECT_EQ(error.line, c.line);
-        EXPECT_NE(strstr(error.why, c.why), nullptr) << error.why;
+        EXPECT_NE(strstr(error.why.c_str(), c.why), nullptr) << error.why;
     }
     // A 13th slot line in a section.
     std::string full = unitWith("Weapons:0");
@@ -533,7 +533,7 @@ TEST(MtfReader, RefusedWithTheirLine) {
     MtfUnit unit;
     MtfError error;
     EXPECT_EQ(readMtfUnit(full.data(), full.size(), &unit, &error), 1);
-    EXPECT_NE(strstr(error.why, "a 13th slot line in 'Head:' (a section holds 12)"), nullptr) << error.why;
+    EXPECT_NE(strstr(error.why.c_str(), "a 13th slot line in 'Head:' (a section holds 12)"), nullptr) << error.why;
 }
 
 const std::string Mep2mec = MEP2MEC_BINARY, Mecdump = MECDUMP_BINARY, Mtf2mep = MTF2MEP_BINARY,
@@ -924,7 +924,11 @@ TEST(MtfSheet, HeaderValues) {
         {"Era:3055", "Era:3050", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 2); }, {}},
         {"Era:3055", "Era:3054", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 2); }, {}},
         {"Era:3055", "Era:3150", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 3); }, {}},
-        {"Era:3055", "Source:none", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 0); }, {}},
+        // An Inner Sphere unit's tech base comes from its year: without one it is 0, and said.
+        {"Era:3055", "Source:none", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 0); },
+         {"line 5: an Inner Sphere unit without 'Era:': no year gives its tech base, so it gets tech base 0"}},
+        {"Era:3055", "Era:unknown", [](const SheetDescription &d) { EXPECT_EQ(d.techBase, 0); },
+         {"line 6: the era 'unknown' is no year: no year gives the unit's tech base, so it gets tech base 0"}},
         {"TechBase:Inner Sphere", "TechBase:Mixed (IS Chassis)",
          [](const SheetDescription &d) {
              EXPECT_EQ(d.techBase, 0);
@@ -1079,7 +1083,7 @@ TEST(MtfSheet, HeaderValues) {
         UnitSheet out;
         EXPECT_EQ(unitSheet(unit, &out, &error), 1);
         EXPECT_EQ(error.line, r.line);
-        EXPECT_NE(strstr(error.why, r.why), nullptr) << error.why;
+        EXPECT_NE(strstr(error.why.c_str(), r.why), nullptr) << error.why;
     }
 }
 
@@ -1366,6 +1370,31 @@ TEST(MtfBatch, LossesCountApartAndStrictWritesNone) {
 
 // A chassis of 3 MB is fitted to the name line in one pass: the unit is
 // converted well within the tests' one-minute bound, its name cut and said.
+// A report that holds a long name is said whole up to the console's limit:
+// its start and its reason at the end, each character whole.
+TEST(Mtf2mep, AReportWithALongNameKeepsItsReason) {
+    ScratchDir dir;
+    std::string unit = readFile(Examples + "/kestrel.mtf");
+    const std::string name = std::string(390, 'x') + "\xc3\xa9" + std::string(300, 'y');
+    const size_t at = unit.find("-Empty-", unit.find("Left Arm:"));
+    ASSERT_NE(at, std::string::npos);
+    unit.replace(at, strlen("-Empty-"), name);
+    writeFile(dir.file("f.mtf"), unit);
+    RunResult r = run(dir, Mtf2mep, "f.mtf");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("mtf2mep: f.mtf: Left Arm slot 9: xxx", 0), 0u) << r.err;
+    const std::string reason = " is not in the game's catalogue; the slot is left free\n";
+    ASSERT_GT(r.err.size(), reason.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - reason.size()), reason) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    for (size_t i = 0; i < r.err.size();) {
+        unsigned cp = 0;
+        const size_t n = utf8Sequence(r.err.data() + i, r.err.size() - i, &cp);
+        ASSERT_GT(n, 0u) << "a character cut at byte " << i;
+        i += n;
+    }
+}
+
 TEST(Mtf2mep, AChassisOfThreeMegabytes) {
     ScratchDir dir;
     const std::string kestrel = readFile(Examples + "/kestrel.mtf");

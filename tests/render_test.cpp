@@ -6,13 +6,16 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
+#include "catalogue/kinds.h"
 #include "output/mecfile.h"
 #include "render/svg.h"
 #include "driver/picture.h"
@@ -396,6 +399,74 @@ std::string sheetPicture(const std::string &sheet) {
     static SheetSlots slots;
     sheetSlotsOf(run.outcome, v, &slots);
     return renderSvg(v, &slots);
+}
+
+// The key names every kind once, each with its marker, in columns that
+// stand clear of the head's box however many kinds there are: in the
+// picture of a file, and in that of a sheet with a line not recognised,
+// whose mark the key explains too.
+void expectKeyBesideTheHead(const std::string &svg, size_t signs) {
+    xmlDoc *doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "key.svg", nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    // The shapes of the group with class `cls` (and data-loc `loc`, if given).
+    struct Shapes {
+        std::vector<std::string> texts;
+        std::vector<int> textX, rectX, markers;  // markers: rects of a marker's size
+    };
+    std::function<void(xmlNode *, bool, Shapes &, const std::string &, const std::string &)> collect =
+        [&](xmlNode *n, bool inside, Shapes &out, const std::string &cls, const std::string &loc) {
+            for (; n != nullptr; n = n->next) {
+                if (n->type != XML_ELEMENT_NODE) continue;
+                bool in = inside || (attr(n, "class") == cls && (loc.empty() || attr(n, "data-loc") == loc));
+                std::string name = reinterpret_cast<const char *>(n->name);
+                if (in && name == "text") out.texts.push_back(content(n)), out.textX.push_back(std::stoi(attr(n, "x")));
+                if (in && name == "rect") {
+                    out.rectX.push_back(std::stoi(attr(n, "x")));
+                    if (attr(n, "width") == "12" && attr(n, "height") == "12") out.markers.push_back(out.rectX.back());
+                }
+                collect(n->children, in, out, cls, loc);
+            }
+        };
+    Shapes key, head;
+    collect(xmlDocGetRootElement(doc), false, key, "key", "");
+    collect(xmlDocGetRootElement(doc), false, head, "location", "HD");
+    xmlFreeDoc(doc);
+    int drawn = 0;
+    for (const KindRow &k : Kinds) {
+        const auto n = std::count(key.texts.begin(), key.texts.end(), k.name);
+        EXPECT_EQ(n, 1) << k.name;
+        drawn += n == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, NumKinds);
+    EXPECT_EQ(key.markers.size(), static_cast<size_t>(NumKinds) + signs);  // and the dashed one, and "?"
+    ASSERT_FALSE(head.rectX.empty());
+    const int headLeft = *std::min_element(head.rectX.begin(), head.rectX.end());
+    for (int x : key.textX) EXPECT_LT(x, headLeft);
+    for (int x : key.rectX) EXPECT_LT(x, headLeft);
+}
+
+TEST(RecordSheet, KeyShowsEveryKindBesideTheHead) {
+    expectKeyBesideTheHead(renderSvg(view(readFile(Examples + "/KTR-5S.mec"))), 1);
+    std::string sheet = readFile(Examples + "/kestrel.mep");
+    const size_t at = sheet.find(" 7 RA  Empty");
+    ASSERT_NE(at, std::string::npos);
+    sheet.replace(at, 12, " 7 RA  Medum Laser");
+    static Conversion run;
+    static MechFile file;
+    {
+        CapturedStdout quiet;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(convertBytes(&run, "t.mep", reinterpret_cast<const unsigned char *>(sheet.data()), sheet.size(), &file), 0);
+        testing::internal::GetCapturedStderr();
+    }
+    static MechFileView v;
+    MechFileError error{};
+    ASSERT_EQ(parseMechFile(file.bytes, static_cast<size_t>(file.len), &v, &error), 0);
+    static SheetSlots slots;
+    sheetSlotsOf(run.outcome, v, &slots);
+    const std::string svg = renderSvg(v, &slots);
+    ASSERT_NE(svg.find("sheet line not recognised"), std::string::npos);
+    expectKeyBesideTheHead(svg, 2);
 }
 
 // Drawn from a sheet's conversion, a location shows its critical slots as

@@ -145,11 +145,11 @@ std::vector<Edge> edges() {
     });
     add("CASE only without a location", [](Sheet &s) { s.crits = {" 1 ..  CASE"}; });
     add("XL Engine at 300 tons, and one without a location", [](Sheet &s) {
-        s.tons = "300";
+        s.values[TonsLine] = "300";
         s.crits = {" 1 RT  XL Engine", " 2 RT  XL Engine", " 1 LT  XL Engine"};
     });
     add("XL Engine at a negative tonnage", [](Sheet &s) {
-        s.tons = "65000";
+        s.values[TonsLine] = "65000";
         s.crits = {" 1 CT  XL Engine"};
     });
     add("hatchet flag from an XL Engine without a location", [](Sheet &s) { s.crits = {" 1 ZZ  XL Engine"}; });
@@ -158,7 +158,7 @@ std::vector<Edge> edges() {
                    " 3 LA  Lower Arm", " 4 LA  XL Engine", " 1 RA  Hand"};
     });
     add("every kind in one location, out of order on the sheet", [](Sheet &s) {
-        s.heatSinkType = "Double";
+        s.values[HeatSinkTypeLine] = "Double";
         s.crits = {" 1 RT  Empty", " 2 RT   Ammo AC/2", " 3 RT  Heat Sink", " 4 RT  Auto Cannon/2", " 5 RT  Hip",
                    " 6 RT  (C)Auto Cannon/20", " 7 RT  TSM", " 8 RT  Endo Steel       ", " 9 RT   Ammo MG - Full",
                    "10 RT  (R) Pulse Med Las", "11 RT  Artemis IV FCS", "12 RT  Rotary AC/20"};
@@ -183,8 +183,8 @@ std::vector<Edge> edges() {
                        "RT15        12", "RT05", "RA10        08", "LL12        12", "RL12"};
     });
     add("header values beyond a byte", [](Sheet &s) {
-        s.type = "Quad", s.engine = "XL", s.structure = "Endo Steel", s.armour = "Ferro Fibre";
-        s.origin = "Clan", s.walk = "257", s.jump = "-3", s.heatSinks = "99999999";
+        s.values[BodyLine] = "Quad", s.values[EngineLine] = "XL", s.values[StructureLine] = "Endo Steel", s.values[ArmourTypeLine] = "Ferro Fibre";
+        s.origin = "Clan", s.values[WalkLine] = "257", s.values[JumpLine] = "-3", s.values[HeatSinksLine] = "99999999";
     });
     for (const char *year : {"2750", "3050", "3055", "3025"}) add("each tech base", [&](Sheet &s) { s.year = year; });
     return e;

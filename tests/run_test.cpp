@@ -529,9 +529,10 @@ TEST(Run, FileNamesComeApartFromTheText) {
                          "[AB-1 'x'.mep] -> AB-1.mec: 0 weapons, 0 slots, 0 critical lines not recognised",
                          "[\xc3\xa9\\x01.mep]: failed",
                          "[AB-1 'x'.mep]: failed",
-                         "Converted 1 of 3 sheets",
+                         "Converted 1 of 3 sheets, 1 with warnings",  // its name lost what the line cannot hold
                          "Failed: [\xc3\xa9\\x01.mep]",
                          "Failed: [AB-1 'x'.mep]",
+                         "Warned: [AB-1 'x'.mep]",
                      }));
 }
 

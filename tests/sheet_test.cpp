@@ -12,6 +12,7 @@
 #include "driver/run.h"
 #include "sheet/classifier.h"
 #include "sheet/decoders.h"
+#include "sheet/header.h"
 #include "sheet/layout.h"
 #include "sheet/reader.h"
 #include "support.h"
@@ -540,23 +541,20 @@ TEST(Layout, TheReadmeTableIsTheLayout) {
     EXPECT_NE(holds(r, n(NameLine)).find("the design code"), std::string::npos) << holds(r, n(NameLine));
     EXPECT_EQ(holds(r, n(OriginLine) + ", " + n(YearLine)).rfind("origin and year", 0), 0u);
 
-    // One entry per line from the body type to the heat sinks, in line order.
-    const struct {
-        int line;
-        const char *word;
-    } fields[] = {{BodyLine, "body type"}, {TonsLine, "tons"},         {EngineLine, "engine"},
-                  {HeatSinkTypeLine, "heat sinks ("}, {StructureLine, "structure"}, {ArmourTypeLine, "armour"},
-                  {WalkLine, "walk"},      {JumpLine, "jump"},         {HeatSinksLine, "number of heat sinks"}};
-    std::string values = holds(r, n(BodyLine) + " to " + n(HeatSinksLine));
+    // One entry per value line, in line order: its name, and a type line's word.
+    const HeaderLine &first = HeaderLines[0], &last = HeaderLines[NumHeaderLines - 1];
+    std::string values = holds(r, n(first.line) + " to " + n(last.line));
     std::vector<std::string> entries;
     for (size_t at = 0, comma; at <= values.size(); at = comma + 2) {
         comma = values.find(", ", at);
         if (comma == std::string::npos) comma = values.size();
         entries.push_back(values.substr(at, comma - at));
     }
-    ASSERT_EQ(entries.size(), sizeof fields / sizeof fields[0]) << values;
-    for (const auto &f : fields)
-        EXPECT_EQ(entries[static_cast<size_t>(f.line - BodyLine)].rfind(f.word, 0), 0u) << f.word << " in " << values;
+    ASSERT_EQ(entries.size(), static_cast<size_t>(last.line - first.line + 1)) << values;
+    for (const HeaderLine &h : HeaderLines)
+        EXPECT_EQ(entries[static_cast<size_t>(h.line - first.line)],
+                  std::string(h.listed) + (h.word != nullptr ? std::string(" (\"") + h.word + "\")" : ""))
+            << h.listed << " in " << values;
 
     std::string locations = "location lines ";
     for (int i = 0; i < NumArmour; ++i) locations += std::string(i > 0 ? ", " : "") + armourCode(LocationLines[i].armour);

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "sheet/layout.h"
 
 // A fresh directory under the system's temporary folder, removed at the end.
 struct ScratchDir {
@@ -56,9 +59,10 @@ std::string unprivileged(const std::string &cmd);
 // that are not given are empty, and register nothing.
 struct Sheet {
     std::string name = "Mech AB-1 Alpha";
-    std::string origin = "Inner Sphere", year = "2750", type = "Biped", tons = "50";
-    std::string engine = "Fusion", heatSinkType = "Single", structure = "Standard", armour = "Standard";
-    std::string walk = "5", jump = "3", heatSinks = "10";
+    std::string origin = "Inner Sphere", year = "2750";
+    std::map<int, std::string> values = {  // by sheet line: a value line of HeaderLines each
+        {BodyLine, "Biped"},   {TonsLine, "50"},      {EngineLine, "Fusion"},        {HeatSinkTypeLine, "Single"},
+        {StructureLine, "Standard"}, {ArmourTypeLine, "Standard"}, {WalkLine, "5"}, {JumpLine, "3"}, {HeatSinksLine, "10"}};
     std::vector<std::string> locations;  // 11 location lines; defaults when empty
     std::string count = "0";
     std::vector<std::string> counted;  // the lines the count skips

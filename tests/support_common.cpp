@@ -10,6 +10,7 @@
 
 #include "driver/run.h"
 #include "output/mecfile.h"
+#include "sheet/header.h"
 #include "sheet/layout.h"
 
 std::string readFile(const std::string &path) {
@@ -29,14 +30,11 @@ std::string Sheet::text() const {
     // The header: every line the layout names, the others empty but the title.
     std::vector<std::string> lines(FirstLocationLine - 1);
     lines[TitleLine - 1] = "Design sheet";
-    const struct {
-        int line;
-        const std::string &value;
-    } header[] = {{NameLine, name},          {OriginLine, origin},        {YearLine, year},
-                  {BodyLine, type},          {TonsLine, tons},            {EngineLine, engine},
-                  {HeatSinkTypeLine, heatSinkType}, {StructureLine, structure}, {ArmourTypeLine, armour},
-                  {WalkLine, walk},          {JumpLine, jump},            {HeatSinksLine, heatSinks}};
-    for (const auto &h : header) lines[h.line - 1] = h.value;
+    lines[NameLine - 1] = name, lines[OriginLine - 1] = origin, lines[YearLine - 1] = year;
+    for (const auto &[line, value] : values) {
+        EXPECT_GE(headerLineIndex(line), 0) << "line " << line << " gives no value";
+        lines[static_cast<size_t>(line - 1)] = value;
+    }
     std::vector<std::string> locs = locations;
     if (locs.empty())
         locs = {"HD09        03", "LA10        08", "LT15        12", "LT05", "CT20        16", "CT06",

@@ -182,6 +182,7 @@ void flawsTo(JsonText *j, const char *key, const SheetFlaws &f, const SheetOutco
     jsonBool(j, "mechFile", f.mechFile);
     jsonBool(j, "mtfUnit", f.mtfUnit);
     jsonNumber(j, "notListed", f.notListed);
+    jsonNumber(j, "valueCut", f.valueCut);
     jsonNumber(j, "nulLine", f.nulLine);
     jsonNumber(j, "lines", f.lines);
     jsonNumber(j, "firstCrit", f.firstCrit);
@@ -216,7 +217,8 @@ struct FileOutcome {
 // whether its file was written or not; "failed" for a file not written
 // whose code is empty (the file would have no name: "nocode") or that was
 // not written (`whyNot`);
-// then "losses" (an MTF unit lost something), "unrecognised" (critical
+// then "warnings" for an MTF unit read as a sheet (the programs' one line
+// says what it is), "losses" (an MTF unit lost something), "unrecognised" (critical
 // lines not recognised), "warnings" (whatever else the programs warn of as
 // maybe missing from the file: see mayBeMissing) and "converted".
 FileOutcome outcomeOf(bool read, const char *unreadWhy, bool written, const char *whyNot, const SheetFlaws &f,
@@ -237,6 +239,8 @@ FileOutcome outcomeOf(bool read, const char *unreadWhy, bool written, const char
         o.kind = "failed";
         o.why = f.emptyCode ? "nocode" : whyNot;
         o.file = false;
+    } else if (f.mtfUnit) {
+        o.kind = "warnings";  // its lines read as a sheet's say nothing of use
     } else if (losses.any()) {
         o.kind = "losses";
     } else if (f.unrecognised > 0) {
@@ -390,8 +394,8 @@ extern "C" {
 // Converts the sheet `bytes` opened as `fileName`, as `mep2mec` does. The
 // answer: status, the console in its attributes, the lines on standard error
 // (warnings, then on failure the reason), the mech file's name (its bytes
-// come with the answer), mepcheck's report on the same reading, what looks wrong with the sheet
-// (`flaws`, see flawsOf) and the record of the file written.
+// come with the answer), mepcheck's report on the same reading and what looks wrong with the sheet
+// (`flaws`, see flawsOf) when it could be read, and the record of the file written.
 //
 // An MTF unit (a name ending in ".mtf") goes through its design sheet, as
 // mtf2mep makes it, with mtf2mep's lines of what cannot reach the game
@@ -422,8 +426,12 @@ EMSCRIPTEN_KEEPALIVE const char *webConvert(const char *fileName, const unsigned
     jsonStrings(&j, "said", c.said);
     outcomeTo(&j, outcomeOf(read, opened ? "read" : "unit", written, "write", Lone.run.flaws, losses));
     consoleTo(&j, "console", c.console);
-    checkTo(&j, "check", Lone.run);
-    flawsTo(&j, "flaws", Lone.run.flaws, Lone.run.outcome);
+    // A file that could not be read has no lines of its own: the run's
+    // reading is still the file's before it.
+    if (read) {
+        checkTo(&j, "check", Lone.run);
+        flawsTo(&j, "flaws", Lone.run.flaws, Lone.run.outcome);
+    }
     if (status != 0) return answer(&j);
     // The file's name as the page shows it, and as mecdump names it.
     std::string code = Lone.run.mech.Code;
@@ -512,7 +520,7 @@ EMSCRIPTEN_KEEPALIVE const char *webSheet(const char *fileName, const unsigned c
         return answer(&j);
     }
     int status = sheetFromMechFile(view, &result) == 0 ? 0 : 1;
-    for (const SheetProblem &p : result.problem) reportOffset(fileName, p.offset, p.why);
+    for (const SheetProblem &p : result.problem) reportOffset(fileName, p.offset, p.why.c_str());
     captureEnd(&c);
     JsonText j = answerOf(status, c);
     jsonBool(&j, "sheet", true);

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(first.data());
     if (parseMechFile(bytes, first.size(), &view, &error) != 0) fuzz::breach("malformed mech file:", error.why);
     static MechSheet result;
-    if (sheetFromMechFile(view, &result) != 0) fuzz::breach("a converted file was refused:", result.problem[0].why);
+    if (sheetFromMechFile(view, &result) != 0) fuzz::breach("a converted file was refused:", result.problem[0].why.c_str());
     std::string second;
     if (fuzz::convertSheet(&run, result.sheet, &second) != 0) fuzz::breach("the printed sheet does not convert");
     if (second != first) fuzz::breach("the printed sheet converts to another file");

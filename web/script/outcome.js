@@ -81,7 +81,7 @@
       }
       case 'losses': return lossesText(o) + (r.said && r.said.length ? ': ' + r.said[0] : '');
       case 'warnings': {
-        const np = itemsOf(f.notPlaced);
+        const np = f.mtfUnit ? [] : itemsOf(f.notPlaced);
         return np.length ? plural(np.length, 'line', 'lines') + ' recognised but not placed: ' + np.join(', ')
           : f.warning;
       }
@@ -110,7 +110,7 @@
           (un.length === 1 ? 'It is' : 'They are') + ' missing from ' + file + '.';
       }
       case 'warnings': {
-        const np = itemsOf(f.notPlaced);
+        const np = f.mtfUnit ? [] : itemsOf(f.notPlaced);
         if (np.length) {
           return plural(np.length, 'critical line', 'critical lines') + ' recognised but not placed: ' + np.join(', ') +
             '. ' + (np.length === 1 ? 'It is' : 'They are') + ' missing from ' + file + '.';

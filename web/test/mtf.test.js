@@ -150,3 +150,27 @@ test('the page takes MTF units: the sheet, the report and the mech file; a mech 
   assert.equal(await result.locator('.unit-report li').count(), 4);
   assert.deepEqual(page.problems, []);
 });
+
+// A file that is no unit, converted right after a sheet with lines not
+// recognised: its result holds nothing of that sheet (no check, no fixes,
+// no flaws), in the core's answer and on the page.
+test('a file that is no unit after a sheet: nothing of the sheet before it', async (t) => {
+  const page = await b.openPage(browser, t);
+  const typos = path.join(__dirname, '..', '..', 'tests', 'fixtures', 'typos.mep');
+  const junk = Buffer.from('chassis:X\n');
+  await b.coreAnswer(page, 'webConvert', 'typos.mep', fs.readFileSync(typos));
+  const answer = await b.coreAnswer(page, 'webConvert', 'junk.mtf', junk);
+  assert.equal(answer.outcome.kind, 'failed');
+  assert.equal(answer.check, undefined);
+  assert.equal(answer.flaws, undefined);
+
+  await b.openFiles(page, typos);
+  await b.openFiles(page, { name: 'junk.mtf', mimeType: 'text/plain', buffer: junk });
+  const result = page.locator('#results > article').last();
+  assert.equal(await result.locator('h3').textContent(), 'junk.mtf');
+  assert.match(await result.locator('.outcome').textContent(), /line 1: the file ends without a 'model:' line/);
+  assert.equal(await result.locator('.fixes').count(), 0);
+  assert.equal(await result.locator('details.check').count(), 0);
+  assert.doesNotMatch(await result.textContent(), /Medium·Laser|not recognised/);
+  assert.deepEqual(page.problems, []);
+});

@@ -105,3 +105,22 @@ test('an unrecognised line: its sheet line and the fix the check suggests stand 
   await check(page.locator('#results tr.detail'));
   assert.deepEqual(page.problems, []);
 });
+
+// An MTF unit under a sheet's name: the page says what it is and which
+// program reads it, as mep2mec's one line does, not its lines read as a
+// sheet's.
+test('an MTF unit under a sheet\'s name: said to be one, in its row and its first line', async (t) => {
+  const dir = b.tempDir(t, 'unit-as-sheet');
+  fs.copyFileSync(path.join(b.example, 'kestrel.mtf'), path.join(dir, 'unit.mep'));
+  const said = b.native('mep2mec', ['unit'], dir).stderr.split('\n').filter((l) => l);
+  assert.ok(said.includes('mep2mec: unit.mep: it is an MTF unit, not a design sheet: mtf2mep converts it'), said.join('\n'));
+  const page = await b.openPage(browser, t);
+  await b.openFiles(page, [path.join(dir, 'unit.mep'), path.join(b.example, 'kestrel.mep')]);
+  const row = page.locator('#results > article').last().locator('tr.row').first();
+  assert.deepEqual(await row.evaluate((r) => [r.cells[2].textContent, r.cells[3].textContent]),
+    ['Converted with warnings', 'It is an MTF unit, not a design sheet: mtf2mep converts it']);
+  await b.openFiles(page, path.join(dir, 'unit.mep'));
+  assert.match(await page.locator('#results > article').last().locator('.outcome').textContent(),
+    /^Converted with warnings: it is an MTF unit, not a design sheet: mtf2mep converts it\.Download /);
+  assert.deepEqual(page.problems, []);
+});
