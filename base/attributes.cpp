@@ -4,10 +4,11 @@
 #include "base/attributes.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 #include <fcntl.h>
+
+#include "base/formatter.h"
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/xattr.h>
@@ -41,7 +42,7 @@ void narrowOwningGroup(unsigned char *acl, size_t len) {
 // The attribute calls on a descriptor refuse an O_PATH one; /proc names the
 // same file for the calls on a path.
 const char *procPath(int fd, char (&path)[32]) {
-    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    *putDecimal(putBytes(path, "/proc/self/fd/", 14), fd) = 0;
     return path;
 }
 
@@ -62,7 +63,7 @@ bool unsupported(int err) { return err == ENOTSUP || err == ENOSYS; }
 // Records the attribute that could not be copied and why; gives 1, the
 // status of a failed step, as every helper that records a failure does.
 int fail(AttributeFailure *failure, const char *name, int err) {
-    snprintf(failure->name, sizeof failure->name, "%s", name);
+    copyText(failure->name, sizeof failure->name, name);
     failure->err = err;
     return 1;
 }
@@ -71,12 +72,12 @@ int fail(AttributeFailure *failure, const char *name, int err) {
 
 int copyAttributes(int from, int to, bool groupKept, bool *hasAccessList, AttributeFailure *failure) {
     // The system's own limits: 64 KiB of names, 64 KiB a value; on the heap,
-    // each copy its own.
+    // each copy its own, left unfilled (the calls fill what they give).
     constexpr size_t Limit = 1 << 16;
-    std::vector<char> nameBuffer(Limit);
-    std::vector<unsigned char> valueBuffer(Limit), heldBuffer(Limit);
-    char *names = nameBuffer.data();
-    unsigned char *value = valueBuffer.data(), *held = heldBuffer.data();
+    std::unique_ptr<char[]> nameBuffer(new char[Limit]);
+    std::unique_ptr<unsigned char[]> valueBuffer(new unsigned char[Limit]), heldBuffer(new unsigned char[Limit]);
+    char *names = nameBuffer.get();
+    unsigned char *value = valueBuffer.get(), *held = heldBuffer.get();
     *hasAccessList = false;
     ssize_t n = listAttributes(from, names, Limit);
     if (n < 0 && !unsupported(errno)) return fail(failure, "(the list of attributes)", errno);

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The process's environment, "NAME=value" entries up to a null one, as the C
+// library keeps it (what getenv reads).
+char **osEnvironment();
+
 // Makes the process safe to run in any surroundings (see startProgram in
 // base/program.h): on POSIX descriptors 0, 1 and 2 made open and SIGPIPE and
 // SIGXFSZ ignored; on Windows standard input and output in binary mode, so
@@ -79,7 +83,11 @@ int osOpenRead(const char *path, long long *size);
 int osOpenEntry(const char *path, long long *size, const char **kind);
 // Reads up to `len` bytes: the count, 0 at the end, -1 with errno set.
 long osRead(int fd, void *buf, size_t len);
-void osClose(int fd);
+// Writes up to `len` bytes: the count written, or -1 with errno set.
+long osWrite(int fd, const void *buf, size_t len);
+// Closes `fd`: 0, or -1 with errno set (a file system may say only there
+// that a write failed).
+int osClose(int fd);
 
 // A folder to write in: CurrentFolder, or a handle from osOpenFolder.
 constexpr int CurrentFolder = -100;

@@ -61,6 +61,8 @@ void osStartProcess() {
 
 char **osArguments(int, char **argv) { return argv; }
 
+char **osEnvironment() { return environ; }
+
 bool osStdoutIsTerminal() { return StdoutTerminal >= 0 ? StdoutTerminal == 1 : isatty(STDOUT_FILENO) == 1; }
 
 // The terminal takes ANSI sequences; the 16 console colours are black, blue,
@@ -106,20 +108,19 @@ int osOpenEntry(const char *path, long long *size, const char **kind) {
     int fd = openat(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
-    bool known = fstat(fd, &st) == 0;
-    if (known && !S_ISREG(st.st_mode)) {
-        close(fd);
-        *kind = nodeKind(st.st_mode);
-        return -1;
-    }
-    // Reads of the file wait as reads of any other do.
-    int flags = known ? fcntl(fd, F_GETFL) : -1;
-    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    if (fstat(fd, &st) != 0) {
         int err = errno;
         close(fd);
         errno = err;
         return -1;
     }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        *kind = nodeKind(st.st_mode);
+        return -1;
+    }
+    // The reads of a regular file never wait, O_NONBLOCK or not: the flag
+    // stays, with no call to clear it.
     *size = static_cast<long long>(st.st_size);
     return fd;
 }
@@ -131,7 +132,14 @@ long osRead(int fd, void *buf, size_t len) {
     }
 }
 
-void osClose(int fd) { close(fd); }
+long osWrite(int fd, const void *buf, size_t len) {
+    for (;;) {
+        ssize_t put = write(fd, buf, len);
+        if (put >= 0 || errno != EINTR) return static_cast<long>(put);
+    }
+}
+
+int osClose(int fd) { return close(fd); }
 
 int osOpenFolder(const char *path) { return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 

@@ -262,7 +262,11 @@ long osRead(int fd, void *buf, size_t len) {
     return _read(fd, buf, static_cast<unsigned>(len < INT_MAX ? len : INT_MAX));
 }
 
-void osClose(int fd) { _close(fd); }
+long osWrite(int fd, const void *buf, size_t len) {
+    return _write(fd, buf, static_cast<unsigned>(len < INT_MAX ? len : INT_MAX));
+}
+
+int osClose(int fd) { return _close(fd); }
 
 int osOpenFolder(const char *path) {
     std::wstring w = widePath(path);
@@ -452,3 +456,5 @@ void osConsoleTextEnd(FILE *out) {
 }
 
 const char *osErrorText(int err) { return err == EBUSY ? "in use by another program" : strerror(err); }
+
+char **osEnvironment() { return _environ; }

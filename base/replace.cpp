@@ -81,10 +81,14 @@ int createTemporary(Replacement *r) {
     return -1;
 }
 
-// The process's umask, which only setting it can read.
-mode_t currentUmask() {
-    mode_t mask = umask(0);
-    umask(mask);
+// The process's umask, which only setting it can read; no program of the
+// project changes it, so it is asked once, at the first replace.
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        mode_t was = umask(0);
+        umask(was);
+        return was;
+    }();
     return mask;
 }
 
@@ -123,7 +127,7 @@ mode_t keptMode(const struct stat &old, bool groupKept, bool hasAccessList) {
 // bits, which widen it last. `from` is the file replaced, open, or -1 for a
 // new file. Gives 0, or 1 after one line on standard error.
 int protectTemporary(Replacement *r, int fd, int from, const struct stat &old) {
-    mode_t mask = currentUmask();
+    mode_t mask = processUmask();
     int err = 0;
     if ((mask & 0600) != 0 && fchmod(fd, 0600) != 0) err = errno;  // the owner may set attributes
     if (from < 0) {
@@ -160,19 +164,26 @@ int openReplaced(int dir, const char *target, struct stat *st) {
 }
 
 // Makes a written temporary file durable, for writeTemporary.
-bool syncFile(FILE *out, int *err) {
-    if (fsync(fileno(out)) == 0) return true;
+bool syncFile(int fd, int *err) {
+    if (fsync(fd) == 0) return true;
     *err = errno;
     return false;
 }
 
-// Renames the temporary file over the target, taking it off the pending list.
-bool renameTemporary(Replacement *r, int *err) {
-    sigset_t mask;
-    blockSignals(&mask);
+// Renames the temporary file over the target, taking it off the pending
+// list; the signals are blocked by the caller.
+bool renameHeld(Replacement *r, int *err) {
     bool renamed = renameat(r->dir, r->temporary, r->dir, r->target) == 0;
     *err = errno;
     if (renamed) releasePending(Pending, r);
+    return renamed;
+}
+
+// The same, the signals blocked around it.
+bool renameTemporary(Replacement *r, int *err) {
+    sigset_t mask;
+    blockSignals(&mask);
+    bool renamed = renameHeld(r, err);
     restoreSignals(&mask);
     return renamed;
 }
@@ -271,14 +282,12 @@ int beginReplace(Replacement *r, int dir, const char *target) {
     // The new file keeps the protection of the one it replaces.
     int status = protectTemporary(r, fd, from, old);
     if (from >= 0) close(from);
-    if (status == 0) r->out = fdopen(fd, "wb");
-    if (r->out == nullptr) {
-        err = errno;
+    if (status != 0) {
         close(fd);
-        bool left = abandonReplace(r);
-        if (status == 0) reportReplaceFailure(r, "create", err, left);
+        abandonReplace(r);
         return 1;
     }
+    r->fd = fd;
     return 0;
 }
 
@@ -326,7 +335,7 @@ int finishGroup(Replacement *const *group, size_t n, int dir, bool *done, void (
     blockSignals(&mask);
     int status = 0;
     for (size_t i = 0; i < n; ++i) {
-        done[i] = renameTemporary(group[i], &err);
+        done[i] = renameHeld(group[i], &err);
         if (done[i]) continue;
         bool left = abandonReplace(group[i]);
         reportReplaceFailure(group[i], "replace", err, left);

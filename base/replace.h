@@ -22,7 +22,7 @@ struct Replacement {
     int dir;              // the folder (base/os.h): a descriptor, or CurrentFolder
     char target[NAME_MAX + 1];     // the file's name in that folder
     char temporary[NAME_MAX + 1];  // ".<target>.<random>.tmp", the target cut to fit
-    FILE *out;            // the temporary file, open for writing
+    int fd;               // the temporary file, open for writing, or -1
 };
 
 constexpr int MaxPending = 64;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/formatter.h"
 #include "base/os.h"
 #include "base/replace.h"
 #include "base/replace_parts.h"
@@ -28,17 +29,20 @@ bool releasePending(PendingFiles &pending, const Replacement *r) {
 
 void startReplacement(Replacement *r, int dir, const char *target) {
     r->dir = dir;
-    r->out = nullptr;
-    snprintf(r->target, sizeof r->target, "%s", target);
+    r->fd = -1;
+    copyText(r->target, sizeof r->target, target);
     r->temporary[0] = 0;
 }
 
 void nameTemporary(Replacement *r, size_t keep, const unsigned char noise[8]) {
     static const char Alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    char suffix[9];
-    for (int i = 0; i < 8; ++i) suffix[i] = Alphabet[noise[i] % (sizeof Alphabet - 1)];
-    suffix[8] = 0;
-    snprintf(r->temporary, sizeof r->temporary, ".%.*s.%s.tmp", static_cast<int>(keep), r->target, suffix);
+    // ".<target cut to keep>.<suffix>.tmp", which fits: keep + TemporaryAround <= NAME_MAX.
+    char *at = r->temporary;
+    *at++ = '.';
+    at = putBytes(at, r->target, keep);
+    *at++ = '.';
+    for (int i = 0; i < 8; ++i) *at++ = Alphabet[noise[i] % (sizeof Alphabet - 1)];
+    *putBytes(at, ".tmp", 4) = 0;
 }
 
 size_t keptOfTarget(const Replacement *r, size_t limit) {
@@ -46,20 +50,40 @@ size_t keptOfTarget(const Replacement *r, size_t limit) {
     return len < limit - TemporaryAround ? len : limit - TemporaryAround;
 }
 
-bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, bool (*durable)(FILE *out, int *err),
+namespace {
+
+// Writes all `len` bytes to `fd`; gives 0, or -1 with errno set.
+int writeAll(int fd, const unsigned char *bytes, size_t len) {
+    while (len > 0) {
+        long n = osWrite(fd, bytes, len);
+        if (n < 0) return -1;
+        if (n == 0) {
+            errno = EIO;  // not expected of a file: no progress is an error
+            return -1;
+        }
+        bytes += n;
+        len -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, bool (*durable)(int fd, int *err),
                     const char **failed, int *err) {
     *failed = nullptr;
-    if (fwrite(bytes, 1, len, r->out) != len || fflush(r->out) != 0) {
+    if (writeAll(r->fd, bytes, len) != 0) {
         *failed = "write";
         *err = errno;
-    } else if (durable != nullptr && !durable(r->out, err)) {
+    } else if (durable != nullptr && !durable(r->fd, err)) {
         *failed = "write";
     }
-    if (fclose(r->out) != 0 && *failed == nullptr) {
+    // A file system may report a write's failure only at the close.
+    if (osClose(r->fd) != 0 && *failed == nullptr) {
         *failed = "write";
         *err = errno;
     }
-    r->out = nullptr;
+    r->fd = -1;
     return *failed == nullptr;
 }
 
@@ -70,8 +94,8 @@ int failReplacement(Replacement *r, const char *failed, int err) {
 }
 
 void closeTemporary(Replacement *r) {
-    if (r->out != nullptr) fclose(r->out);
-    r->out = nullptr;
+    if (r->fd >= 0) osClose(r->fd);
+    r->fd = -1;
 }
 
 void reportReplaceFailure(const Replacement *r, const char *failed, int err, bool left) {

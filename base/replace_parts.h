@@ -38,10 +38,11 @@ void nameTemporary(Replacement *r, size_t keep, const unsigned char noise[8]);
 // `limit` characters.
 size_t keptOfTarget(const Replacement *r, size_t limit);
 
-// Writes the bytes to the temporary file and closes it; `durable`, when
-// given, makes the written file durable (false with its errno in `err`).
-// On failure says which step failed and why.
-bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, bool (*durable)(FILE *out, int *err),
+// Writes the bytes to the temporary file through its descriptor, as many
+// writes as the system takes, and closes it; `durable`, when given, makes
+// the written file durable (false with its errno in `err`). On failure
+// says which step failed and why.
+bool writeTemporary(Replacement *r, const unsigned char *bytes, size_t len, bool (*durable)(int fd, int *err),
                     const char **failed, int *err);
 
 // A replacement that failed at the step `failed` with `err` (0: EIO): its

@@ -77,8 +77,8 @@ HANDLE createTemporary(Replacement *r, DWORD *error) {
 }
 
 // Flushes a written temporary file to the disk, for writeTemporary.
-bool flushFile(FILE *out, int *err) {
-    if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out))))) return true;
+bool flushFile(int fd, int *err) {
+    if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd)))) return true;
     *err = errnoOf(GetLastError());
     return false;
 }
@@ -148,16 +148,13 @@ int beginReplace(Replacement *r, int dir, const char *target) {
         return 1;
     }
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-    if (fd >= 0) r->out = _fdopen(fd, "wb");
-    if (r->out == nullptr) {
+    if (fd < 0) {
         int err = errno;
-        if (fd >= 0)
-            _close(fd);
-        else
-            CloseHandle(h);
+        CloseHandle(h);
         reportReplaceFailure(r, "create", err, abandonReplace(r));
         return 1;
     }
+    r->fd = fd;
     return 0;
 }
 

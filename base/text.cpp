@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/os.h"
+
 namespace {
 
 // Unicode code points of bytes 0x80 to 0xFF in code page 437.
@@ -111,13 +113,36 @@ std::string quotedText(const char *bytes, size_t len, bool blanksAsDots) {
     return s + "\"";
 }
 
-bool shownAsUtf8() {
-    const char *locale = nullptr;
-    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        locale = getenv(name);
-        if (locale != nullptr && *locale != 0) break;
+namespace {
+
+// The locale that names the character set, as the C library takes it: LC_ALL,
+// else LC_CTYPE, else LANG, an empty one counting as unset (nullptr when none
+// is set). The three are looked for in one pass over the environment, each
+// taking its first entry, as getenv does.
+const char *characterSetLocale() {
+    const char *found[3] = {nullptr, nullptr, nullptr};  // LC_ALL, LC_CTYPE, LANG
+    for (char **entry = osEnvironment(); entry != nullptr && *entry != nullptr; ++entry) {
+        const char *e = *entry;
+        if (e[0] != 'L') continue;  // most entries, at one look
+        int which = -1;
+        const char *value = nullptr;
+        if (strncmp(e, "LC_ALL=", 7) == 0) which = 0, value = e + 7;
+        else if (strncmp(e, "LC_CTYPE=", 9) == 0) which = 1, value = e + 9;
+        else if (strncmp(e, "LANG=", 5) == 0) which = 2, value = e + 5;
+        if (which < 0 || found[which] != nullptr) continue;
+        found[which] = value;
+        if (which == 0 && *value != 0) break;  // LC_ALL decides
     }
-    if (locale == nullptr || *locale == 0 || strcmp(locale, "C") == 0 || strcmp(locale, "POSIX") == 0) return true;
+    for (const char *locale : found)
+        if (locale != nullptr && *locale != 0) return locale;
+    return nullptr;
+}
+
+}  // namespace
+
+bool shownAsUtf8() {
+    const char *locale = characterSetLocale();
+    if (locale == nullptr || strcmp(locale, "C") == 0 || strcmp(locale, "POSIX") == 0) return true;
     const char *dot = strchr(locale, '.');
     if (dot == nullptr) return false;  // a language's own 8-bit character set
     std::string set;

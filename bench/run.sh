@@ -10,7 +10,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/mep2mec-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 g++ -O2 -o "$work/spawnloop" "$root/bench/spawnloop.cpp"
 g++ -O2 -o "$work/replace" "$root/bench/replace.cpp"
-cp "$root/examples/kestrel.mep" "$work/kestrel.mep"
+g++ -O2 -o "$work/batchfloor" "$root/bench/batchfloor.cpp"
+cp "$root/examples/kestrel.mep" "$root/examples/kestrel.mtf" "$work/"
 cd "$work"
 
 # A sheet whose 78 critical lines all start "(R) " and match nothing: 78 x 52
@@ -25,22 +26,48 @@ lines() {
   { header; printf '%s\n' "$2"; awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) print "filler line of a sheet" }'; printf '\n\n\n'; tail -n 80 kestrel.mep; } > "skip$1.mep"
 }
 
+# Section 1 counts in a fixed small environment, the same wherever it runs:
+# only the locale variables the programs read (env -i). The C library's start
+# reads every variable, so it is counted again with 100 more.
+fixed=(env -i LC_ALL=C.UTF-8 LC_CTYPE=C.UTF-8 LANG=C.UTF-8)
+larger=("${fixed[@]}")
+for i in $(seq 100); do larger+=("BENCH_VARIABLE_$i=/usr/local/share/bench/value/number/$i"); done
+valgrind=$(command -v valgrind)
+environment=("${fixed[@]}")
 # Status 2 is a file written with a warning, as for the worst sheet.
 instructions() {
-  { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || [ $? -eq 2 ]; } | awk '/Collected/ {print $4}'
+  { "${environment[@]}" "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || [ $? -eq 2 ]; } |
+    awk '/Collected/ {print $4}'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# "target <= LIMIT", and whether the figure meets it.
+target() { awk -v v="$1" -v t="$2" 'BEGIN { printf "target <= %s, %s", t, v <= t ? "met" : "NOT MET" }'; }
+envBytes() { "$@" /usr/bin/env | wc -c; }
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(uname -sr)"
 echo
 echo "1. instructions per whole process (valgrind callgrind)"
+echo "   in a fixed environment: LC_ALL, LC_CTYPE and LANG (C.UTF-8) alone, $(envBytes "${fixed[@]}") bytes"
 t=$(instructions /bin/true)
-e=$(instructions "$bin" kestrel)
+rm -f KTR-5S.mec; e=$(instructions "$bin" kestrel)
+r=$(instructions "$bin" kestrel)
 w=$(instructions "$bin" worst)
+u=$(instructions "$root/build/mtf2mep" kestrel.mtf)
 printf '   %-34s %10s\n' "/bin/true" "$t"
-printf '   %-34s %10s   ratio %s\n' "mep2mec kestrel (example)" "$e" "$(ratio "$e" "$t")"
-printf '   %-34s %10s   ratio %s, %s x the example\n' "mep2mec worst (78 x 52 traces)" "$w" "$(ratio "$w" "$t")" "$(ratio "$w" "$e")"
+printf '   %-34s %10s   ratio %s   %s\n' "mep2mec kestrel (example)" "$e" "$(ratio "$e" "$t")" "$(target "$(ratio "$e" "$t")" 0.83)"
+printf '   %-34s %10s   ratio %s\n' "mep2mec kestrel, its file replaced" "$r" "$(ratio "$r" "$t")"
+printf '   %-34s %10s   ratio %s, %s x the example   %s\n' "mep2mec worst (78 x 52 traces)" "$w" "$(ratio "$w" "$t")" \
+  "$(ratio "$w" "$e")" "$(target "$(ratio "$w" "$e")" 2.1)"
+printf '   %-34s %10s   %s x the example   %s\n' "mtf2mep kestrel.mtf (the unit)" "$u" "$(ratio "$u" "$e")" \
+  "$(target "$(ratio "$u" "$e")" 2)"
+environment=("${larger[@]}")
+echo "   with 100 more variables, $(envBytes "${larger[@]}") bytes"
+t=$(instructions /bin/true)
+rm -f KTR-5S.mec; e=$(instructions "$bin" kestrel)
+printf '   %-34s %10s\n' "/bin/true" "$t"
+printf '   %-34s %10s   ratio %s   %s\n' "mep2mec kestrel (example)" "$e" "$(ratio "$e" "$t")" "$(target "$(ratio "$e" "$t")" 0.88)"
+environment=("${fixed[@]}")
 # The system calls of one conversion, by name, as strace counts them.
 if command -v strace >/dev/null; then
   strace -c -o syscalls.txt "$bin" kestrel >/dev/null
@@ -110,6 +137,29 @@ taskset -c 0 "$root/build/mepbatch" -o batch/out batch/in > batch/log
 end=$(date +%s.%N)
 tail -n 1 batch/log | sed 's/^/   /'
 awk -v s="$start" -v e="$end" 'BEGIN { printf "   2000 sheets in %.3f s: %.0f sheets per second\n", e - s, 2000 / (e - s) }'
+# The same 2000 sheets beside the floor of any durable batch (bench/batchfloor.cpp:
+# read, temporary file, one syncfs a group, renames, one folder sync), each
+# into an empty folder, alternating, median of 5.
+cp "$root/examples/KTR-5S.mec" batch/
+floor() {
+  local dir=$1 label=$2
+  [ "$dir" = "$work" ] || { rm -rf "$dir/batch"; cp -r batch "$dir/"; }
+  : > "$dir/floor.times"; : > "$dir/mepbatch.times"
+  for rep in 1 2 3 4 5; do
+    rm -rf "$dir/batch/out" && mkdir "$dir/batch/out"
+    (cd "$dir/batch" && taskset -c 0 "$work/spawnloop" 1 "$work/batchfloor" in out KTR-5S.mec | cut -d' ' -f1 >> ../floor.times)
+    rm -rf "$dir/batch/out" && mkdir "$dir/batch/out"
+    (cd "$dir/batch" && taskset -c 0 "$work/spawnloop" 1 "$root/build/mepbatch" -o out in | cut -d' ' -f1 >> ../mepbatch.times)
+  done
+  local tf tb
+  tf=$(median < "$dir/floor.times"); tb=$(median < "$dir/mepbatch.times")
+  echo "   beside the batch floor, in $label ($(df -T "$dir" | awk 'NR == 2 {print $2}'))"
+  printf '   %-34s %8.3f s\n' "batch floor, 2000 files" "$tf"
+  printf '   %-34s %8.3f s   ratio %s   %s\n' "mepbatch, 2000 sheets" "$tb" "$(ratio "$tb" "$tf")" \
+    "$(target "$(ratio "$tb" "$tf")" 1.05)"
+}
+floor "$work" "the disk"
+[ -z "${mem:-}" ] || floor "$mem" "a memory-backed folder"
 # The same design as an MTF unit goes through its sheet in memory first.
 mkdir -p mtf/sheets mtf/units mtf/sheets-out mtf/units-out
 for i in $(seq 1000); do

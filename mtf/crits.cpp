@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/formatter.h"
 #include "catalogue/lookup.h"
 #include "record/mech.h"
 #include "mtf/sheet_work.h"
@@ -44,9 +45,9 @@ bool neighbours(int a, int b) {
 
 void slotRange(char *out, size_t size, int first, int last) {
     if (first == last)
-        snprintf(out, size, "slot %d", first);
+        formatText(out, size, "slot %d", first);
     else
-        snprintf(out, size, "slots %d-%d", first, last);
+        formatText(out, size, "slots %d-%d", first, last);
 }
 
 // A name and how many items a run of it holds: "ISMediumLaser x3".

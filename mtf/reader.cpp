@@ -16,11 +16,10 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 // True when the `len` bytes at `text` are `word`, without regard to case.
 bool sameWord(const char *text, size_t len, const char *word) {
-    size_t n = strlen(word);
-    if (n != len) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (lower(text[i]) != lower(word[i])) return false;
-    return true;
+    // Compared as far as the first difference, the word's end included.
+    for (size_t i = 0; i < len; ++i)
+        if (word[i] == 0 || lower(text[i]) != lower(word[i])) return false;
+    return word[len] == 0;
 }
 
 bool startsWithWord(const char *text, size_t len, const char *word) {
@@ -96,20 +95,32 @@ const char *const DescriptionKeys[] = {"overview", "capabilities", "deployment",
 const char *const OtherKeys[] = {"mul id", "source", "rules level", "role", "quirk", "weaponquirk", "ejection", "base chassis heat sinks", "nocrit", "generator", "lam",
                                  "motive", "version"};
 
+// The first letter of `key` in lower case, 0 for an empty key, which no
+// word's first letter is.
+char firstOf(Span key) { return key.n > 0 ? lower(key.p[0]) : 0; }
+
+// Whether `key`, whose firstOf is `first`, is `word`: most words differ
+// from a key in their first letter, which is looked at first.
+bool isWord(Span key, char first, const char *word) {
+    return lower(word[0]) == first && sameWord(key.p, key.n, word);
+}
+
 bool inList(Span key, const char *const *list, size_t n) {
+    const char first = firstOf(key);
     for (size_t i = 0; i < n; ++i)
-        if (sameWord(key.p, key.n, list[i])) return true;
+        if (isWord(key, first, list[i])) return true;
     return false;
 }
 
 // The armour entry an armour key names ("LA", "RTC", "FLL"), or -1.
 int armourEntryOf(Span key) {
+    const char first = firstOf(key);
     for (const MtfSectionRow &row : MtfSections) {
         int entry = row.section == CentreLeg ? CentreLegArmour : row.section;
-        if (sameWord(key.p, key.n, row.armour) || sameWord(key.p, key.n, row.quadArmour)) return entry;
+        if (isWord(key, first, row.armour) || isWord(key, first, row.quadArmour)) return entry;
     }
     for (int i = 0; i < 3; ++i)
-        if (sameWord(key.p, key.n, MtfRearArmour[i])) return CTr + i;
+        if (isWord(key, first, MtfRearArmour[i])) return CTr + i;
     return -1;
 }
 
@@ -132,9 +143,10 @@ Key keyOf(Span line) {
     Span key = trim(Span{line.p, static_cast<size_t>(colon - line.p)});
     k.key = key;
     k.value = trim(Span{colon + 1, line.n - static_cast<size_t>(colon + 1 - line.p)});
+    const char first = firstOf(key);
     for (const KeyField &f : KeyFields)
-        if (sameWord(key.p, key.n, f.key)) return k.kind = KeyKind::Field, k.field = &f, k;
-    if (sameWord(key.p, key.n, "weapons")) return k.kind = KeyKind::Weapons, k;
+        if (isWord(key, first, f.key)) return k.kind = KeyKind::Field, k.field = &f, k;
+    if (isWord(key, first, "weapons")) return k.kind = KeyKind::Weapons, k;
     if (key.n > 6 && sameWord(key.p + key.n - 6, 6, " armor")) {
         Span loc = trim(Span{key.p, key.n - 6});
         int entry = armourEntryOf(loc);
@@ -326,6 +338,7 @@ int slotLine(Reading &r, Span t) {
     if (slots.size() == MtfSectionLines)
         return fail(r.error, r.in.number, "a %zuth slot line in '%s:' (a section holds %zu)", MtfSectionLines + 1,
                     MtfSections[r.section].biped, MtfSectionLines);
+    if (slots.empty()) slots.reserve(MtfSectionLines);
     slots.push_back(MtfSlotLine{text(t), r.in.number});
     return 0;
 }

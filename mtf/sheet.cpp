@@ -122,7 +122,7 @@ int mtfSheet(const char *bytes, size_t len, std::string *sheet, std::vector<std:
     MtfUnit unit;
     UnitSheet out;
     if (readMtfUnit(bytes, len, &unit, error) != 0 || unitSheet(unit, &out, error) != 0) return 1;
-    printSheet(out.sheet, sheet);
+    printPrintableSheet(out.sheet, sheet);  // unitSheet found it printable
     reports->swap(out.reports);
     if (losses != nullptr) *losses = out.losses;
     return 0;

@@ -35,6 +35,39 @@ bool enter(ItemRegistry *registry, ItemKind kind, int row, int loc, bool rear, c
 // the tests stop at the text's end.
 bool hasRearMark(const char *text) { return text[0] == '(' && text[1] == 'R' && text[2] == ')' && text[3] == ' '; }
 
+// The end of a row's trace line: ">", the row's rear text and "<\r\n", each
+// held in a slot of fixed size so that it is copied in one piece.
+constexpr size_t TraceEndLen = 1 + RearTextLen + 3, TraceEndRoom = 32;
+static_assert(TraceEndLen <= TraceEndRoom);
+struct TraceEnds {
+    char row[Weaps][TraceEndRoom];
+};
+constexpr TraceEnds TraceEnd = [] {
+    TraceEnds ends{};
+    for (int row = 0; row < Weaps; ++row) {
+        char *at = ends.row[row];
+        *at++ = '>';
+        for (int i = 0; i < RearTextLen; ++i) *at++ = RearText[row][i];
+        *at++ = '<', *at++ = '\r', *at++ = '\n';
+    }
+    return ends;
+}();
+
+// The trace lines of rows 0 to rows - 1 into `lines`, each the lead (`len`
+// bytes, copied at the fixed size LeadCopy) and its row's end (copied at
+// its slot's size), each piece written over what the one before left past
+// its end. Gives the end of the lines.
+template <size_t LeadCopy>
+char *traceLines(char *lines, const char *lead, size_t len, int rows) {
+    char *at = lines;
+    for (int row = 0; row < rows; ++row) {
+        memcpy(at, lead, LeadCopy);
+        memcpy(at + len, TraceEnd.row[row], TraceEndRoom);
+        at += len + TraceEndLen;
+    }
+    return at;
+}
+
 // The rear search: each row examined prints a trace line first, rows 0 to
 // `match` (the first row whose rear form the text is, from the index) or all
 // of them when there is none; a match prints the confirmation line in the
@@ -49,20 +82,17 @@ int rearSearch(int number, const char *text, int match) {
         if (match >= 0) consolePrint(match, "%d >%s<\r\n", number, text);
         return match;
     }
-    // "<number> >" text "<", the start of both lines.
-    char lead[24 + MaxText];
+    // "<number> >" text "<", the start of both lines, with room past its end
+    // for the fixed-size copies.
+    constexpr size_t ShortLead = 32;
+    char lead[24 + MaxText] = {};
     char *end = putBytes(putBytes(putDecimal(lead, number), " >", 2), text, textLen);
     *end++ = '<';
     const size_t leadLen = static_cast<size_t>(end - lead);
-    constexpr size_t LineRoom = sizeof lead + 1 + RearTextLen + 3;
+    constexpr size_t LineRoom = sizeof lead + TraceEndRoom;
     char lines[Weaps * LineRoom];
-    char *at = lines;
-    for (int row = 0; row < rows; ++row) {
-        at = putBytes(at, lead, leadLen);
-        *at++ = '>';
-        at = putBytes(at, RearText[row], RearTextLen);
-        at = putBytes(at, "<\r\n", 3);
-    }
+    char *at = leadLen <= ShortLead ? traceLines<ShortLead>(lines, lead, leadLen, rows)
+                                    : traceLines<sizeof lead>(lines, lead, leadLen, rows);
     consolePrintLines(TraceAttribute, lines, static_cast<size_t>(at - lines));
     if (match >= 0) {
         at = putBytes(putBytes(lines, lead, leadLen), "\r\n", 2);

@@ -50,44 +50,81 @@ static_assert(CritLocationColumn == CritNumberColumn + CritNumberWidth && CritNu
               "a printed critical line: three columns of number, the code, two blanks, the text");
 static_assert(sizeof BeforeCrits / sizeof BeforeCrits[0] == 1 + SkippedAfterCount, "the count, then the lines skipped");
 
-void addLine(std::string &sheet, const char *text) {
-    sheet += text;
-    sheet += "\r\n";
+// The sheet's lines are built from their pieces: fixed texts, the
+// description's texts (each to its first NUL, as a C string is) and numbers.
+void addLine(std::string &sheet, const char *text, size_t len) {
+    sheet.append(text, len);
+    sheet.append("\r\n", 2);
+}
+
+void addLine(std::string &sheet, const char *text) { addLine(sheet, text, strlen(text)); }
+
+char *putText(char *at, const char *text) { return putBytes(at, text, strlen(text)); }
+
+// `value` in decimal, right-aligned in `width` columns as "%*d" gives it.
+char *putNumber(char *at, long long value, size_t width) {
+    char digits[24];
+    size_t len = static_cast<size_t>(putDecimal(digits, value) - digits);
+    for (; width > len; --width) *at++ = ' ';
+    return putBytes(at, digits, len);
+}
+
+// A fixed text followed by a number: "Tons: 55".
+void addNumberLine(std::string &sheet, const char *lead, long long value) {
+    char line[64];
+    char *end = putNumber(putText(line, lead), value, 0);
+    addLine(sheet, line, static_cast<size_t>(end - line));
 }
 
 // The two characters that read back as `value` (0..255): 10 * (a - 48) + (b - 48).
-void putPair(char *at, int value) {
+char *putPair(char *at, int value) {
     at[0] = static_cast<char>('0' + value / 10);
     at[1] = static_cast<char>('0' + value % 10);
+    return at + 2;
 }
 
-// The location line of row `row` of LocationLines.
-void locationLine(const SheetDescription &d, const LocationLine &row, char *line, size_t size) {
-    char armour[3] = {}, structure[3] = {};
-    putPair(armour, d.armour[row.armour]);
+// The location line of row `row` of LocationLines into `line`; gives its end.
+char *locationLine(const SheetDescription &d, const LocationLine &row, char *line) {
+    char *at;
     if (row.structure < 0) {
-        formatText(line, size, "%s%s rear", locationCode(row.armour - RearOffset), armour);
+        at = putBytes(putPair(putText(line, locationCode(row.armour - RearOffset)), d.armour[row.armour]), " rear", 5);
     } else {
-        putPair(structure, d.structure[row.structure]);
-        formatText(line, size, "%s%s armour %s internal", locationCode(row.armour), armour, structure);
-        assert((getStruct(line) & 0xFF) == d.structure[row.structure]);
+        at = putPair(putBytes(putPair(putText(line, locationCode(row.armour)), d.armour[row.armour]), " armour ", 8),
+                     d.structure[row.structure]);
+        at = putBytes(at, " internal", 9);
     }
+    *at = 0;
+    assert(row.structure < 0 || (getStruct(line) & 0xFF) == d.structure[row.structure]);
     assert((getArmour(line) & 0xFF) == d.armour[row.armour]);
+    return at;
 }
 
-void critLine(const SheetCrit &c, char *line, size_t size) {
-    char number[8] = "   ";
-    if (c.number > 0) formatText(number, sizeof number, c.number < 100 ? "%2d " : "%3d", c.number);
-    formatText(line, size, "%s%s%s%s", number, locationCode(c.loc), c.text.empty() ? "" : "  ", c.text.c_str());
+// A critical line: the number in three columns ("%2d " below 100, "%3d"
+// from 100; blanks for 0), the location's code, and two blanks and the text
+// where there is one. Gives its end.
+char *critLine(const SheetCrit &c, char *line) {
+    char *at = line;
+    if (c.number <= 0)
+        at = putBytes(at, "   ", 3);
+    else if (c.number < 100)
+        *(at = putNumber(at, c.number, 2))++ = ' ';
+    else
+        at = putNumber(at, c.number, 3);
+    at = putText(at, locationCode(c.loc));
+    if (!c.text.empty()) at = putText(putBytes(at, "  ", 2), c.text.c_str());
+    return at;
 }
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
 
-// The first byte of `text` that no sheet line carries, or -1.
+// The first byte of `text` that no sheet line carries, or -1: each of the
+// three looked for before the first found so far.
 int unreadableByte(const std::string &text) {
-    for (unsigned char c : text)
-        if (c == 10 || c == 13 || c == 26) return c;
-    return -1;
+    const char *first = text.data() + text.size();
+    for (char c : {'\n', '\r', '\x1a'})
+        if (const void *at = memchr(text.data(), c, static_cast<size_t>(first - text.data())))
+            first = static_cast<const char *>(at);
+    return first != text.data() + text.size() ? static_cast<unsigned char>(*first) : -1;
 }
 
 bool say(char *why, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
@@ -173,9 +210,19 @@ bool sheetUnprintable(const SheetDescription &d, char *why, size_t size) {
 
 int printSheet(const SheetDescription &d, std::string *out) {
     out->clear();
+    if (sheetUnprintable(d, nullptr, 0)) return 1;
+    printPrintableSheet(d, out);
+    return 0;
+}
+
+void printPrintableSheet(const SheetDescription &d, std::string *out) {
+    out->clear();
     std::string name;
-    if (sheetUnprintable(d, nullptr, 0) || !sheetNameLine(d.code, d.name, &name)) return 1;
+    bool named = sheetNameLine(d.code, d.name, &name);  // as sheetUnprintable found
+    assert(named && !sheetUnprintable(d, nullptr, 0));
+    (void)named;
     std::string &s = *out;
+    s.reserve(4096);
     char line[64];
     for (int at = TitleLine; at < FirstLocationLine; ++at) {
         const int row = headerLineIndex(at);
@@ -190,32 +237,25 @@ int printSheet(const SheetDescription &d, std::string *out) {
             } else if (at == OriginLine) {
                 addLine(s, InnerSphere);
             } else {
-                formatText(line, sizeof line, "Year: %d", d.techBase == 0 ? 3025 : TechBaseYears[d.techBase]);
+                char *end = putNumber(putText(line, "Year: "), d.techBase == 0 ? 3025 : TechBaseYears[d.techBase], 0);
+                *end = 0;
                 assert(getTechBase(InnerSphere, line) == d.techBase);
-                addLine(s, line);
+                addLine(s, line, static_cast<size_t>(end - line));
             }
         } else if (row >= 0 && HeaderLines[row].word != nullptr) {
             const HeaderLine &h = HeaderLines[row];
             addLine(s, d.*h.flag ? h.word : h.zero);
         } else if (row >= 0) {
-            formatText(line, sizeof line, "%s%d", HeaderLines[row].label, d.*HeaderLines[row].number);
-            addLine(s, line);
+            addNumberLine(s, HeaderLines[row].label, d.*HeaderLines[row].number);
         } else {
             addLine(s, skippedText(at));
         }
     }
-    for (const LocationLine &row : LocationLines) {
-        locationLine(d, row, line, sizeof line);
-        addLine(s, line);
-    }
+    for (const LocationLine &row : LocationLines) addLine(s, line, static_cast<size_t>(locationLine(d, row, line) - line));
     for (const char *text : BeforeCrits) addLine(s, text);
-    for (int i = 0; i < CritLines; ++i) {
-        line[0] = 0;
-        if (i < d.crits) critLine(d.crit[i], line, sizeof line);
-        addLine(s, line);
-    }
+    for (int i = 0; i < CritLines; ++i)
+        addLine(s, line, i < d.crits ? static_cast<size_t>(critLine(d.crit[i], line) - line) : 0);
     for (const char *text : Closing) addLine(s, text);
-    return 0;
 }
 
 int printSheet(const SheetDescription &d, FILE *out) {

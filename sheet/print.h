@@ -52,6 +52,10 @@ bool sheetUnprintable(const SheetDescription &d, char *why, size_t size);
 // printed (out is then left empty; sheetUnprintable says why).
 int printSheet(const SheetDescription &d, std::string *out);
 
+// The same for a caller that has asked sheetUnprintable already and was
+// told that `d` can be printed: the check is not made twice.
+void printPrintableSheet(const SheetDescription &d, std::string *out);
+
 // The same sheet written to `out`: 0, 1 when it cannot be printed (nothing
 // written), or -1 when the stream refused the bytes (errno says why).
 int printSheet(const SheetDescription &d, FILE *out);

@@ -14,10 +14,9 @@
 
 extern "C" {
 int __real_openat(int dir, const char *path, int flags, ...);
-FILE *__real_fdopen(int fd, const char *mode);
-size_t __real_fwrite(const void *p, size_t size, size_t n, FILE *f);
-int __real_fflush(FILE *f);
-int __real_fclose(FILE *f);
+int __real_fchmod(int fd, mode_t mode);
+ssize_t __real_write(int fd, const void *buf, size_t n);
+int __real_close(int fd);
 int __real_renameat(int fromDir, const char *from, int toDir, const char *to);
 ssize_t __real_read(int fd, void *buf, size_t n);
 int __real_fsync(int fd);
@@ -52,8 +51,6 @@ bool trip(const char *call) {
     errno = ArmedFault.errnum;
     return true;
 }
-
-bool ownStream(FILE *f) { return f != stdout && f != stderr; }
 
 // With "no letter case" armed (it stays armed), the mech files' names are
 // taken as a disk whose names know no letter case takes them: "AB-1.mec"
@@ -96,21 +93,24 @@ int __wrap_openat(int dir, const char *path, int flags, ...) {
     return __real_openat(dir, caseless(path).c_str(), flags, mode);
 }
 
-FILE *__wrap_fdopen(int fd, const char *mode) { return trip("fdopen") ? nullptr : __real_fdopen(fd, mode); }
+int __wrap_fchmod(int fd, mode_t mode) { return trip("fchmod") ? -1 : __real_fchmod(fd, mode); }
 
-size_t __wrap_fwrite(const void *p, size_t size, size_t n, FILE *f) {
-    return ownStream(f) && trip("fwrite") ? 0 : __real_fwrite(p, size, n, f);
+ssize_t __wrap_write(int fd, const void *buf, size_t n) {
+    if (fd <= 2) return __real_write(fd, buf, n);
+    if (trip("short write")) {
+        // Half the bytes go, and the next write fails as the disk fills.
+        ArmedFault.call = "write";
+        return __real_write(fd, buf, n / 2);
+    }
+    return trip("write") ? -1 : __real_write(fd, buf, n);
 }
 
-int __wrap_fflush(FILE *f) { return f != nullptr && ownStream(f) && trip("fflush") ? EOF : __real_fflush(f); }
-
-int __wrap_fclose(FILE *f) {
-    if (ownStream(f) && ArmedFault.call != nullptr && strcmp(ArmedFault.call, "fclose") == 0) {
-        __real_fclose(f);
-        trip("fclose");
-        return EOF;
-    }
-    return __real_fclose(f);
+int __wrap_close(int fd) {
+    int flags = ArmedFault.call != nullptr ? fcntl(fd, F_GETFL) : -1;
+    bool writing = flags != -1 && (flags & O_ACCMODE) != O_RDONLY;
+    int status = __real_close(fd);
+    // The descriptor is closed all the same, as a failed close leaves it.
+    return writing && trip("close") ? -1 : status;
 }
 
 int __wrap_renameat(int fromDir, const char *from, int toDir, const char *to) {

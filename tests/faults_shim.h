@@ -4,12 +4,15 @@
 #pragma once
 
 struct Fault {
-    // "create" (openat with O_CREAT), "fdopen", "fwrite", "fflush", "fclose",
-    // "fsync" (the next one, of a file or a folder), "fsync folder", "syncfs",
-    // "rename", "read"; "fifo for PATH", "device for PATH": PATH replaced by
-    // a FIFO, or a link to a device, just before it is opened for reading;
-    // "no letter case": from then on every mech file's name taken in lower
-    // case, as a disk whose names know no letter case takes it
+    // "create" (openat with O_CREAT), "fchmod", "write" (of a file, not of
+    // the standard streams), "short write" (the next write of a file takes
+    // half its bytes, and the one after fails), "close" (of a file open for
+    // writing), "fsync" (the next one, of a file or a folder), "fsync
+    // folder", "syncfs", "rename", "read"; "fifo for PATH", "device for
+    // PATH": PATH replaced by a FIFO, or a link to a device, just before it
+    // is opened for reading; "no letter case": from then on every mech
+    // file's name taken in lower case, as a disk whose names know no letter
+    // case takes it
     const char *call;
     int errnum;
 };

@@ -34,10 +34,10 @@ TEST(Faults, EachFailingCallFailsTheRunAndKeepsTheEarlierFile) {
         bool weaponLines;  // printed before the failure
     } cases[] = {
         {"create", EACCES, "mep2mec: cannot create 'KTR-5S.mec': Permission denied\n", false},
-        {"fdopen", ENOMEM, "mep2mec: cannot create 'KTR-5S.mec': Cannot allocate memory\n", false},
-        {"fwrite", ENOSPC, "mep2mec: cannot write 'KTR-5S.mec': No space left on device\n", true},
-        {"fflush", EDQUOT, "mep2mec: cannot write 'KTR-5S.mec': Disk quota exceeded\n", true},
-        {"fclose", EIO, "mep2mec: cannot write 'KTR-5S.mec': Input/output error\n", true},
+        {"fchmod", EPERM, "mep2mec: cannot create 'KTR-5S.mec': Operation not permitted\n", false},
+        {"write", ENOSPC, "mep2mec: cannot write 'KTR-5S.mec': No space left on device\n", true},
+        {"short write", EDQUOT, "mep2mec: cannot write 'KTR-5S.mec': Disk quota exceeded\n", true},
+        {"close", EIO, "mep2mec: cannot write 'KTR-5S.mec': Input/output error\n", true},
         {"fsync", EIO, "mep2mec: cannot write 'KTR-5S.mec': Input/output error\n", true},
         {"rename", EXDEV, "mep2mec: cannot replace 'KTR-5S.mec': Invalid cross-device link\n", true},
         {"read", EIO, "mep2mec: cannot read 'kestrel.mep': Input/output error\n", false},
@@ -73,10 +73,10 @@ TEST(Faults, EachFailingCallFailsTheBatchAndKeepsTheEarlierFile) {
         bool renamed;  // the new file took its name before the failure
     } cases[] = {
         {"create", EACCES, "mepbatch: cannot create 'KTR-5S.mec': Permission denied\n", false},
-        {"fdopen", ENOMEM, "mepbatch: cannot create 'KTR-5S.mec': Cannot allocate memory\n", false},
-        {"fwrite", ENOSPC, "mepbatch: cannot write 'KTR-5S.mec': No space left on device\n", false},
-        {"fflush", EDQUOT, "mepbatch: cannot write 'KTR-5S.mec': Disk quota exceeded\n", false},
-        {"fclose", EIO, "mepbatch: cannot write 'KTR-5S.mec': Input/output error\n", false},
+        {"fchmod", EPERM, "mepbatch: cannot create 'KTR-5S.mec': Operation not permitted\n", false},
+        {"write", ENOSPC, "mepbatch: cannot write 'KTR-5S.mec': No space left on device\n", false},
+        {"short write", EDQUOT, "mepbatch: cannot write 'KTR-5S.mec': Disk quota exceeded\n", false},
+        {"close", EIO, "mepbatch: cannot write 'KTR-5S.mec': Input/output error\n", false},
         {"syncfs", EIO, "mepbatch: cannot write 'KTR-5S.mec': Input/output error\n", false},
         {"rename", EXDEV, "mepbatch: cannot replace 'KTR-5S.mec': Invalid cross-device link\n", false},
         {"read", EIO, "mepbatch: cannot read 'kestrel.mep': Input/output error\n", false},

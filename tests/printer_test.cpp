@@ -140,6 +140,31 @@ TEST(Printer, DescriptionsComeBackThroughTheConverter) {
     }
 }
 
+// The converter reads a number or a value leniently, so the lines' exact
+// bytes are pinned here: each field at its columns, as the sheets the
+// programs print have always had them.
+TEST(Printer, EachLineHasItsBytes) {
+    SheetDescription d = plain();
+    d.tons = 65535, d.walk = 0, d.armour[CTr] = 100, d.structure[CT] = 255;
+    addCrit(d, RA, 1, "Medium Laser");
+    addCrit(d, RA, 0, "Medium Laser");
+    addCrit(d, -1, 10, "CASE");
+    addCrit(d, LT, 120, "Heat Sink");
+    addCrit(d, CT, 999, "(R) Medium Laser");
+    addCrit(d, HD, 2, "");
+    addCrit(d, LL, 0, "");
+    std::string sheet;
+    ASSERT_EQ(printSheet(d, &sheet), 0);
+    for (const char *line : {"\r\nMech AB-1 Alpha\r\n", "\r\nInner Sphere\r\nYear: 3025\r\n", "\r\nTons: 65535\r\n",
+                             "\r\nWalk: 0\r\nJump: 3\r\nHeat sinks: 10\r\n", "\r\nCT11 armour I5 internal\r\nCT:0 rear\r\n",
+                             "\r\nLT13 armour 06 internal\r\nLT20 rear\r\n", "\r\nRL16 armour 09 internal\r\n",
+                             "\r\n 1 RA  Medium Laser\r\n   RA  Medium Laser\r\n10 --  CASE\r\n120LT  Heat Sink\r\n"
+                             "999CT  (R) Medium Laser\r\n 2 HD\r\n   LL\r\n\r\n"})
+        EXPECT_NE(sheet.find(line), std::string::npos) << line;
+    const std::string end = "\r\n\r\nEnd of sheet\r\n";
+    EXPECT_EQ(sheet.substr(sheet.size() - end.size()), end);
+}
+
 TEST(Printer, RefusesWhatNoSheetCarries) {
     struct Case {
         const char *what;
@@ -152,6 +177,10 @@ TEST(Printer, RefusesWhatNoSheetCarries) {
         {"a carriage return in the name", [](SheetDescription &d) { d.name = "Al\rpha"; }, "byte 13"},
         {"Ctrl-Z in the code", [](SheetDescription &d) { d.code = "A\x1a"; }, "byte 26"},
         {"a line feed in the title", [](SheetDescription &d) { d.title = "a\nb"; }, "byte 10"},
+        {"Ctrl-Z, then a carriage return and a line feed, in the title",
+         [](SheetDescription &d) { d.title = std::string("a\x1a\r\nb"); }, "byte 26"},
+        {"a carriage return, then a line feed, in an item text", [](SheetDescription &d) { addCrit(d, RA, 1, "P\r\nC"); },
+         "byte 13"},
         {"a title of 160 characters", [](SheetDescription &d) { d.title = std::string(160, 't'); }, "title"},
         {"tech base 4", [](SheetDescription &d) { d.techBase = 4; }, "tech base"},
         {"an origin and year that give tech base 3",

@@ -264,6 +264,30 @@ std::string confirmation(int number, const std::string &text) {
     return std::to_string(number) + " >" + text + "<\r\n";
 }
 
+// A line longer than the sheet's (as a caller other than the reader may
+// hand in): the trace lines of leads of every length, below and above the
+// short copy and past the longest text copied whole, keep their bytes.
+TEST(Classifier, RearSearchTracesOfLongTexts) {
+    for (size_t len : {20, 22, 23, 40, 60, 61, 80}) {
+        resetConversion();
+        std::string text = "(R) " + std::string(len, 'z');
+        std::string line = "999CT  " + text;
+        std::vector<char> buf(line.begin(), line.end());
+        buf.push_back(0);
+        Classified what{};
+        int16_t result;
+        std::string out;
+        {
+            CapturedStdout captured;
+            result = readCrit(&Registry, buf.data(), &what);
+            out = captured.text();
+        }
+        EXPECT_EQ(result, 0) << len;
+        EXPECT_EQ(out, traces(999, text, 52)) << len;
+        EXPECT_EQ(what.kind, ItemKind::None) << len;
+    }
+}
+
 TEST(Classifier, Table) {
     using K = ItemKind;
     const std::string ml = "Medium Laser     ";

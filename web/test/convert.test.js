@@ -13,9 +13,11 @@ let browser;
 before(async () => { browser = await b.launch(); });
 after(() => browser && browser.close());
 
-test('the page is one file of at most 400 KB, allowing nothing from elsewhere', () => {
+// The budget grew from 400 KiB when the MTF name index came to be made at
+// compile time (about 5 KB of the page, for a unit's cost in the programs).
+test('the page is one file of at most 420 KB, allowing nothing from elsewhere', () => {
   const html = fs.readFileSync(b.pagePath, 'utf8');
-  assert.ok(html.length <= 400 * 1024, html.length + ' bytes');
+  assert.ok(html.length <= 420 * 1024, html.length + ' bytes');
   const csp = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
   assert.ok(csp, 'a Content-Security-Policy');
   assert.match(csp[1], /^default-src 'none'; /);
