@@ -400,6 +400,15 @@ int unitLine(Reading &r, Span t) {
         r.weaponsLeft = 0;
         return 0;
     }
+    // Most lines hold no colon: no section header and no key.
+    if (memchr(t.p, ':', t.n) == nullptr) {
+        if (r.section >= 0) return slotLine(r, t);
+        if (r.weaponsLeft > 0) return weaponsBlockLine(r, t);
+        r.weaponsLeft = 0;
+        r.lastKeyLine = r.in.number;
+        if (r.inDescription) return 0;
+        return fail(r.error, r.in.number, "expected 'KEY:VALUE', a weapon line or a slot line");
+    }
     bool quad = false;
     int header = sectionOf(t, &quad);
     if (header >= 0) return sectionHeader(r, header, quad);
