@@ -332,6 +332,7 @@ void weaponsListed(Work &w) {
 
 void criticalLines(Work &w) {
     Plan p;
+    p.runs.reserve(NumLocations * MtfSectionLines);
     runsOf(w, p);
     joinSplits(w, p);
     // The sheet's location order is the record's: HD, CT, RT, LT, RA, LA, RL, LL.

@@ -380,6 +380,8 @@ int keyLine(Reading &r, const Key &k, Span t) {
             for (size_t i = 0; i < k.value.n && count < 1000000; ++i)
                 if (k.value.p[i] >= '0' && k.value.p[i] <= '9') count = count * 10 + (k.value.p[i] - '0');
             r.weaponsLeft = count;
+            // Room for the lines the block counts, as far as a unit holds.
+            r.unit->weaponLines.reserve(static_cast<size_t>(count < 64 ? count : 64));
             return 0;
         }
         case KeyKind::Description:
