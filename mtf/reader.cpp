@@ -143,10 +143,7 @@ Key keyOf(Span line) {
     Span key = trim(Span{line.p, static_cast<size_t>(colon - line.p)});
     k.key = key;
     k.value = trim(Span{colon + 1, line.n - static_cast<size_t>(colon + 1 - line.p)});
-    const char first = firstOf(key);
-    for (const KeyField &f : KeyFields)
-        if (isWord(key, first, f.key)) return k.kind = KeyKind::Field, k.field = &f, k;
-    if (isWord(key, first, "weapons")) return k.kind = KeyKind::Weapons, k;
+    // No other key ends in " armor": the armour keys are looked for first.
     if (key.n > 6 && sameWord(key.p + key.n - 6, 6, " armor")) {
         Span loc = trim(Span{key.p, key.n - 6});
         int entry = armourEntryOf(loc);
@@ -157,6 +154,10 @@ Key keyOf(Span line) {
             return k;
         }
     }
+    const char first = firstOf(key);
+    for (const KeyField &f : KeyFields)
+        if (isWord(key, first, f.key)) return k.kind = KeyKind::Field, k.field = &f, k;
+    if (isWord(key, first, "weapons")) return k.kind = KeyKind::Weapons, k;
     if (inList(key, DescriptionKeys, sizeof DescriptionKeys / sizeof DescriptionKeys[0])) return k.kind = KeyKind::Description, k;
     if (inList(key, OtherKeys, sizeof OtherKeys / sizeof OtherKeys[0])) return k.kind = KeyKind::Other, k;
     return k;
