@@ -62,6 +62,9 @@ void addCrit(SheetDescription &d, int loc, int number, const char *text) {
     c.text = text;
 }
 
+// The spelling of an empty slot that tools write.
+const char EmptySpelling[] = "-Empty-";
+
 const char *emptyText() { return sheetItemText(ItemKind::NullSlot, NullEmpty, false); }
 
 // The runs of one name in the real slots of every location.
@@ -264,6 +267,8 @@ void locationLines(Work &w, Plan &p, int loc) {
     const char *where = sectionName(w, loc);
     char range[32];
     for (size_t i = static_cast<size_t>(real); i < slots.size(); ++i) {
+        // The padding as tools write it, without a look-up.
+        if (slots[i].name == EmptySpelling) continue;
         MtfName m = lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit);
         if (m.item != nullptr && m.item->kind == ItemKind::NullSlot && m.item->row == NullEmpty) continue;
         reportLine(w, MtfLoss::Item, "%s slot %zu: %s stands past the %d slots of the location; it is left out", where,
@@ -327,6 +332,7 @@ void weaponsListed(Work &w) {
 
 void criticalLines(Work &w) {
     Plan p;
+    p.runs.reserve(NumLocations * MtfSectionLines);
     runsOf(w, p);
     joinSplits(w, p);
     // The sheet's location order is the record's: HD, CT, RT, LT, RA, LA, RL, LL.

@@ -143,10 +143,7 @@ Key keyOf(Span line) {
     Span key = trim(Span{line.p, static_cast<size_t>(colon - line.p)});
     k.key = key;
     k.value = trim(Span{colon + 1, line.n - static_cast<size_t>(colon + 1 - line.p)});
-    const char first = firstOf(key);
-    for (const KeyField &f : KeyFields)
-        if (isWord(key, first, f.key)) return k.kind = KeyKind::Field, k.field = &f, k;
-    if (isWord(key, first, "weapons")) return k.kind = KeyKind::Weapons, k;
+    // No other key ends in " armor": the armour keys are looked for first.
     if (key.n > 6 && sameWord(key.p + key.n - 6, 6, " armor")) {
         Span loc = trim(Span{key.p, key.n - 6});
         int entry = armourEntryOf(loc);
@@ -157,6 +154,10 @@ Key keyOf(Span line) {
             return k;
         }
     }
+    const char first = firstOf(key);
+    for (const KeyField &f : KeyFields)
+        if (isWord(key, first, f.key)) return k.kind = KeyKind::Field, k.field = &f, k;
+    if (isWord(key, first, "weapons")) return k.kind = KeyKind::Weapons, k;
     if (inList(key, DescriptionKeys, sizeof DescriptionKeys / sizeof DescriptionKeys[0])) return k.kind = KeyKind::Description, k;
     if (inList(key, OtherKeys, sizeof OtherKeys / sizeof OtherKeys[0])) return k.kind = KeyKind::Other, k;
     return k;
@@ -380,6 +381,8 @@ int keyLine(Reading &r, const Key &k, Span t) {
             for (size_t i = 0; i < k.value.n && count < 1000000; ++i)
                 if (k.value.p[i] >= '0' && k.value.p[i] <= '9') count = count * 10 + (k.value.p[i] - '0');
             r.weaponsLeft = count;
+            // Room for the lines the block counts, as far as a unit holds.
+            r.unit->weaponLines.reserve(static_cast<size_t>(count < 64 ? count : 64));
             return 0;
         }
         case KeyKind::Description:
@@ -399,6 +402,15 @@ int unitLine(Reading &r, Span t) {
         r.section = -1;
         r.weaponsLeft = 0;
         return 0;
+    }
+    // Most lines hold no colon: no section header and no key.
+    if (memchr(t.p, ':', t.n) == nullptr) {
+        if (r.section >= 0) return slotLine(r, t);
+        if (r.weaponsLeft > 0) return weaponsBlockLine(r, t);
+        r.weaponsLeft = 0;
+        r.lastKeyLine = r.in.number;
+        if (r.inDescription) return 0;
+        return fail(r.error, r.in.number, "expected 'KEY:VALUE', a weapon line or a slot line");
     }
     bool quad = false;
     int header = sectionOf(t, &quad);
