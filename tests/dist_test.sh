@@ -138,7 +138,9 @@ done
 tar -tvzf "$dist/$linux.tar.gz" --numeric-owner >"$work/tar-list"
 awk '$2 != "0/0" { print }' "$work/tar-list" | grep . && fail "tar: entries not owned by 0/0"
 tar -tzf "$dist/$linux.tar.gz" >"$work/tar-names"
-LC_ALL=C sort -c "$work/tar-names" || fail "tar: entries not sorted"
+# tar --sort=name orders a folder's entries by name, folder by folder: a path
+# sorts by its parts, so '/' compares before every byte of a name.
+tr '/' '\001' <"$work/tar-names" | LC_ALL=C sort -c || fail "tar: entries not sorted"
 [ "$(tar -tvzf "$dist/$linux.tar.gz" --full-time | awk '{ print $4 " " $5 }' | sort -u)" = \
   "$(date -u -d @"$epoch" '+%F %T')" ] || fail "tar: times other than the commit's"
 mkdir "$work/t"
@@ -192,7 +194,7 @@ done
 tar -tvzf "$dist/$source.tar.gz" --numeric-owner >"$work/src-list"
 awk '$2 != "0/0" { print }' "$work/src-list" | grep . && fail "source archive: entries not owned by 0/0"
 tar -tzf "$dist/$source.tar.gz" | grep -v '/$' >"$work/src-names"
-LC_ALL=C sort -c "$work/src-names" || fail "source archive: entries not sorted"
+tr '/' '\001' <"$work/src-names" | LC_ALL=C sort -c || fail "source archive: entries not sorted"
 [ "$(tar -tvzf "$dist/$source.tar.gz" --full-time | awk '{ print $4 " " $5 }' | sort -u)" = "$(date -u -d @"$epoch" '+%F %T')" ] ||
   fail "source archive: times other than the commit's"
 diff <(sed "s|^$source/||" "$work/src-names") <({ git -C "$src" ls-files; echo source-date; } | LC_ALL=C sort) >"$work/src-diff" ||
