@@ -1112,6 +1112,29 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
+// Reads `text` as a unit and makes its sheet into `out`: true when both
+// succeed, each critical line `crits` names holds its "number text" and the
+// reports are `reports` (a failure names what differs).
+bool sheetHolds(const std::string &text, const std::vector<std::pair<int, std::string>> &crits,
+                const std::vector<std::string> &reports, UnitSheet *out) {
+    MtfUnit unit;
+    MtfError error;
+    if (readMtfUnit(text.data(), text.size(), &unit, &error) != 0) {
+        ADD_FAILURE() << "refused at line " << error.line << ": " << error.why;
+        return false;
+    }
+    if (unitSheet(unit, out, &error) != 0) {
+        ADD_FAILURE() << "no sheet: " << error.why;
+        return false;
+    }
+    for (const auto &[at, want] : crits) {
+        const SheetCrit &crit = out->sheet.crit[at];
+        EXPECT_EQ(std::to_string(crit.number) + " " + crit.text, want) << at;
+    }
+    EXPECT_EQ(out->reports, reports);
+    return true;
+}
+
 // An item's slot lines in two neighbouring locations are one item, placed
 // where the weapons block names it, else where more of its lines stand, its
 // numbered line there and further slots in the other; runs that are no two
@@ -1166,16 +1189,8 @@ TEST(MtfSheet, SplitItems) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        MtfUnit unit;
-        MtfError error;
-        ASSERT_EQ(readMtfUnit(c.unit.data(), c.unit.size(), &unit, &error), 0) << error.line << ": " << error.why;
         UnitSheet out;
-        ASSERT_EQ(unitSheet(unit, &out, &error), 0) << error.why;
-        for (const auto &[at, text] : c.crits) {
-            const SheetCrit &crit = out.sheet.crit[at];
-            EXPECT_EQ(std::to_string(crit.number) + " " + crit.text, text) << at;
-        }
-        EXPECT_EQ(out.reports, c.reports);
+        ASSERT_TRUE(sheetHolds(c.unit, c.crits, c.reports, &out));
         EXPECT_EQ(out.losses.of(MtfLoss::Placement) + out.losses.of(MtfLoss::Block), static_cast<int>(c.reports.size()));
     }
 }
@@ -1237,16 +1252,8 @@ TEST(MtfSheet, SlotLines) {
         std::string file = kestrel;
         ASSERT_NE(file.find(c.from), std::string::npos);
         file.replace(file.find(c.from), strlen(c.from), c.to);
-        MtfUnit unit;
-        MtfError error;
-        ASSERT_EQ(readMtfUnit(file.data(), file.size(), &unit, &error), 0) << error.why;
         UnitSheet out;
-        ASSERT_EQ(unitSheet(unit, &out, &error), 0) << error.why;
-        for (const auto &[at, text] : c.crits) {
-            const SheetCrit &crit = out.sheet.crit[at];
-            EXPECT_EQ(std::to_string(crit.number) + " " + crit.text, text) << at;
-        }
-        EXPECT_EQ(out.reports, c.reports);
+        EXPECT_TRUE(sheetHolds(file, c.crits, c.reports, &out));
     }
 }
 
