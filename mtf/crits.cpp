@@ -18,7 +18,7 @@ namespace {
 struct Run {
     int loc;
     int first, length;           // slot index of its first line (from 0), lines
-    const std::string *name;
+    std::string_view name;
     MtfName m;
     int partial = 0;             // lines of the piece that is not a whole item, 0 when none
     bool partialFirst = false;   // that piece stands first in the run, else last
@@ -51,8 +51,9 @@ void slotRange(char *out, size_t size, int first, int last) {
 }
 
 // A name and how many items a run of it holds: "ISMediumLaser x3".
-std::string items(const std::string &name, int count) {
-    return count == 1 ? name : name + " x" + std::to_string(count);
+std::string items(std::string_view name, int count) {
+    std::string text(name);
+    return count == 1 ? text : text + " x" + std::to_string(count);
 }
 
 void addCrit(SheetDescription &d, int loc, int number, const char *text) {
@@ -76,7 +77,7 @@ void runsOf(Work &w, Plan &p) {
         const int real = Locations[loc].slots;
         const int n = static_cast<int>(slots.size()) < real ? static_cast<int>(slots.size()) : real;
         for (int i = 0; i < n;) {
-            Run r{loc, i, 1, &slots[i].name, lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit)};
+            Run r{loc, i, 1, slots[i].name, lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit)};
             while (i + r.length < n && slots[i + r.length].name == slots[i].name) ++r.length;
             if (itemRun(r)) {
                 r.partial = r.length % r.m.slots;
@@ -151,24 +152,26 @@ void noteClanItem(Plan &p, const MtfItem &item, int count) {
 
 // A Clan build on the row of the Inner Sphere item of the same name: where
 // the unit has it, and a line where its slots or shots differ.
-void clanBuild(Work &w, Plan &p, const Run &r, const char *range, int count) {
+void clanBuild(Work &w, Plan &p, const Run &r, int count) {
     const MtfItem &item = *r.m.item;
     const bool clan = r.m.tech == MtfTech::Clan || (r.m.tech == MtfTech::Unit && w.clanUnit);
     if (!clan || item.kind == ItemKind::Fixed || item.kind == ItemKind::NullSlot) return;
     const char *where = sectionName(w, r.loc);
+    char range[32];
+    slotRange(range, sizeof range, r.first + 1, r.first + r.length);
     if (!w.clanTech)
         reportLine(w, MtfLoss::Clan, "%s %s: %s is a Clan item on an Inner Sphere unit; it takes the catalogue row of "
-                   "the same item", where, range, items(*r.name, count).c_str());
+                   "the same item", where, range, items(r.name, count).c_str());
     else
         noteClanItem(p, item, count);
     if (item.clanSlots != 0 && item.clanSlots != item.isSlots)
         reportLine(w, MtfLoss::Clan, "%s %s: %s: the Clan build takes %d slot%s, the Inner Sphere one of its row %d",
-                   where, range, items(*r.name, count).c_str(), item.clanSlots, item.clanSlots == 1 ? "" : "s",
+                   where, range, items(r.name, count).c_str(), item.clanSlots, item.clanSlots == 1 ? "" : "s",
                    item.isSlots);
     const int shots = item.kind == ItemKind::Ammunition ? clanShots(item.row) : 0;
     if (shots != 0)
         reportLine(w, MtfLoss::Clan, "%s %s: %s: the Clan build holds %d shots a ton, the Inner Sphere row the game "
-                   "gives it %d", where, range, items(*r.name, count).c_str(), shots, ammoState(item.row));
+                   "gives it %d", where, range, items(r.name, count).c_str(), shots, ammoState(item.row));
 }
 
 // Fixed systems and structural slots: a line of its own for each slot. An
@@ -204,12 +207,16 @@ void itemRunLines(Work &w, Plan &p, const Run &r) {
     const char *where = sectionName(w, r.loc);
     const int whole = r.length / size;
     const int placed = whole + (r.partial > 0 && (r.partner < 0 || r.home) ? 1 : 0);
+    // The run's slots, written out only for a line that names them.
     char range[32], other[32];
-    slotRange(range, sizeof range, r.first + 1, r.first + r.length);
-    if (placed > 0) clanBuild(w, p, r, range, placed);
+    auto runRange = [&]() {
+        slotRange(range, sizeof range, r.first + 1, r.first + r.length);
+        return range;
+    };
+    if (placed > 0) clanBuild(w, p, r, placed);
     if (r.m.suffixes & (SuffixArmored | SuffixTurret))
-        reportLine(w, MtfLoss::Placement, "%s %s: %s: the game has no %s items; %s placed as a plain one", where, range,
-                   items(*r.name, whole + (r.partial > 0 ? 1 : 0)).c_str(),
+        reportLine(w, MtfLoss::Placement, "%s %s: %s: the game has no %s items; %s placed as a plain one", where, runRange(),
+                   items(r.name, whole + (r.partial > 0 ? 1 : 0)).c_str(),
                    r.m.suffixes & SuffixArmored ? "armored" : "turret-mounted",
                    whole + (r.partial > 0 ? 1 : 0) == 1 ? "it is" : "each is");
     const Run *partner = r.partner >= 0 ? &p.runs[static_cast<size_t>(r.partner)] : nullptr;
@@ -219,7 +226,7 @@ void itemRunLines(Work &w, Plan &p, const Run &r) {
         // The file numbers a rear weapon by its location plus 7: outside the
         // torsos that is another location's number.
         reportLine(w, MtfLoss::Placement, "%s %s: %s faces the rear, which the game reads only in a torso; mounted "
-                   "forward", where, range, items(*r.name, placed > 0 ? placed : 1).c_str());
+                   "forward", where, runRange(), items(r.name, placed > 0 ? placed : 1).c_str());
         rear = false;
     }
     const char *text = sheetItemText(item.kind, item.row, rear);
@@ -237,7 +244,7 @@ void itemRunLines(Work &w, Plan &p, const Run &r) {
         if (partner == nullptr) {
             slotRange(other, sizeof other, at + 1, at + r.partial);
             reportLine(w, MtfLoss::Placement, "%s %s: %s fills %d of the %d slots it takes; it is placed as a whole one",
-                       where, other, r.name->c_str(), r.partial, size);
+                       where, other, std::string(r.name).c_str(), r.partial, size);
             return piece(r.partial, true);
         }
         if (r.partner > &r - p.runs.data()) {
@@ -247,7 +254,7 @@ void itemRunLines(Work &w, Plan &p, const Run &r) {
             slotRange(range, sizeof range, at + 1, at + r.partial);
             slotRange(other, sizeof other, f, l);
             reportLine(w, MtfLoss::Placement, "%s %s and %s %s: %s is one item split over two locations; the game "
-                       "places it whole in %s", where, range, sectionName(w, partner->loc), other, r.name->c_str(),
+                       "places it whole in %s", where, range, sectionName(w, partner->loc), other, std::string(r.name).c_str(),
                        sectionName(w, homeLoc));
         }
         piece(r.partial, r.home);
@@ -272,7 +279,7 @@ void locationLines(Work &w, Plan &p, int loc) {
         MtfName m = lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit);
         if (m.item != nullptr && m.item->kind == ItemKind::NullSlot && m.item->row == NullEmpty) continue;
         reportLine(w, MtfLoss::Item, "%s slot %zu: %s stands past the %d slots of the location; it is left out", where,
-                   i + 1, slots[i].name.c_str(), real);
+                   i + 1, std::string(slots[i].name).c_str(), real);
     }
     int filled = 0;
     for (size_t i = p.begin[loc]; i < p.begin[loc + 1]; ++i) {
@@ -281,13 +288,13 @@ void locationLines(Work &w, Plan &p, int loc) {
         if (r.m.item == nullptr) {
             slotRange(range, sizeof range, r.first + 1, r.first + r.length);
             reportLine(w, MtfLoss::Item, "%s %s: %s is not in the game's catalogue; the slot%s left free", where, range,
-                       r.name->c_str(), r.length == 1 ? " is" : "s are");
+                       std::string(r.name).c_str(), r.length == 1 ? " is" : "s are");
             for (int k = 0; k < r.length; ++k) addCrit(d, loc, r.first + k + 1, emptyText());
         } else if (!itemRun(r)) {
             if (r.m.suffixes & (SuffixArmored | SuffixTurret)) {
                 slotRange(range, sizeof range, r.first + 1, r.first + r.length);
                 reportLine(w, MtfLoss::Placement, "%s %s: %s: the game has no %s items; %s placed as a plain one", where,
-                           range, items(*r.name, r.length).c_str(),
+                           range, items(r.name, r.length).c_str(),
                            r.m.suffixes & SuffixArmored ? "armored" : "turret-mounted",
                            r.length == 1 ? "it is" : "each is");
             }
@@ -313,7 +320,7 @@ void unendedSlot(Work &w) {
             MtfName m = lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit);
             if (m.item == nullptr || (m.item->kind == ItemKind::NullSlot && m.item->row == NullEmpty)) return;
             reportLine(w, MtfLoss::Item, "%s slot %zu: the file ends in or right after this line, without a line end: "
-                       "'%s' may be cut short; taken as it stands", sectionName(w, loc), i + 1, slots[i].name.c_str());
+                       "'%s' may be cut short; taken as it stands", sectionName(w, loc), i + 1, std::string(slots[i].name).c_str());
             return;
         }
     }

@@ -340,7 +340,7 @@ int slotLine(Reading &r, Span t) {
         return fail(r.error, r.in.number, "a %zuth slot line in '%s:' (a section holds %zu)", MtfSectionLines + 1,
                     MtfSections[r.section].biped, MtfSectionLines);
     if (slots.empty()) slots.reserve(MtfSectionLines);
-    slots.push_back(MtfSlotLine{text(t), r.in.number});
+    slots.push_back(MtfSlotLine{std::string_view(t.p, t.n), r.in.number});
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/locations.h"
@@ -70,9 +71,10 @@ struct MtfWeaponLine {
     long line;
 };
 
-// One slot line of a location section, as written.
+// One slot line of a location section, as written: its name is a view of
+// the file's bytes, which the unit read from them must not outlive.
 struct MtfSlotLine {
-    std::string name;
+    std::string_view name;
     long line;
 };
 

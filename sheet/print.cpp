@@ -45,21 +45,76 @@ static_assert(eachLineOnce(), "every line before the location lines written, eac
 constexpr const char *BeforeCrits[] = {"Notes: 0", "==============================", "Critical hits",
                                        "---------------"};
 constexpr const char *Closing[] = {"", "End of sheet"};
+// The room the printer makes for a line that is not one of the
+// description's texts: every fixed text, a number line's label with the
+// widest number and a location or critical line's fixed columns fit it.
+constexpr size_t FixedLineRoom = 64;
+constexpr size_t textLength(const char *text) {
+    size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+constexpr size_t WidestNumber = 20;  // digits and sign of a long long
+constexpr bool fixedTextsFit() {
+    for (const SkippedLine &k : SkippedLines)
+        if (textLength(k.text) > FixedLineRoom) return false;
+    for (const HeaderLine &h : HeaderLines)
+        for (const char *text : {h.word, h.zero, h.label})
+            if (text != nullptr && textLength(text) + WidestNumber > FixedLineRoom) return false;
+    for (const char *text : BeforeCrits)
+        if (textLength(text) > FixedLineRoom) return false;
+    for (const char *text : Closing)
+        if (textLength(text) > FixedLineRoom) return false;
+    return textLength(InnerSphere) <= FixedLineRoom && textLength("Year: ") + WidestNumber <= FixedLineRoom;
+}
+static_assert(fixedTextsFit(), "every fixed line within the printer's room for it");
 static_assert(CritLocationColumn == CritNumberColumn + CritNumberWidth && CritNumberWidth == 3 &&
                   CritTextColumn == CritLocationColumn + CritLocationWidth + 2,
               "a printed critical line: three columns of number, the code, two blanks, the text");
 static_assert(sizeof BeforeCrits / sizeof BeforeCrits[0] == 1 + SkippedAfterCount, "the count, then the lines skipped");
 
-// The sheet's lines are built from their pieces: fixed texts, the
-// description's texts (each to its first NUL, as a C string is) and numbers.
-void addLine(std::string &sheet, const char *text, size_t len) {
-    sheet.append(text, len);
-    sheet.append("\r\n", 2);
+// The sheet's lines are built from their pieces (fixed texts, the
+// description's texts, each to its first NUL as a C string is, and numbers)
+// in a buffer that goes to the sheet in a few large appends.
+struct SheetBytes {
+    std::string *sheet = nullptr;
+    char buffer[2048];  // left unset: only its used bytes are read
+    size_t used = 0;
+};
+
+void flush(SheetBytes &s) {
+    s.sheet->append(s.buffer, s.used);
+    s.used = 0;
 }
 
-void addLine(std::string &sheet, const char *text) { addLine(sheet, text, strlen(text)); }
+// Room for a line of up to FixedLineRoom bytes and its line end.
+char *lineRoom(SheetBytes &s) {
+    if (s.used + FixedLineRoom + 2 > sizeof s.buffer) flush(s);
+    return s.buffer + s.used;
+}
 
-char *putText(char *at, const char *text) { return putBytes(at, text, strlen(text)); }
+// Ends the line whose bytes stand in the buffer up to `end`.
+void endLine(SheetBytes &s, char *end) {
+    end[0] = '\r';
+    end[1] = '\n';
+    s.used = static_cast<size_t>(end + 2 - s.buffer);
+}
+
+// A line of any length.
+void putLine(SheetBytes &s, const char *text, size_t len) {
+    if (s.used + len + 2 > sizeof s.buffer) {
+        flush(s);
+        if (len + 2 > sizeof s.buffer) {
+            s.sheet->append(text, len).append("\r\n", 2);
+            return;
+        }
+    }
+    endLine(s, putBytes(s.buffer + s.used, text, len));
+}
+
+void putText(SheetBytes &s, const char *text) { putLine(s, text, strlen(text)); }
+
+char *putFixed(char *at, const char *text) { return putBytes(at, text, strlen(text)); }
 
 // `value` in decimal, right-aligned in `width` columns as "%*d" gives it.
 char *putNumber(char *at, long long value, size_t width) {
@@ -67,13 +122,6 @@ char *putNumber(char *at, long long value, size_t width) {
     size_t len = static_cast<size_t>(putDecimal(digits, value) - digits);
     for (; width > len; --width) *at++ = ' ';
     return putBytes(at, digits, len);
-}
-
-// A fixed text followed by a number: "Tons: 55".
-void addNumberLine(std::string &sheet, const char *lead, long long value) {
-    char line[64];
-    char *end = putNumber(putText(line, lead), value, 0);
-    addLine(sheet, line, static_cast<size_t>(end - line));
 }
 
 // The two characters that read back as `value` (0..255): 10 * (a - 48) + (b - 48).
@@ -87,9 +135,9 @@ char *putPair(char *at, int value) {
 char *locationLine(const SheetDescription &d, const LocationLine &row, char *line) {
     char *at;
     if (row.structure < 0) {
-        at = putBytes(putPair(putText(line, locationCode(row.armour - RearOffset)), d.armour[row.armour]), " rear", 5);
+        at = putBytes(putPair(putFixed(line, locationCode(row.armour - RearOffset)), d.armour[row.armour]), " rear", 5);
     } else {
-        at = putPair(putBytes(putPair(putText(line, locationCode(row.armour)), d.armour[row.armour]), " armour ", 8),
+        at = putPair(putBytes(putPair(putFixed(line, locationCode(row.armour)), d.armour[row.armour]), " armour ", 8),
                      d.structure[row.structure]);
         at = putBytes(at, " internal", 9);
     }
@@ -101,18 +149,24 @@ char *locationLine(const SheetDescription &d, const LocationLine &row, char *lin
 
 // A critical line: the number in three columns ("%2d " below 100, "%3d"
 // from 100; blanks for 0), the location's code, and two blanks and the text
-// where there is one. Gives its end.
-char *critLine(const SheetCrit &c, char *line) {
-    char *at = line;
+// where there is one.
+void critLine(SheetBytes &s, const SheetCrit &c) {
+    char *at = lineRoom(s);
     if (c.number <= 0)
         at = putBytes(at, "   ", 3);
     else if (c.number < 100)
         *(at = putNumber(at, c.number, 2))++ = ' ';
     else
         at = putNumber(at, c.number, 3);
-    at = putText(at, locationCode(c.loc));
-    if (!c.text.empty()) at = putText(putBytes(at, "  ", 2), c.text.c_str());
-    return at;
+    at = putFixed(at, locationCode(c.loc));
+    if (c.text.empty()) return endLine(s, at);
+    at = putBytes(at, "  ", 2);
+    // The text as a C string holds it, to its first NUL.
+    const size_t len = strlen(c.text.c_str());
+    if (static_cast<size_t>(at - s.buffer) + len + 2 <= sizeof s.buffer) return endLine(s, putBytes(at, c.text.c_str(), len));
+    s.used = static_cast<size_t>(at - s.buffer);
+    flush(s);
+    putLine(s, c.text.c_str(), len);
 }
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
@@ -216,46 +270,52 @@ int printSheet(const SheetDescription &d, std::string *out) {
 }
 
 void printPrintableSheet(const SheetDescription &d, std::string *out) {
-    out->clear();
     std::string name;
     bool named = sheetNameLine(d.code, d.name, &name);  // as sheetUnprintable found
     assert(named && !sheetUnprintable(d, nullptr, 0));
     (void)named;
-    std::string &s = *out;
-    s.reserve(4096);
-    char line[64];
-    for (int at = TitleLine; at < FirstLocationLine; ++at) {
-        const int row = headerLineIndex(at);
-        if (at == TitleLine) {
-            addLine(s, d.title.c_str());
-        } else if (at == NameLine) {
-            addLine(s, name.c_str());
-        } else if (at == OriginLine || at == YearLine) {
+    out->clear();
+    out->reserve(4096);
+    SheetBytes s;
+    s.sheet = out;
+    for (int line = TitleLine; line < FirstLocationLine; ++line) {
+        const int row = headerLineIndex(line);
+        if (line == TitleLine) {
+            putText(s, d.title.c_str());
+        } else if (line == NameLine) {
+            putText(s, name.c_str());
+        } else if (line == OriginLine || line == YearLine) {
             // Tech base 0 is any pair but the three known years of the Inner Sphere.
             if (!d.origin.empty() || !d.year.empty()) {
-                addLine(s, (at == OriginLine ? d.origin : d.year).c_str());
-            } else if (at == OriginLine) {
-                addLine(s, InnerSphere);
+                putText(s, (line == OriginLine ? d.origin : d.year).c_str());
+            } else if (line == OriginLine) {
+                putText(s, InnerSphere);
             } else {
-                char *end = putNumber(putText(line, "Year: "), d.techBase == 0 ? 3025 : TechBaseYears[d.techBase], 0);
+                char *year = lineRoom(s);
+                char *end = putNumber(putFixed(year, "Year: "), d.techBase == 0 ? 3025 : TechBaseYears[d.techBase], 0);
                 *end = 0;
-                assert(getTechBase(InnerSphere, line) == d.techBase);
-                addLine(s, line, static_cast<size_t>(end - line));
+                assert(getTechBase(InnerSphere, year) == d.techBase);
+                endLine(s, end);
             }
         } else if (row >= 0 && HeaderLines[row].word != nullptr) {
             const HeaderLine &h = HeaderLines[row];
-            addLine(s, d.*h.flag ? h.word : h.zero);
+            putText(s, d.*h.flag ? h.word : h.zero);
         } else if (row >= 0) {
-            addNumberLine(s, HeaderLines[row].label, d.*HeaderLines[row].number);
+            endLine(s, putNumber(putFixed(lineRoom(s), HeaderLines[row].label), d.*HeaderLines[row].number, 0));
         } else {
-            addLine(s, skippedText(at));
+            putText(s, skippedText(line));
         }
     }
-    for (const LocationLine &row : LocationLines) addLine(s, line, static_cast<size_t>(locationLine(d, row, line) - line));
-    for (const char *text : BeforeCrits) addLine(s, text);
-    for (int i = 0; i < CritLines; ++i)
-        addLine(s, line, i < d.crits ? static_cast<size_t>(critLine(d.crit[i], line) - line) : 0);
-    for (const char *text : Closing) addLine(s, text);
+    for (const LocationLine &row : LocationLines) endLine(s, locationLine(d, row, lineRoom(s)));
+    for (const char *text : BeforeCrits) putText(s, text);
+    for (int i = 0; i < CritLines; ++i) {
+        if (i < d.crits)
+            critLine(s, d.crit[i]);
+        else
+            endLine(s, lineRoom(s));
+    }
+    for (const char *text : Closing) putText(s, text);
+    flush(s);
 }
 
 int printSheet(const SheetDescription &d, FILE *out) {
