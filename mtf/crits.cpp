@@ -77,7 +77,7 @@ void runsOf(Work &w, Plan &p) {
         const int real = Locations[loc].slots;
         const int n = static_cast<int>(slots.size()) < real ? static_cast<int>(slots.size()) : real;
         for (int i = 0; i < n;) {
-            Run r{loc, i, 1, slots[i].name, lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit)};
+            Run r{loc, i, 1, slots[i].name, nameOf(w, slots[i].name)};
             while (i + r.length < n && slots[i + r.length].name == slots[i].name) ++r.length;
             if (itemRun(r)) {
                 r.partial = r.length % r.m.slots;
@@ -276,7 +276,7 @@ void locationLines(Work &w, Plan &p, int loc) {
     for (size_t i = static_cast<size_t>(real); i < slots.size(); ++i) {
         // The padding as tools write it, without a look-up.
         if (slots[i].name == EmptySpelling) continue;
-        MtfName m = lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit);
+        MtfName m = nameOf(w, slots[i].name);
         if (m.item != nullptr && m.item->kind == ItemKind::NullSlot && m.item->row == NullEmpty) continue;
         reportLine(w, MtfLoss::Item, "%s slot %zu: %s stands past the %d slots of the location; it is left out", where,
                    i + 1, std::string(slots[i].name).c_str(), real);
@@ -317,7 +317,7 @@ void unendedSlot(Work &w) {
         const std::vector<MtfSlotLine> &slots = u.slots[loc];
         for (size_t i = 0; i < slots.size() && i < static_cast<size_t>(Locations[loc].slots); ++i) {
             if (slots[i].line != u.unended) continue;
-            MtfName m = lookUpMtfName(slots[i].name.data(), slots[i].name.size(), w.clanUnit);
+            MtfName m = nameOf(w, slots[i].name);
             if (m.item == nullptr || (m.item->kind == ItemKind::NullSlot && m.item->row == NullEmpty)) return;
             reportLine(w, MtfLoss::Item, "%s slot %zu: the file ends in or right after this line, without a line end: "
                        "'%s' may be cut short; taken as it stands", sectionName(w, loc), i + 1, std::string(slots[i].name).c_str());
@@ -330,7 +330,7 @@ void unendedSlot(Work &w) {
 
 void weaponsListed(Work &w) {
     for (const MtfWeaponLine &l : w.unit->weaponLines) {
-        MtfName m = lookUpMtfName(l.name.data(), l.name.size(), w.clanUnit);
+        MtfName m = nameOf(w, l.name);
         if (m.item == nullptr || m.item->kind != ItemKind::Weapon || l.section < 0) continue;
         int &n = w.listed[m.item->row][l.section];
         n = n + l.count > 1000000 ? 1000000 : n + l.count;

@@ -73,31 +73,88 @@ int locationOf(Span name) {
     return -2;
 }
 
-// The keys whose values the sheet reads, and where each goes.
-struct KeyField {
-    const char *key;
-    MtfValue MtfUnit::*field;
-};
-const KeyField KeyFields[] = {
-    {"chassis", &MtfUnit::chassis},     {"clanname", &MtfUnit::clanName},   {"model", &MtfUnit::model},
-    {"config", &MtfUnit::config},       {"techbase", &MtfUnit::techBase},   {"era", &MtfUnit::era},
-    {"mass", &MtfUnit::mass},           {"engine", &MtfUnit::engine},       {"structure", &MtfUnit::structure},
-    {"myomer", &MtfUnit::myomer},       {"heat sinks", &MtfUnit::heatSinks}, {"walk mp", &MtfUnit::walk},
-    {"jump mp", &MtfUnit::jump},        {"armor", &MtfUnit::armour},        {"gyro", &MtfUnit::gyro},
-    {"cockpit", &MtfUnit::cockpit},
-};
+// The length of a text, at compile time.
+constexpr size_t wordLength(const char *word) {
+    size_t n = 0;
+    while (word[n] != 0) ++n;
+    return n;
+}
 
-// Keys whose values are long texts, which may run on to a line without a key.
-const char *const DescriptionKeys[] = {"overview", "capabilities", "deployment", "history", "manufacturer",
-                                       "primaryfactory", "systemmanufacturer", "systemmode", "notes"};
-
-// Keys a unit file may hold that say nothing a sheet can carry.
-const char *const OtherKeys[] = {"mul id", "source", "rules level", "role", "quirk", "weaponquirk", "ejection", "base chassis heat sinks", "nocrit", "generator", "lam",
-                                 "motive", "version"};
-
-// The first letter of `key` in lower case, 0 for an empty key, which no
-// word's first letter is.
 char firstOf(Span key) { return key.n > 0 ? lower(key.p[0]) : 0; }
+
+enum class KeyKind { None, Field, Armour, Description, Other, Weapons };
+
+// Every key this reader knows besides the armour keys, in lower case: the
+// keys whose values the sheet reads (and where each goes), the weapons
+// block's, the long texts, which may run on to a line without a key, and
+// the keys that say nothing a sheet can carry.
+struct KeyWord {
+    const char *key;
+    size_t len;
+    KeyKind kind;
+    MtfValue MtfUnit::*field;  // of a Field
+};
+constexpr KeyWord field(const char *key, MtfValue MtfUnit::*f) { return {key, wordLength(key), KeyKind::Field, f}; }
+constexpr KeyWord word(const char *key, KeyKind kind) { return {key, wordLength(key), kind, nullptr}; }
+constexpr KeyWord KeyWords[] = {
+    field("chassis", &MtfUnit::chassis),     field("clanname", &MtfUnit::clanName),  field("model", &MtfUnit::model),
+    field("config", &MtfUnit::config),       field("techbase", &MtfUnit::techBase),  field("era", &MtfUnit::era),
+    field("mass", &MtfUnit::mass),           field("engine", &MtfUnit::engine),      field("structure", &MtfUnit::structure),
+    field("myomer", &MtfUnit::myomer),       field("heat sinks", &MtfUnit::heatSinks), field("walk mp", &MtfUnit::walk),
+    field("jump mp", &MtfUnit::jump),        field("armor", &MtfUnit::armour),       field("gyro", &MtfUnit::gyro),
+    field("cockpit", &MtfUnit::cockpit),
+    word("weapons", KeyKind::Weapons),
+    word("overview", KeyKind::Description), word("capabilities", KeyKind::Description),
+    word("deployment", KeyKind::Description), word("history", KeyKind::Description),
+    word("manufacturer", KeyKind::Description), word("primaryfactory", KeyKind::Description),
+    word("systemmanufacturer", KeyKind::Description), word("systemmode", KeyKind::Description),
+    word("notes", KeyKind::Description),
+    word("mul id", KeyKind::Other), word("source", KeyKind::Other), word("rules level", KeyKind::Other),
+    word("role", KeyKind::Other), word("quirk", KeyKind::Other), word("weaponquirk", KeyKind::Other),
+    word("ejection", KeyKind::Other), word("base chassis heat sinks", KeyKind::Other), word("nocrit", KeyKind::Other),
+    word("generator", KeyKind::Other), word("lam", KeyKind::Other), word("motive", KeyKind::Other),
+    word("version", KeyKind::Other),
+};
+constexpr size_t NumKeyWords = sizeof KeyWords / sizeof KeyWords[0];
+
+// The key words by their first letter: those of letter c are
+// KeyWordsOf.word[KeyWordsOf.from[c - 'a'] .. KeyWordsOf.from[c - 'a' + 1]].
+struct KeyWordIndex {
+    uint8_t from[27] = {};
+    uint8_t word[NumKeyWords] = {};
+    bool lowerCase = true;  // every key word a lower-case letter first, and none twice
+};
+constexpr KeyWordIndex makeKeyWordIndex() {
+    KeyWordIndex x;
+    size_t n = 0;
+    for (int c = 0; c < 26; ++c) {
+        x.from[c] = static_cast<uint8_t>(n);
+        for (size_t i = 0; i < NumKeyWords; ++i)
+            if (KeyWords[i].key[0] == 'a' + c) x.word[n++] = static_cast<uint8_t>(i);
+    }
+    x.from[26] = static_cast<uint8_t>(n);
+    x.lowerCase = n == NumKeyWords;
+    for (size_t i = 0; i < NumKeyWords; ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const char *a = KeyWords[i].key, *b = KeyWords[j].key;
+            while (*a != 0 && *a == *b) ++a, ++b;
+            if (*a == *b) x.lowerCase = false;
+        }
+    return x;
+}
+constexpr KeyWordIndex KeyWordsOf = makeKeyWordIndex();
+static_assert(KeyWordsOf.lowerCase, "each key word once, led by a lower-case letter");
+
+// The key word that `key` is, without regard to case, or nullptr.
+const KeyWord *keyWordOf(Span key) {
+    const char first = firstOf(key);
+    if (first < 'a' || first > 'z') return nullptr;
+    for (size_t i = KeyWordsOf.from[first - 'a']; i < KeyWordsOf.from[first - 'a' + 1]; ++i) {
+        const KeyWord &w = KeyWords[KeyWordsOf.word[i]];
+        if (w.len == key.n && sameWord(key.p, key.n, w.key)) return &w;
+    }
+    return nullptr;
+}
 
 // Whether `key`, whose firstOf is `first`, is `word`: most words differ
 // from a key in their first letter, which is looked at first.
@@ -105,15 +162,9 @@ bool isWord(Span key, char first, const char *word) {
     return lower(word[0]) == first && sameWord(key.p, key.n, word);
 }
 
-bool inList(Span key, const char *const *list, size_t n) {
-    const char first = firstOf(key);
-    for (size_t i = 0; i < n; ++i)
-        if (isWord(key, first, list[i])) return true;
-    return false;
-}
-
 // The armour entry an armour key names ("LA", "RTC", "FLL"), or -1.
 int armourEntryOf(Span key) {
+    if (key.n < 2 || key.n > 3) return -1;
     const char first = firstOf(key);
     for (const MtfSectionRow &row : MtfSections) {
         int entry = row.section == CentreLeg ? CentreLegArmour : row.section;
@@ -124,11 +175,9 @@ int armourEntryOf(Span key) {
     return -1;
 }
 
-enum class KeyKind { None, Field, Armour, Description, Other, Weapons };
-
 struct Key {
     KeyKind kind;
-    const KeyField *field;
+    const KeyWord *field;
     int armour;
     bool quad;
     Span key;  // as written
@@ -154,12 +203,10 @@ Key keyOf(Span line) {
             return k;
         }
     }
-    const char first = firstOf(key);
-    for (const KeyField &f : KeyFields)
-        if (isWord(key, first, f.key)) return k.kind = KeyKind::Field, k.field = &f, k;
-    if (isWord(key, first, "weapons")) return k.kind = KeyKind::Weapons, k;
-    if (inList(key, DescriptionKeys, sizeof DescriptionKeys / sizeof DescriptionKeys[0])) return k.kind = KeyKind::Description, k;
-    if (inList(key, OtherKeys, sizeof OtherKeys / sizeof OtherKeys[0])) return k.kind = KeyKind::Other, k;
+    if (const KeyWord *w = keyWordOf(key)) {
+        k.kind = w->kind;
+        if (w->kind == KeyKind::Field) k.field = w;
+    }
     return k;
 }
 

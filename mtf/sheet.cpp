@@ -30,6 +30,18 @@ int fail(Work &w, long line, const char *format, ...) {
     return 1;
 }
 
+MtfName nameOf(Work &w, std::string_view name) {
+    // Names differ most in their length and their last bytes.
+    size_t h = name.size();
+    if (!name.empty()) h = h * 31 + static_cast<unsigned char>(name.back()) * 7 + static_cast<unsigned char>(name[name.size() / 2]);
+    h &= NameMemo::Places - 1;
+    NameMemo &memo = w.names;
+    if (memo.name[h].data() != nullptr && memo.name[h] == name) return memo.found[h];
+    memo.name[h] = name;
+    memo.found[h] = lookUpMtfName(name.data(), name.size(), w.clanUnit);
+    return memo.found[h];
+}
+
 namespace {
 
 bool lowerEq(char a, char b) {

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -12,6 +13,15 @@
 #include "mtf/sheet.h"
 
 namespace mtfsheet {
+
+// The names of a unit's slot and weapon lines already looked up: a unit
+// names most items on several lines. Each place holds the last name whose
+// hash led to it; the names are views of the unit's texts.
+struct NameMemo {
+    static constexpr size_t Places = 64;  // a power of two
+    std::string_view name[Places];
+    MtfName found[Places];
+};
 
 struct Work {
     const MtfUnit *unit;
@@ -24,7 +34,11 @@ struct Work {
     int listed[Weaps][NumSections] = {};  // weapons the weapons block names, by row and location
     int weaponsOnSlots[Weaps][NumSections] = {};
     int weaponItems = 0;
+    NameMemo names{};
 };
+
+// lookUpMtfName of `name` for this unit, through the unit's memo.
+MtfName nameOf(Work &w, std::string_view name);
 
 // One report line of `kind`, counted in the sheet's losses.
 void reportLine(Work &w, MtfLoss kind, const char *format, ...) __attribute__((format(printf, 3, 4)));

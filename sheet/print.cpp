@@ -161,19 +161,20 @@ void critLine(SheetBytes &s, const SheetCrit &c) {
     at = putFixed(at, locationCode(c.loc));
     if (c.text.empty()) return endLine(s, at);
     at = putBytes(at, "  ", 2);
-    // The text as a C string holds it, to its first NUL.
-    const size_t len = strlen(c.text.c_str());
-    if (static_cast<size_t>(at - s.buffer) + len + 2 <= sizeof s.buffer) return endLine(s, putBytes(at, c.text.c_str(), len));
+    // The text to its first NUL, as a C string holds it.
+    const void *nul = memchr(c.text.data(), 0, c.text.size());
+    const size_t len = nul != nullptr ? static_cast<size_t>(static_cast<const char *>(nul) - c.text.data()) : c.text.size();
+    if (static_cast<size_t>(at - s.buffer) + len + 2 <= sizeof s.buffer) return endLine(s, putBytes(at, c.text.data(), len));
     s.used = static_cast<size_t>(at - s.buffer);
     flush(s);
-    putLine(s, c.text.c_str(), len);
+    putLine(s, c.text.data(), len);
 }
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
 
 // The first byte of `text` that no sheet line carries, or -1: each of the
 // three looked for before the first found so far.
-int unreadableByte(const std::string &text) {
+int unreadableByte(std::string_view text) {
     const char *first = text.data() + text.size();
     for (char c : {'\n', '\r', '\x1a'})
         if (const void *at = memchr(text.data(), c, static_cast<size_t>(first - text.data())))

@@ -8,15 +8,17 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "catalogue/locations.h"
 #include "sheet/layout.h"
 
-// One critical line.
+// One critical line. Its text is a view: of a catalogue text, or of text
+// that the describer keeps while the description is checked and printed.
 struct SheetCrit {
-    int loc = -1;      // location index 0..7, or -1 for the code "--"
-    int number = 0;    // item number 0..999; 0 leaves the number field blank
-    std::string text;  // item text, at most CritTextRoom characters; "" for a free slot
+    int loc = -1;           // location index 0..7, or -1 for the code "--"
+    int number = 0;         // item number 0..999; 0 leaves the number field blank
+    std::string_view text;  // item text, at most CritTextRoom characters; "" for a free slot
 };
 
 // What a sheet holds. Every value is the one the converter reads back.

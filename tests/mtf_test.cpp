@@ -1129,7 +1129,7 @@ bool sheetHolds(const std::string &text, const std::vector<std::pair<int, std::s
     }
     for (const auto &[at, want] : crits) {
         const SheetCrit &crit = out->sheet.crit[at];
-        EXPECT_EQ(std::to_string(crit.number) + " " + crit.text, want) << at;
+        EXPECT_EQ(std::to_string(crit.number) + " " + std::string(crit.text), want) << at;
     }
     EXPECT_EQ(out->reports, reports);
     return true;

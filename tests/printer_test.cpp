@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "base/console.h"
@@ -42,7 +43,13 @@ SheetDescription plain() {
     return d;
 }
 
-void addCrit(SheetDescription &d, int loc, int number, const std::string &text) { d.crit[d.crits++] = {loc, number, text}; }
+// A description's item texts are views: the tests' texts are kept for the
+// whole test program.
+void addCrit(SheetDescription &d, int loc, int number, const std::string &text) {
+    static std::deque<std::string> kept;
+    kept.push_back(text);
+    d.crit[d.crits++] = {loc, number, kept.back()};
+}
 
 struct Printable {
     const char *what;

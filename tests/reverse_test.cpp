@@ -32,7 +32,9 @@ RunResult run(const ScratchDir &dir, const std::string &binary, const std::strin
 std::string convert(const ScratchDir &dir, const std::string &sheet, int status = -1) {
     writeFile(dir.file("f.mep"), sheet);
     RunResult r = run(dir, Mep2mec, "f");
-    if (status >= 0) EXPECT_EQ(r.status, status) << r.err;
+    if (status >= 0) {
+        EXPECT_EQ(r.status, status) << r.err;
+    }
     EXPECT_NE(r.status, 1) << r.err;
     for (const std::string &name : listDir(dir.path)) {
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".mec") != 0 || name == "in.mec") continue;

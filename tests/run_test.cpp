@@ -495,7 +495,6 @@ TEST(Run, FileNamesComeApartFromTheText) {
     };
     static RunFile rf;
     Conversion &run = rf.run;
-    MechFile &file = rf.file;
     Batch batch{};
     std::vector<std::string> lines;
     for (const char *name : names) {
