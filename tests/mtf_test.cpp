@@ -1241,6 +1241,11 @@ TEST(MtfSheet, SlotLines) {
         {"LRM 10\nLRM 10\nIS Ammo LRM-10\nIS Ammo LRM-10\n", "LRM 10\nLRM 10\nLRM 10\nLRM 10\n",  // two launchers
          {{21, "4 LRM-10           "}, {22, "0 LRM-10           "}, {23, "6 LRM-10           "}, {24, "0 LRM-10           "}},
          {"the weapons block lists 1 LRM-10 in Right Torso, and the slot lines place 2"}},
+        // Names alike in all but their first letter are two items, each
+        // once looked up.
+        {"LRM 10\nLRM 10\nIS Ammo LRM-10\nIS Ammo LRM-10\n", "LRM 10\nLRM 10\nMRM 10\nMRM 10\n",
+         {{21, "4 LRM-10           "}, {22, "0 LRM-10           "}, {23, "6 MRM-10           "}, {24, "0 MRM-10           "}},
+         {"the weapons block lists 0 MRM-10 in Right Torso, and the slot lines place 1"}},
         {"Sensors\nLife Support\n-Empty-\n", "Sensors\nLife Support\nISCASE\n", {{5, "6 Life Support"}},
          {"Head slot 7: ISCASE stands past the 6 slots of the location; it is left out"}},
         {"Hip\nUpper Leg Actuator\nLower Leg Actuator\nFoot Actuator\nFerro-Fibrous\n",
