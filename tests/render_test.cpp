@@ -31,7 +31,7 @@ struct Box {
     std::string title, armour, structure, caseBadge;
     std::vector<std::string> rows;  // "S XL Engine", "A Ammo LRM-10 ×12", "W Medium Laser R", "." unused,
                                     // "~ LRM-10" a further slot of the item above, "? Medum Laser" unrecognised
-    std::vector<std::string> numbers{};// each row's number: "5" a critical slot, "#5" an entry of the file
+    std::vector<std::string> numbers{};  // each row's number: "5" a critical slot, "#5" an entry of the file
     int spans = 0;                     // frames over an item of several slots
 };
 struct Picture {
