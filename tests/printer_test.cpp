@@ -170,6 +170,13 @@ TEST(Printer, EachLineHasItsBytes) {
         EXPECT_NE(sheet.find(line), std::string::npos) << line;
     const std::string end = "\r\n\r\nEnd of sheet\r\n";
     EXPECT_EQ(sheet.substr(sheet.size() - end.size()), end);
+    // An item text ends at its first NUL, as a C string does.
+    SheetDescription nul = plain();
+    addCrit(nul, RA, 1, std::string("PPC\0 and more", 14));
+    addCrit(nul, RA, 2, std::string("\0PPC", 4));
+    ASSERT_EQ(printSheet(nul, &sheet), 0);
+    EXPECT_NE(sheet.find("\r\n 1 RA  PPC\r\n 2 RA  \r\n\r\n"), std::string::npos);
+    EXPECT_EQ(sheet.find('\0'), std::string::npos);
 }
 
 TEST(Printer, RefusesWhatNoSheetCarries) {
