@@ -103,7 +103,7 @@ struct MtfError {
 constexpr size_t MaxMtfFile = size_t{256} << 20;
 
 // Reads the `len` bytes of a unit file (LF, CR LF or CR line ends) into
-// `unit`. Keys the sheet does not read are passed over wherever they stand,
+// `unit`, whose slot names are views of those bytes. Keys the sheet does not read are passed over wherever they stand,
 // before the chassis too. Returns 0, or 1 with `error` naming the line that
 // breaks the file's shape: a first line of the unit that is neither
 // `chassis:` nor `Version:`, a line that is no key, no weapon line and no
