@@ -130,8 +130,13 @@ static_assert(tracedStepsHaveTables(), "a traced kind is searched in tables only
 int16_t readCrit(ItemRegistry *registry, char *line, Classified *what) {
     int len = static_cast<int>(strlen(line));
 
-    char numberText[CritNumberWidth + 1] = {};
-    for (int i = 0; i < CritNumberWidth && i < len; ++i) numberText[i] = line[CritNumberColumn + i];
+    // The item number: the digits of its columns, read as ConvertString
+    // reads a text (every other character passed over).
+    int16_t number = 0;
+    for (int i = 0; i < CritNumberWidth && i < len; ++i) {
+        const char c = line[CritNumberColumn + i];
+        if (c >= '0' && c <= '9') number = static_cast<int16_t>(number * 10 + (c - '0'));
+    }
     const int locEnd = CritLocationColumn + CritLocationWidth;
     int16_t loc = len >= locEnd ? locationOf(line[CritLocationColumn], line[CritLocationColumn + 1]) : -1;
     if (len > CritTextColumn)
@@ -139,7 +144,6 @@ int16_t readCrit(ItemRegistry *registry, char *line, Classified *what) {
     else
         line[0] = 0;
     const char *text = line;
-    int16_t number = static_cast<int16_t>(ConvertString(numberText));
     // The first row holding the text in each table, as a walk of it would find.
     const TextRows &at = lookUp(text, len > CritTextColumn ? static_cast<size_t>(len - CritTextColumn) : 0);
 

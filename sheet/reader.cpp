@@ -251,6 +251,36 @@ const unsigned char *takeText(SheetStream *in, const unsigned char *seg, const u
     return runEnd(p, end);
 }
 
+// The common line, taken at once: it stands whole in the buffer, every
+// byte of its text is 32 or more and fits the room, and an LF or a CR LF
+// ends it. Gives its length plus one as readString does, or 0 for any other
+// line, which the general path then takes from its start.
+int plainLine(SheetStream *in, char *text, size_t room) {
+    const unsigned char *p = in->data + in->pos;
+    const size_t avail = in->len - in->pos;
+    for (size_t i = 0; avail - i >= Block; i += Block) {
+        const size_t k = firstLow(p + i), at = i + k;
+        if (at > room) return 0;
+        if (k == Block) continue;
+        size_t next;
+        if (p[at] == '\n')
+            next = at + 1;
+        else if (p[at] == CarriageReturn && at + 1 < avail && p[at + 1] == '\n')
+            next = at + 2;
+        else
+            return 0;
+        memcpy(text, p, at);
+        text[at] = 0;
+        in->pos += next;
+        in->cutHeldText = false;
+        in->cutAt = nullptr;
+        in->lastLine = in->line;
+        ++in->line;
+        return static_cast<int>(at) + 1;
+    }
+    return 0;
+}
+
 // Starts the sheet `path` from the descriptor `fd`.
 void startSheet(SheetStream *in, const char *path, int fd) {
     in->fd = fd;
@@ -303,6 +333,7 @@ void closeSheet(SheetStream *in) {
 int readString(char *String, int size, SheetStream *ReadFile) {
     SheetStream *in = ReadFile;
     const int room = size - 1;
+    if (int taken = plainLine(in, String, static_cast<size_t>(room))) return taken;
     int n = 0;
     bool tooLong = false, nul = false, input = false;
     in->cutHeldText = false;
