@@ -132,6 +132,48 @@ TEST(Reader, EverySpecialByteAtEveryColumn) {
     }
 }
 
+// A file's lines that stand across the end of the reader's buffer, the
+// line end and a DOS line end's two bytes split at every place: each read
+// stores what the rules give, and the last line that holds input is noted.
+TEST(Reader, LinesAcrossTheBuffersEnd) {
+    ScratchDir dir;
+    const std::string path = dir.file("s.mep");
+    const size_t bufferSize = sizeof(SheetStream{}.buf);
+    // Lines of 15 and 16 characters: a block of the reader's may end at
+    // the buffer's end on their carriage return or their line feed.
+    const std::string tail = "Mech AB-1 Alpha\r\nMech AB-1 Alpha!\nMech AB-1 Alpha Bravo\r\nab\rc\r\n" + std::string(39, 'y') +
+                             "\r\n\r\nend";
+    for (size_t shift = 0; shift <= 64; ++shift) {
+        // Filler lines of 32 bytes, then two that make the filler end `shift` bytes before the buffer's end.
+        std::string bytes;
+        while (bufferSize - shift - bytes.size() >= 64) bytes += std::string(30, 'f') + "\r\n";
+        const size_t rest = bufferSize - shift - bytes.size();
+        bytes += std::string(rest / 2 - 2, 'g') + "\r\n" + std::string(rest - rest / 2 - 2, 'h') + "\r\n";
+        bytes += tail;
+        writeFile(path, bytes);
+        static SheetStream in;
+        ASSERT_EQ(openSheet(&in, path.c_str()), 0);
+        char buf[40];
+        size_t at = 0;
+        long lines = 0;
+        while (at < bytes.size()) {
+            RuleRead expected = ruleRead(bytes, &at, sizeof buf - 1);
+            testing::internal::CaptureStderr();
+            int r = readString(buf, sizeof buf, &in);
+            const std::string err = testing::internal::GetCapturedStderr();
+            ++lines;
+            ASSERT_EQ(std::string(buf), expected.text) << "shift " << shift << ", line " << lines;
+            EXPECT_EQ(r, static_cast<int>(expected.text.size()) + 1);
+            EXPECT_EQ(err.find("too long") != std::string::npos, expected.cut) << "shift " << shift << ", line " << lines;
+        }
+        readString(buf, sizeof buf, &in);
+        EXPECT_STREQ(buf, "");
+        EXPECT_EQ(in.lastLine, lines) << "shift " << shift;
+        EXPECT_EQ(in.line, lines + 2) << "shift " << shift;
+        closeSheet(&in);
+    }
+}
+
 TEST(Reader, LongLinesKeepLineNumbersAndWarn) {
     std::string big(200000, 'x');
     ScratchDir dir;
