@@ -12,6 +12,7 @@
 
 #include "base/attributes.h"
 #include "base/console.h"
+#include "base/os.h"
 #include "base/replace_parts.h"
 
 namespace {
@@ -39,9 +40,18 @@ void blockSignals(sigset_t *old) {
 void restoreSignals(const sigset_t *old) { sigprocmask(SIG_SETMASK, old, nullptr); }
 
 // Eight bytes from the system's random source, for a temporary name that
-// cannot be guessed and planted in advance.
+// cannot be guessed and planted in advance. One call to the source gives the
+// bytes of 32 names, kept by the process (as the pending list is) and each
+// given out once.
 void randomNoise(unsigned char noise[8]) {
-    if (getentropy(noise, 8) == 0) return;
+    static unsigned char store[256];  // the most getentropy gives at once
+    static size_t left = 0;
+    if (left < 8 && getentropy(store, sizeof store) == 0) left = sizeof store;
+    if (left >= 8) {
+        left -= 8;
+        memcpy(noise, store + left, 8);
+        return;
+    }
     // Not expected on a working system; still unique enough with O_EXCL.
     // The names are unique within the process, so the counter is its own.
     static unsigned counter;
@@ -237,10 +247,17 @@ const char *nodeKind(mode_t mode) {
     return "an unknown kind of node";
 }
 
-int beginReplace(Replacement *r, int dir, const char *target) {
+int beginReplace(Replacement *r, int dir, const char *target, const EntryLook *look) {
     startReplacement(r, dir, target);
     struct stat old, folder;
-    bool exists = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    bool exists;
+    if (look != nullptr) {
+        exists = look->exists;
+        old.st_mode = static_cast<mode_t>(look->mode);
+        old.st_uid = static_cast<uid_t>(look->owner);
+    } else {
+        exists = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     // A FIFO, a device or a socket would be destroyed by the rename: left
     // alone. A folder fails at the rename itself.
     if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode) && !S_ISDIR(old.st_mode)) {

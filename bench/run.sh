@@ -44,8 +44,12 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # "target <= LIMIT", and whether the figure meets it.
 target() { awk -v v="$1" -v t="$2" 'BEGIN { printf "target <= %s, %s", t, v <= t ? "met" : "NOT MET" }'; }
 envBytes() { "$@" /usr/bin/env | wc -c; }
+# BENCH_SECTIONS="4" (numbers apart by blanks) runs those sections alone;
+# every section runs by default. The bodies stay at the left margin.
+section() { [ -z "${BENCH_SECTIONS:-}" ] || [[ " $BENCH_SECTIONS " == *" $1 "* ]]; }
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(uname -sr)"
+if section 1; then
 echo
 echo "1. instructions per whole process (valgrind callgrind)"
 echo "   in a fixed environment: LC_ALL, LC_CTYPE and LANG (C.UTF-8) alone, $(envBytes "${fixed[@]}") bytes"
@@ -75,7 +79,13 @@ if command -v strace >/dev/null; then
   awk '/^-/ {n++; next} n == 1 && NF >= 5 {printf "%s %s\n", $NF, $4}' syscalls.txt | sort |
     awk '{printf "%s%s %s", NR == 1 ? "     " : ", ", $1, $2} END {print ""}' | fold -s -w 100 | sed '2,$s/^/     /'
 fi
+fi
 
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  mem=$(mktemp -d /dev/shm/mep2mec-bench-XXXXXX)
+  trap 'rm -rf "$work" "$mem"' EXIT
+fi
+if section 2; then
 echo
 echo "2. wall time of 1000 runs in a row, alternating, median of 5"
 # Each conversion replaces KTR-5S.mec by rename, which a disk file system may
@@ -102,12 +112,10 @@ wall() {
   printf '   %-34s %8s us\n' "plain replace, for comparison" "$(awk -v a="${cost[0]}" -v b="${cost[1]}" 'BEGIN { printf "%.1f", a + b }')"
 }
 wall "$work" "$work"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  mem=$(mktemp -d /dev/shm/mep2mec-bench-XXXXXX)
-  trap 'rm -rf "$work" "$mem"' EXIT
-  wall "$mem" "a memory-backed folder"
+[ -z "${mem:-}" ] || wall "$mem" "a memory-backed folder"
 fi
 
+if section 3; then
 echo
 echo "3. growth with the sheet: one run each"
 printf '   %-44s %12s %12s %10s\n' "sheet" "bytes" "instructions" "peak KiB"
@@ -127,7 +135,9 @@ lines 16960 1000000; grow skip16960 "count 1000000 (skips 16960)"
 grow huge "one line of 100 MB, then the example"
 { head -c $((10 * 1024 * 1024)) /dev/zero | tr '\0' '\r'; printf '\n'; tail -n +2 kestrel.mep; } > returns.mep
 grow returns "one line of 10 MB of CR, then the example"
+fi
 
+if section 4; then
 echo
 echo "4. mepbatch: sheets converted per second, in one process on one core"
 mkdir -p batch/in batch/out
@@ -188,7 +198,10 @@ for mb in 1 3; do
   end=$(date +%s.%N)
   awk -v s="$start" -v e="$end" -v mb="$mb" 'BEGIN { printf "   an MTF unit with a %d MB chassis: %.3f s\n", mb, e - s }'
 done
+fi
 
+if section 5; then
 echo
 echo "5. the page in headless Chromium: its size, opening it, a batch in it beside mepbatch and a bare page, and 10,000 sheets"
 node "$root/bench/web.js"
+fi
