@@ -182,13 +182,16 @@ void consolePrintLines(int attribute, const char *text, size_t len) {
 void messageEscapesC1(bool on) { EscapeC1 = on; }
 
 std::string messageText(const char *text, size_t maxLen) {
-    const bool utf8 = shownAsUtf8();
+    // How the terminal reads bytes above 127, asked at the first of them: a
+    // name of ASCII alone, as most are, never needs it.
+    int utf8 = -1;
     const size_t len = strlen(text);
     std::string s;
     for (size_t i = 0; i < len;) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         unsigned cp = 0;
-        size_t n = c >= 128 && utf8 && EscapeC1 ? utf8Sequence(text + i, len - i, &cp) : 0;
+        if (c >= 128 && utf8 < 0) utf8 = shownAsUtf8() ? 1 : 0;
+        size_t n = c >= 128 && utf8 == 1 && EscapeC1 ? utf8Sequence(text + i, len - i, &cp) : 0;
         if (n > 0) {
             // A character: kept, unless it is a C1 control.
             for (size_t k = 0; k < n; ++k)
