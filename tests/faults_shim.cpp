@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@ ssize_t __real_read(int fd, void *buf, size_t n);
 int __real_fsync(int fd);
 int __real_syncfs(int fd);
 int __real_fstatat(int dir, const char *path, struct stat *st, int flags);
+dirent *__real_readdir(DIR *dir);
 }
 
 namespace {
@@ -136,4 +138,11 @@ int __wrap_fstatat(int dir, const char *path, struct stat *st, int flags) {
 }
 
 ssize_t __wrap_read(int fd, void *buf, size_t n) { return fd > 2 && trip("read") ? -1 : __real_read(fd, buf, n); }
+
+dirent *__wrap_readdir(DIR *dir) {
+    dirent *e = __real_readdir(dir);
+    if (e != nullptr && ArmedFault.call != nullptr && strcmp(ArmedFault.call, "no listing types") == 0)
+        e->d_type = DT_UNKNOWN;
+    return e;
+}
 }
