@@ -18,13 +18,28 @@
 namespace {
 
 // The temporary files a signal must remove: the process's own, as the
-// handler is. Entries are added and removed with the signals blocked.
+// handler is. Entries are removed with the signals blocked; an entry is
+// added just before its file is made, the signals free (see onSignal).
 PendingFiles Pending = {};
 
 constexpr int CleanedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
+// Whether the temporary file of `r`, whose making a signal interrupted, was
+// made: its name stands as the create leaves a file, regular, empty, of this
+// user and with no other name. The name was drawn at random just before,
+// so no file of another's can hold it; a file another user planted under it
+// is left alone.
+bool madeUnderSignal(const Replacement *r) {
+    struct stat st;
+    return fstatat(r->dir, r->temporary, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == geteuid() && st.st_size == 0 && st.st_nlink == 1;
+}
+
 void onSignal(int sig) {
-    for (int i = 0; i < Pending.count; ++i) unlinkat(Pending.entry[i]->dir, Pending.entry[i]->temporary, 0);
+    for (int i = 0; i < Pending.count; ++i) {
+        const Replacement *r = Pending.entry[i];
+        if (r->created != 0 || madeUnderSignal(r)) unlinkat(r->dir, r->temporary, 0);
+    }
     // End as the signal would have ended the program, so its caller sees it.
     signal(sig, SIG_DFL);
     raise(sig);
@@ -61,8 +76,11 @@ void randomNoise(unsigned char noise[8]) {
 
 // Creates the temporary file, readable and writable by its owner alone, so
 // no one else can open it at any moment; gives its descriptor or -1 with
-// errno set. A long target is cut in the temporary name to fit the folder's
-// limit of a name.
+// errno set, the file held on the pending list. A long target is cut in
+// the temporary name to fit the folder's limit of a name. No signal is held
+// off: each name is on the list while its file is made, so that a signal at
+// any moment finds the file (see onSignal), and leaves it again when the
+// file could not be made.
 int createTemporary(Replacement *r) {
     size_t len = strlen(r->target), keep = keptOfTarget(r, NAME_MAX);
     bool refitted = false;
@@ -70,11 +88,16 @@ int createTemporary(Replacement *r) {
         unsigned char noise[8];
         randomNoise(noise);
         nameTemporary(r, keep, noise);
+        holdPending(Pending, r);
         int fd = openat(r->dir, r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno == EEXIST) {
-            if (fd >= 0) return fd;
-            continue;
+        if (fd >= 0) {
+            r->created = 1;
+            return fd;
         }
+        int err = errno;
+        releasePending(Pending, r);
+        errno = err;
+        if (errno == EEXIST) continue;
         if (errno != ENAMETOOLONG || refitted) return -1;
         // A file system whose names are shorter than the system's: the
         // target must fit it, and its temporary name is cut to fit.
@@ -285,12 +308,8 @@ int beginReplace(Replacement *r, int dir, const char *target, const EntryLook *l
         return 1;
     }
 
-    sigset_t mask;
-    blockSignals(&mask);
     int fd = Pending.count < MaxPending ? createTemporary(r) : (errno = EMFILE, -1);
-    if (fd >= 0) holdPending(Pending, r);
     int err = errno;
-    restoreSignals(&mask);
     if (fd < 0) {
         if (from >= 0) close(from);
         report("cannot create '%s': %s", target, strerror(err));

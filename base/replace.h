@@ -5,6 +5,7 @@
 #pragma once
 
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <sys/types.h>
@@ -23,6 +24,7 @@ struct Replacement {
     char target[NAME_MAX + 1];     // the file's name in that folder
     char temporary[NAME_MAX + 1];  // ".<target>.<random>.tmp", the target cut to fit
     int fd;               // the temporary file, open for writing, or -1
+    volatile sig_atomic_t created;  // the temporary file was made (for a signal's handler)
 };
 
 constexpr int MaxPending = 64;

@@ -4,6 +4,7 @@
 #include "faults_shim.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +93,11 @@ int __wrap_openat(int dir, const char *path, int flags, ...) {
     }
     if (flags & O_CREAT) CallLog.push_back(std::string("create ") + path);
     if ((flags & O_CREAT) && trip("create")) return -1;
-    return __real_openat(dir, caseless(path).c_str(), flags, mode);
+    const int sig = ArmedFault.errnum;
+    if ((flags & O_CREAT) && trip("signal before create")) raise(sig);
+    int fd = __real_openat(dir, caseless(path).c_str(), flags, mode);
+    if ((flags & O_CREAT) && trip("signal at create")) raise(sig);
+    return fd;
 }
 
 int __wrap_fchmod(int fd, mode_t mode) { return trip("fchmod") ? -1 : __real_fchmod(fd, mode); }

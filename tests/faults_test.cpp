@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,6 +188,30 @@ TEST(Faults, AnEntryTheListingCallsNoRegularFileIsLookedAtFirst) {
             EXPECT_EQ(sheets[i].path, dir.file("in") + "/" + c.entry) << what;
             EXPECT_EQ(sheets[i].regular, typed && c.regular) << what;
             EXPECT_EQ(batchReadable(sheets[i]), c.readable) << what;
+        }
+    }
+}
+
+// A signal that ends the batch just as a temporary file is made, before or
+// after the system made it, leaves no temporary file behind and the earlier
+// file, if any, as it was; the batch ends by that signal.
+TEST(Faults, ASignalAsTheTemporaryFileIsMadeLeavesNone) {
+    for (const char *when : {"signal before create", "signal at create"}) {
+        for (int sig : {SIGTERM, SIGINT}) {
+            for (bool earlier : {true, false}) {
+                ScratchDir dir;
+                putExample(dir);
+                if (earlier) writeFile(dir.file("KTR-5S.mec"), "an earlier file");
+                std::string what = std::string(when) + " " + std::to_string(sig) + (earlier ? " over a file" : " new");
+                std::string fault = std::string(when) + ":" + std::to_string(sig);
+                RunResult r = runIn(dir.path, "MEP2MEC_FAULT='" + fault + "' " MEPBATCH_FAULTS_BINARY " kestrel.mep");
+                EXPECT_EQ(r.status, 128 + sig) << what << ": " << r.err;
+                EXPECT_EQ(r.out, "") << what;
+                std::vector<std::string> left = {"kestrel.mep"};
+                if (earlier) left.insert(left.begin(), "KTR-5S.mec");
+                EXPECT_EQ(listDir(dir.path), left) << what;
+                if (earlier) EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), "an earlier file") << what;
+            }
         }
     }
 }
