@@ -149,24 +149,38 @@ tail -n 1 batch/log | sed 's/^/   /'
 awk -v s="$start" -v e="$end" 'BEGIN { printf "   2000 sheets in %.3f s: %.0f sheets per second\n", e - s, 2000 / (e - s) }'
 # The same 2000 sheets beside the floor of any durable batch (bench/batchfloor.cpp:
 # read, temporary file, one syncfs a group, renames, one folder sync), each
-# into an empty folder, alternating, median of 5.
+# into an empty folder. The two alternate, taking turns at going first, and
+# the file system is synced before each run, so that no run's syncs also
+# write the removal of the files before it. BENCH_BATCH_RUNS pairs (9 by
+# default): the medians, their ratio against the target, and beside it each
+# pair's ratio, as their median and range.
 cp "$root/examples/KTR-5S.mec" batch/
 floor() {
-  local dir=$1 label=$2
+  local dir=$1 label=$2 runs=${BENCH_BATCH_RUNS:-9}
   [ "$dir" = "$work" ] || { rm -rf "$dir/batch"; cp -r batch "$dir/"; }
-  : > "$dir/floor.times"; : > "$dir/mepbatch.times"
-  for rep in 1 2 3 4 5; do
-    rm -rf "$dir/batch/out" && mkdir "$dir/batch/out"
-    (cd "$dir/batch" && taskset -c 0 "$work/spawnloop" 1 "$work/batchfloor" in out KTR-5S.mec | cut -d' ' -f1 >> ../floor.times)
-    rm -rf "$dir/batch/out" && mkdir "$dir/batch/out"
-    (cd "$dir/batch" && taskset -c 0 "$work/spawnloop" 1 "$root/build/mepbatch" -o out in | cut -d' ' -f1 >> ../mepbatch.times)
+  : > "$dir/floor.times"; : > "$dir/mepbatch.times"; : > "$dir/pair.ratios"
+  local rep first second tf tb
+  for rep in $(seq "$runs"); do
+    if [ $((rep % 2)) -eq 1 ]; then first=floor second=mepbatch; else first=mepbatch second=floor; fi
+    for which in "$first" "$second"; do
+      rm -rf "$dir/batch/out" && mkdir "$dir/batch/out" && sync
+      if [ "$which" = floor ]; then
+        (cd "$dir/batch" && taskset -c 0 "$work/spawnloop" 1 "$work/batchfloor" in out KTR-5S.mec | cut -d' ' -f1 >> ../floor.times)
+      else
+        (cd "$dir/batch" && taskset -c 0 "$work/spawnloop" 1 "$root/build/mepbatch" -o out in | cut -d' ' -f1 >> ../mepbatch.times)
+      fi
+    done
+    tf=$(tail -n 1 "$dir/floor.times"); tb=$(tail -n 1 "$dir/mepbatch.times")
+    ratio "$tb" "$tf" >> "$dir/pair.ratios"; echo >> "$dir/pair.ratios"
   done
-  local tf tb
   tf=$(median < "$dir/floor.times"); tb=$(median < "$dir/mepbatch.times")
-  echo "   beside the batch floor, in $label ($(df -T "$dir" | awk 'NR == 2 {print $2}'))"
+  local pairs low high
+  pairs=$(median < "$dir/pair.ratios"); low=$(sort -g "$dir/pair.ratios" | head -n 1); high=$(sort -g "$dir/pair.ratios" | tail -n 1)
+  echo "   beside the batch floor, in $label ($(df -T "$dir" | awk 'NR == 2 {print $2}')), median of $runs"
   printf '   %-34s %8.3f s\n' "batch floor, 2000 files" "$tf"
   printf '   %-34s %8.3f s   ratio %s   %s\n' "mepbatch, 2000 sheets" "$tb" "$(ratio "$tb" "$tf")" \
     "$(target "$(ratio "$tb" "$tf")" 1.05)"
+  printf '   %-34s %8s     median %s, from %s to %s\n' "the ratio of each pair" "" "$pairs" "$low" "$high"
 }
 floor "$work" "the disk"
 [ -z "${mem:-}" ] || floor "$mem" "a memory-backed folder"
