@@ -18,17 +18,19 @@
 namespace {
 
 // The temporary files a signal must remove: the process's own, as the
-// handler is. Entries are removed with the signals blocked; an entry is
-// added just before its file is made, the signals free (see onSignal).
+// handler is. An entry goes on the list just before its file is made, and
+// off it again when the file could not be made, with the signals free (see
+// madeUnderSignal); once its file is made, it leaves only with the signals
+// blocked.
 PendingFiles Pending = {};
 
 constexpr int CleanedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 // Whether the temporary file of `r`, whose making a signal interrupted, was
 // made: its name stands as the create leaves a file, regular, empty, of this
-// user and with no other name. The name was drawn at random just before,
-// so no file of another's can hold it; a file another user planted under it
-// is left alone.
+// user and with no other name. The name was drawn at random an instant
+// before, so no file another process made holds it by chance, and one that
+// another user planted under it is left alone.
 bool madeUnderSignal(const Replacement *r) {
     struct stat st;
     return fstatat(r->dir, r->temporary, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
