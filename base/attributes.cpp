@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
 
 #include "base/formatter.h"
@@ -71,13 +70,14 @@ int fail(AttributeFailure *failure, const char *name, int err) {
 }  // namespace
 
 int copyAttributes(int from, int to, bool groupKept, bool *hasAccessList, AttributeFailure *failure) {
-    // The system's own limits: 64 KiB of names, 64 KiB a value; on the heap,
-    // each copy its own, left unfilled (the calls fill what they give).
+    // The system's own limits: 64 KiB of names, 64 KiB a value. The buffers
+    // are the process's, kept from one copy to the next and left unfilled
+    // (the calls fill what they give): taken from the heap for each copy,
+    // their 192 KiB made the C library grow the heap and give it back to the
+    // system every time, calls of their own for each file a batch replaces.
     constexpr size_t Limit = 1 << 16;
-    std::unique_ptr<char[]> nameBuffer(new char[Limit]);
-    std::unique_ptr<unsigned char[]> valueBuffer(new unsigned char[Limit]), heldBuffer(new unsigned char[Limit]);
-    char *names = nameBuffer.get();
-    unsigned char *value = valueBuffer.get(), *held = heldBuffer.get();
+    static char names[Limit];
+    static unsigned char value[Limit], held[Limit];
     *hasAccessList = false;
     ssize_t n = listAttributes(from, names, Limit);
     if (n < 0 && !unsupported(errno)) return fail(failure, "(the list of attributes)", errno);

@@ -103,10 +103,18 @@ EntryKind osEntryKind(int folder, const char *name);
 // Whether `path` names a folder (a link to one counts).
 bool osIsFolder(const char *path);
 
-// The names of the entries directly in the folder `path` that end in
-// `suffix` in any letter case (every name for ""), in no particular order. Returns 0, or -1 with
-// errno set.
-int osListFolder(const char *path, const char *suffix, std::vector<std::string> *names);
+// An entry of a folder's listing: its name, and whether the listing itself
+// tells that it is a regular file (not a link to one), so that no look at
+// the entry is needed to know it; false where the listing tells nothing.
+struct FolderEntry {
+    std::string name;
+    bool regular;
+};
+
+// The entries directly in the folder `path` whose names end in `suffix` in
+// any letter case (every entry for ""), in no particular order. Returns 0,
+// or -1 with errno set.
+int osListFolder(const char *path, const char *suffix, std::vector<FolderEntry> *entries);
 
 // What `path` is, a link followed: 0 with `kind` null for a regular file, or
 // what it is for a message that refuses it ("a FIFO", "a folder"); -1 with
@@ -156,3 +164,15 @@ struct FileIdentity {
     unsigned long long device, file;
 };
 bool osEntryIdentity(int folder, const char *name, FileIdentity *identity);
+
+// One look at what stands under `name` in `folder`, a link not followed,
+// for a caller that asks who the file is before it replaces it: the replace
+// takes this look instead of making its own (beginReplace in
+// base/replace.h). `exists` false where `name` is missing or cannot be
+// asked of; `mode` and `owner` are the POSIX status's (0 on Windows).
+struct EntryLook {
+    bool exists;
+    FileIdentity identity;
+    unsigned mode, owner;
+};
+void osLookAtEntry(int folder, const char *name, EntryLook *look);

@@ -158,13 +158,15 @@ bool osIsFolder(const char *path) {
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int osListFolder(const char *path, const char *suffix, std::vector<std::string> *names) {
+int osListFolder(const char *path, const char *suffix, std::vector<FolderEntry> *entries) {
     DIR *dir = opendir(path);
     if (dir == nullptr) return -1;
     const size_t n = strlen(suffix);
     while (dirent *e = readdir(dir)) {
         size_t len = strlen(e->d_name);
-        if (len >= n && strcasecmp(e->d_name + len - n, suffix) == 0) names->push_back(e->d_name);
+        // The listing's type is the entry's own, a link not followed; a file
+        // system that keeps none says DT_UNKNOWN.
+        if (len >= n && strcasecmp(e->d_name + len - n, suffix) == 0) entries->push_back({e->d_name, e->d_type == DT_REG});
     }
     closedir(dir);
     return 0;
@@ -203,6 +205,14 @@ bool osEntryIdentity(int folder, const char *name, FileIdentity *identity) {
     if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     *identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     return true;
+}
+
+void osLookAtEntry(int folder, const char *name, EntryLook *look) {
+    struct stat st;
+    *look = {};
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    *look = {true, {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)},
+             static_cast<unsigned>(st.st_mode), static_cast<unsigned>(st.st_uid)};
 }
 
 std::string osJoinPath(const std::string &folder, const std::string &name) {

@@ -302,7 +302,7 @@ bool osIsFolder(const char *path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-int osListFolder(const char *path, const char *suffix, std::vector<std::string> *names) {
+int osListFolder(const char *path, const char *suffix, std::vector<FolderEntry> *entries) {
     std::wstring pattern = widePath(path);
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' && pattern.back() != L':') pattern += L'\\';
     // Every name, tested here: a pattern "*.mep" would also match the short
@@ -319,7 +319,10 @@ int osListFolder(const char *path, const char *suffix, std::vector<std::string> 
     const size_t n = strlen(suffix);
     do {
         std::string name = utf8Path(found.cFileName);
-        if (name.size() >= n && _stricmp(name.c_str() + name.size() - n, suffix) == 0) names->push_back(name);
+        // The attributes osFileKind would ask for, of the entry itself.
+        bool regular = (found.dwFileAttributes &
+                        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+        if (name.size() >= n && _stricmp(name.c_str() + name.size() - n, suffix) == 0) entries->push_back({name, regular});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return 0;
@@ -401,6 +404,11 @@ std::string osNameKey(const std::string &name) {
     LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), static_cast<int>(wide.size()), &upper[0], n,
                   nullptr, nullptr, 0);
     return utf8Path(upper.c_str());
+}
+
+void osLookAtEntry(int folder, const char *name, EntryLook *look) {
+    *look = {};
+    look->exists = osEntryIdentity(folder, name, &look->identity);
 }
 
 bool osEntryIdentity(int folder, const char *name, FileIdentity *identity) {

@@ -12,18 +12,36 @@
 
 #include "base/attributes.h"
 #include "base/console.h"
+#include "base/os.h"
 #include "base/replace_parts.h"
 
 namespace {
 
 // The temporary files a signal must remove: the process's own, as the
-// handler is. Entries are added and removed with the signals blocked.
+// handler is. An entry goes on the list just before its file is made, and
+// off it again when the file could not be made, with the signals free (see
+// madeUnderSignal); once its file is made, it leaves only with the signals
+// blocked.
 PendingFiles Pending = {};
 
 constexpr int CleanedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
+// Whether the temporary file of `r`, whose making a signal interrupted, was
+// made: its name stands as the create leaves a file, regular, empty, of this
+// user and with no other name. The name was drawn at random an instant
+// before, so no file another process made holds it by chance, and one that
+// another user planted under it is left alone.
+bool madeUnderSignal(const Replacement *r) {
+    struct stat st;
+    return fstatat(r->dir, r->temporary, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == geteuid() && st.st_size == 0 && st.st_nlink == 1;
+}
+
 void onSignal(int sig) {
-    for (int i = 0; i < Pending.count; ++i) unlinkat(Pending.entry[i]->dir, Pending.entry[i]->temporary, 0);
+    for (int i = 0; i < Pending.count; ++i) {
+        const Replacement *r = Pending.entry[i];
+        if (r->created != 0 || madeUnderSignal(r)) unlinkat(r->dir, r->temporary, 0);
+    }
     // End as the signal would have ended the program, so its caller sees it.
     signal(sig, SIG_DFL);
     raise(sig);
@@ -39,9 +57,18 @@ void blockSignals(sigset_t *old) {
 void restoreSignals(const sigset_t *old) { sigprocmask(SIG_SETMASK, old, nullptr); }
 
 // Eight bytes from the system's random source, for a temporary name that
-// cannot be guessed and planted in advance.
+// cannot be guessed and planted in advance. One call to the source gives the
+// bytes of 32 names, kept by the process (as the pending list is) and each
+// given out once.
 void randomNoise(unsigned char noise[8]) {
-    if (getentropy(noise, 8) == 0) return;
+    static unsigned char store[256];  // the most getentropy gives at once
+    static size_t left = 0;
+    if (left < 8 && getentropy(store, sizeof store) == 0) left = sizeof store;
+    if (left >= 8) {
+        left -= 8;
+        memcpy(noise, store + left, 8);
+        return;
+    }
     // Not expected on a working system; still unique enough with O_EXCL.
     // The names are unique within the process, so the counter is its own.
     static unsigned counter;
@@ -51,8 +78,11 @@ void randomNoise(unsigned char noise[8]) {
 
 // Creates the temporary file, readable and writable by its owner alone, so
 // no one else can open it at any moment; gives its descriptor or -1 with
-// errno set. A long target is cut in the temporary name to fit the folder's
-// limit of a name.
+// errno set, the file held on the pending list. A long target is cut in
+// the temporary name to fit the folder's limit of a name. No signal is held
+// off: each name is on the list while its file is made, so that a signal at
+// any moment finds the file (see onSignal), and leaves it again when the
+// file could not be made.
 int createTemporary(Replacement *r) {
     size_t len = strlen(r->target), keep = keptOfTarget(r, NAME_MAX);
     bool refitted = false;
@@ -60,11 +90,16 @@ int createTemporary(Replacement *r) {
         unsigned char noise[8];
         randomNoise(noise);
         nameTemporary(r, keep, noise);
+        holdPending(Pending, r);
         int fd = openat(r->dir, r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno == EEXIST) {
-            if (fd >= 0) return fd;
-            continue;
+        if (fd >= 0) {
+            r->created = 1;
+            return fd;
         }
+        int err = errno;
+        releasePending(Pending, r);
+        errno = err;
+        if (errno == EEXIST) continue;
         if (errno != ENAMETOOLONG || refitted) return -1;
         // A file system whose names are shorter than the system's: the
         // target must fit it, and its temporary name is cut to fit.
@@ -237,10 +272,17 @@ const char *nodeKind(mode_t mode) {
     return "an unknown kind of node";
 }
 
-int beginReplace(Replacement *r, int dir, const char *target) {
+int beginReplace(Replacement *r, int dir, const char *target, const EntryLook *look) {
     startReplacement(r, dir, target);
     struct stat old, folder;
-    bool exists = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    bool exists;
+    if (look != nullptr) {
+        exists = look->exists;
+        old.st_mode = static_cast<mode_t>(look->mode);
+        old.st_uid = static_cast<uid_t>(look->owner);
+    } else {
+        exists = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     // A FIFO, a device or a socket would be destroyed by the rename: left
     // alone. A folder fails at the rename itself.
     if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode) && !S_ISDIR(old.st_mode)) {
@@ -268,12 +310,8 @@ int beginReplace(Replacement *r, int dir, const char *target) {
         return 1;
     }
 
-    sigset_t mask;
-    blockSignals(&mask);
     int fd = Pending.count < MaxPending ? createTemporary(r) : (errno = EMFILE, -1);
-    if (fd >= 0) holdPending(Pending, r);
     int err = errno;
-    restoreSignals(&mask);
     if (fd < 0) {
         if (from >= 0) close(from);
         report("cannot create '%s': %s", target, strerror(err));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <sys/types.h>
@@ -23,6 +24,7 @@ struct Replacement {
     char target[NAME_MAX + 1];     // the file's name in that folder
     char temporary[NAME_MAX + 1];  // ".<target>.<random>.tmp", the target cut to fit
     int fd;               // the temporary file, open for writing, or -1
+    volatile sig_atomic_t created;  // the temporary file was made (for a signal's handler)
 };
 
 constexpr int MaxPending = 64;
@@ -44,7 +46,13 @@ void removeTemporaryOnSignals();
 // plain create would give (0666 less the umask, or the folder's default
 // access list); a link's target is never consulted.
 // Returns 0, or 1 after one line on standard error.
-int beginReplace(Replacement *r, int dir, const char *target);
+//
+// `look`, when given, is the caller's look at the target made just before
+// (osLookAtEntry in base/os.h), which the POSIX replace takes instead of
+// looking again; the open of a file replaced checks what it is all the same.
+// The Windows replace asks the attributes it needs of its own.
+struct EntryLook;
+int beginReplace(Replacement *r, int dir, const char *target, const EntryLook *look = nullptr);
 
 // What kind of node the mode `mode` gives, for a message that refuses it:
 // "a FIFO", "a socket", "a folder"...

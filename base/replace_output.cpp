@@ -1,6 +1,7 @@
 // What the safe replace does the same on every system: the pending list, the
 // temporary file's name, its writing, the line of a failed replace, and the
 // output file of a program's -o, by the platform layer.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +13,11 @@
 #include "base/replace.h"
 #include "base/replace_parts.h"
 
+// A handler that interrupts these sees each entry below the count whole: the
+// entry is stored before the count grows, and a moved one before it shrinks.
 void holdPending(PendingFiles &pending, const Replacement *r) {
     pending.entry[pending.count] = r;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     pending.count = pending.count + 1;
 }
 
@@ -21,6 +25,7 @@ bool releasePending(PendingFiles &pending, const Replacement *r) {
     for (int i = 0; i < pending.count; ++i) {
         if (pending.entry[i] != r) continue;
         pending.entry[i] = pending.entry[pending.count - 1];
+        std::atomic_signal_fence(std::memory_order_seq_cst);
         pending.count = pending.count - 1;
         return true;
     }
@@ -30,6 +35,7 @@ bool releasePending(PendingFiles &pending, const Replacement *r) {
 void startReplacement(Replacement *r, int dir, const char *target) {
     r->dir = dir;
     r->fd = -1;
+    r->created = 0;
     copyText(r->target, sizeof r->target, target);
     r->temporary[0] = 0;
 }

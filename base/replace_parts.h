@@ -11,8 +11,9 @@
 #include "base/replace.h"
 
 // The replacements whose temporary files an ending signal or console event
-// must remove. Changed only under the system's guard (the signals blocked,
-// or its lock), so that the handler sees whole entries.
+// must remove. Changed under the system's guard (the signals blocked, or its
+// lock), but for the POSIX entry of a temporary file being made, which the
+// handler may interrupt: it still sees each entry whole.
 struct PendingFiles {
     const Replacement *entry[MaxPending];
     volatile sig_atomic_t count;

@@ -127,7 +127,7 @@ bool abandonLocked(Replacement *r) {
 
 void removeTemporaryOnSignals() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
-int beginReplace(Replacement *r, int dir, const char *target) {
+int beginReplace(Replacement *r, int dir, const char *target, const EntryLook *) {
     startReplacement(r, dir, target);
     // A file with the read-only attribute is refused, as an open for writing
     // would refuse it.

@@ -44,8 +44,12 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # "target <= LIMIT", and whether the figure meets it.
 target() { awk -v v="$1" -v t="$2" 'BEGIN { printf "target <= %s, %s", t, v <= t ? "met" : "NOT MET" }'; }
 envBytes() { "$@" /usr/bin/env | wc -c; }
+# BENCH_SECTIONS="4" (numbers apart by blanks) runs those sections alone;
+# every section runs by default. The bodies stay at the left margin.
+section() { [ -z "${BENCH_SECTIONS:-}" ] || [[ " $BENCH_SECTIONS " == *" $1 "* ]]; }
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(uname -sr)"
+if section 1; then
 echo
 echo "1. instructions per whole process (valgrind callgrind)"
 echo "   in a fixed environment: LC_ALL, LC_CTYPE and LANG (C.UTF-8) alone, $(envBytes "${fixed[@]}") bytes"
@@ -75,7 +79,13 @@ if command -v strace >/dev/null; then
   awk '/^-/ {n++; next} n == 1 && NF >= 5 {printf "%s %s\n", $NF, $4}' syscalls.txt | sort |
     awk '{printf "%s%s %s", NR == 1 ? "     " : ", ", $1, $2} END {print ""}' | fold -s -w 100 | sed '2,$s/^/     /'
 fi
+fi
 
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  mem=$(mktemp -d /dev/shm/mep2mec-bench-XXXXXX)
+  trap 'rm -rf "$work" "$mem"' EXIT
+fi
+if section 2; then
 echo
 echo "2. wall time of 1000 runs in a row, alternating, median of 5"
 # Each conversion replaces KTR-5S.mec by rename, which a disk file system may
@@ -102,12 +112,10 @@ wall() {
   printf '   %-34s %8s us\n' "plain replace, for comparison" "$(awk -v a="${cost[0]}" -v b="${cost[1]}" 'BEGIN { printf "%.1f", a + b }')"
 }
 wall "$work" "$work"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  mem=$(mktemp -d /dev/shm/mep2mec-bench-XXXXXX)
-  trap 'rm -rf "$work" "$mem"' EXIT
-  wall "$mem" "a memory-backed folder"
+[ -z "${mem:-}" ] || wall "$mem" "a memory-backed folder"
 fi
 
+if section 3; then
 echo
 echo "3. growth with the sheet: one run each"
 printf '   %-44s %12s %12s %10s\n' "sheet" "bytes" "instructions" "peak KiB"
@@ -127,7 +135,9 @@ lines 16960 1000000; grow skip16960 "count 1000000 (skips 16960)"
 grow huge "one line of 100 MB, then the example"
 { head -c $((10 * 1024 * 1024)) /dev/zero | tr '\0' '\r'; printf '\n'; tail -n +2 kestrel.mep; } > returns.mep
 grow returns "one line of 10 MB of CR, then the example"
+fi
 
+if section 4; then
 echo
 echo "4. mepbatch: sheets converted per second, in one process on one core"
 mkdir -p batch/in batch/out
@@ -139,24 +149,38 @@ tail -n 1 batch/log | sed 's/^/   /'
 awk -v s="$start" -v e="$end" 'BEGIN { printf "   2000 sheets in %.3f s: %.0f sheets per second\n", e - s, 2000 / (e - s) }'
 # The same 2000 sheets beside the floor of any durable batch (bench/batchfloor.cpp:
 # read, temporary file, one syncfs a group, renames, one folder sync), each
-# into an empty folder, alternating, median of 5.
+# into an empty folder. The two alternate, taking turns at going first, and
+# the file system is synced before each run, so that no run's syncs also
+# write the removal of the files before it. BENCH_BATCH_RUNS pairs (9 by
+# default): the medians, their ratio against the target, and beside it each
+# pair's ratio, as their median and range.
 cp "$root/examples/KTR-5S.mec" batch/
 floor() {
-  local dir=$1 label=$2
+  local dir=$1 label=$2 runs=${BENCH_BATCH_RUNS:-9}
   [ "$dir" = "$work" ] || { rm -rf "$dir/batch"; cp -r batch "$dir/"; }
-  : > "$dir/floor.times"; : > "$dir/mepbatch.times"
-  for rep in 1 2 3 4 5; do
-    rm -rf "$dir/batch/out" && mkdir "$dir/batch/out"
-    (cd "$dir/batch" && taskset -c 0 "$work/spawnloop" 1 "$work/batchfloor" in out KTR-5S.mec | cut -d' ' -f1 >> ../floor.times)
-    rm -rf "$dir/batch/out" && mkdir "$dir/batch/out"
-    (cd "$dir/batch" && taskset -c 0 "$work/spawnloop" 1 "$root/build/mepbatch" -o out in | cut -d' ' -f1 >> ../mepbatch.times)
+  : > "$dir/floor.times"; : > "$dir/mepbatch.times"; : > "$dir/pair.ratios"
+  local rep first second tf tb
+  for rep in $(seq "$runs"); do
+    if [ $((rep % 2)) -eq 1 ]; then first=floor second=mepbatch; else first=mepbatch second=floor; fi
+    for which in "$first" "$second"; do
+      rm -rf "$dir/batch/out" && mkdir "$dir/batch/out" && sync
+      if [ "$which" = floor ]; then
+        (cd "$dir/batch" && taskset -c 0 "$work/spawnloop" 1 "$work/batchfloor" in out KTR-5S.mec | cut -d' ' -f1 >> ../floor.times)
+      else
+        (cd "$dir/batch" && taskset -c 0 "$work/spawnloop" 1 "$root/build/mepbatch" -o out in | cut -d' ' -f1 >> ../mepbatch.times)
+      fi
+    done
+    tf=$(tail -n 1 "$dir/floor.times"); tb=$(tail -n 1 "$dir/mepbatch.times")
+    ratio "$tb" "$tf" >> "$dir/pair.ratios"; echo >> "$dir/pair.ratios"
   done
-  local tf tb
   tf=$(median < "$dir/floor.times"); tb=$(median < "$dir/mepbatch.times")
-  echo "   beside the batch floor, in $label ($(df -T "$dir" | awk 'NR == 2 {print $2}'))"
+  local pairs low high
+  pairs=$(median < "$dir/pair.ratios"); low=$(sort -g "$dir/pair.ratios" | head -n 1); high=$(sort -g "$dir/pair.ratios" | tail -n 1)
+  echo "   beside the batch floor, in $label ($(df -T "$dir" | awk 'NR == 2 {print $2}')), median of $runs"
   printf '   %-34s %8.3f s\n' "batch floor, 2000 files" "$tf"
   printf '   %-34s %8.3f s   ratio %s   %s\n' "mepbatch, 2000 sheets" "$tb" "$(ratio "$tb" "$tf")" \
     "$(target "$(ratio "$tb" "$tf")" 1.05)"
+  printf '   %-34s %8s     median %s, from %s to %s\n' "the ratio of each pair" "" "$pairs" "$low" "$high"
 }
 floor "$work" "the disk"
 [ -z "${mem:-}" ] || floor "$mem" "a memory-backed folder"
@@ -188,7 +212,10 @@ for mb in 1 3; do
   end=$(date +%s.%N)
   awk -v s="$start" -v e="$end" -v mb="$mb" 'BEGIN { printf "   an MTF unit with a %d MB chassis: %.3f s\n", mb, e - s }'
 done
+fi
 
+if section 5; then
 echo
 echo "5. the page in headless Chromium: its size, opening it, a batch in it beside mepbatch and a bare page, and 10,000 sheets"
 node "$root/bench/web.js"
+fi

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "base/console.h"
 
@@ -54,13 +56,21 @@ void batchRelease(Batch *b, const char *sheet, const std::string &code) {
     if (held != b->written.end() && held->second.sheet == sheet && held->second.code == code) b->written.erase(held);
 }
 
-void batchWrote(Batch *b, const char *sheet, const std::string &code, const FileIdentity &identity) {
-    b->files.push_back({identity, code, sheet});
+void batchWrote(Batch *b, const char *sheet, const std::string &code) {
+    WrittenFile f;
+    f.code = code;
+    f.sheet = sheet;
+    b->files.push_back(std::move(f));
 }
 
-bool batchSameFile(const Batch &b, const char *sheet, const char *code, const FileIdentity &identity) {
-    for (const WrittenFile &f : b.files) {
-        if (f.identity.device != identity.device || f.identity.file != identity.file || f.code == code) continue;
+bool batchSameFile(Batch *b, int folder, const char *sheet, const char *code, const FileIdentity &identity) {
+    for (WrittenFile &f : b->files) {
+        if (!f.asked) {
+            f.found = osEntryIdentity(folder, osCodeFileName(f.code.c_str(), ".mec").c_str(), &f.identity);
+            f.asked = true;
+        }
+        if (!f.found || f.identity.device != identity.device || f.identity.file != identity.file || f.code == code)
+            continue;
         refuseCode(sheet, code, f.code, f.sheet);
         return true;
     }
@@ -129,25 +139,26 @@ bool endsWithNoCase(const std::string &s, const char *tail) {
 
 bool batchInputs(const std::string &arg, std::vector<BatchInput> *sheets) {
     if (!osIsFolder(arg.c_str())) {
-        sheets->push_back({arg, false});
+        sheets->push_back({arg, false, false});
         return true;
     }
-    std::vector<std::string> entries;
+    std::vector<FolderEntry> entries;
     if (osListFolder(arg.c_str(), "", &entries) != 0) {
         report("cannot read the folder '%s': %s", arg.c_str(), strerror(errno));
         return false;
     }
-    std::vector<std::string> names;
-    for (const std::string &e : entries)
-        if (endsWithNoCase(e, ".mep") || isUnitFile(e.c_str())) names.push_back(osJoinPath(arg, e));
-    std::sort(names.begin(), names.end());
-    for (const std::string &name : names) sheets->push_back({name, true});
-    if (names.empty()) report("the folder '%s' holds no .mep sheet", arg.c_str());
-    return !names.empty();
+    const size_t first = sheets->size();
+    for (const FolderEntry &e : entries)
+        if (endsWithNoCase(e.name, ".mep") || isUnitFile(e.name.c_str()))
+            sheets->push_back({osJoinPath(arg, e.name), true, e.regular});
+    std::sort(sheets->begin() + static_cast<std::ptrdiff_t>(first), sheets->end(),
+              [](const BatchInput &a, const BatchInput &b) { return a.path < b.path; });
+    if (sheets->size() == first) report("the folder '%s' holds no .mep sheet", arg.c_str());
+    return sheets->size() != first;
 }
 
 bool batchReadable(const BatchInput &sheet) {
-    if (!sheet.inFolder) return true;
+    if (!sheet.inFolder || sheet.regular) return true;
     const char *kind = nullptr;
     if (osFileKind(sheet.path.c_str(), &kind) != 0) {
         report("cannot open '%s': %s", sheet.path.c_str(), strerror(errno));

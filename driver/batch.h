@@ -17,10 +17,12 @@ struct HeldCode {
     std::string sheet, code;
 };
 
-// A file the batch wrote, as its file system knows it.
+// A file the batch wrote, and who it is on its file system once asked:
+// `identity` holds only where `asked` and `found`.
 struct WrittenFile {
-    FileIdentity identity;
     std::string code, sheet;
+    bool asked = false, found = false;
+    FileIdentity identity = {};
 };
 
 struct Batch {
@@ -64,14 +66,17 @@ const HeldCode *batchHolder(const Batch &batch, const char *code);
 void batchRelease(Batch *batch, const char *sheet, const std::string &code);
 
 // For a front end that writes files: notes that the file of `code`, from
-// `sheet`, now stands in the output folder as `identity`.
-void batchWrote(Batch *batch, const char *sheet, const std::string &code, const FileIdentity &identity);
+// `sheet`, now stands in the output folder under its name.
+void batchWrote(Batch *batch, const char *sheet, const std::string &code);
 
 // Whether the file that the code `code` of `sheet` would replace, which the
-// output folder holds as `identity`, is one the batch wrote for another code
-// (as on a disk whose names know no letter case); then says so on one line
-// of standard error, and the sheet is not written.
-bool batchSameFile(const Batch &batch, const char *sheet, const char *code, const FileIdentity &identity);
+// output folder `folder` holds as `identity`, is one the batch wrote for
+// another code (as on a disk whose names know no letter case); then says so
+// on one line of standard error, and the sheet is not written. Who each file
+// written is gets asked of the folder by its name the first time a file
+// that exists is to be replaced, once a file: a batch into a folder that
+// holds none of its files asks nothing.
+bool batchSameFile(Batch *batch, int folder, const char *sheet, const char *code, const FileIdentity &identity);
 
 // What became of one sheet of the batch up to its file: its report line's
 // figures, whether it was read, and whether its file was written (or staged).
@@ -118,6 +123,7 @@ int batchStatus(const Batch &batch);
 struct BatchInput {
     std::string path;
     bool inFolder;  // then it is read only when it is a regular file
+    bool regular;   // in a folder whose listing told that it is a regular file
 };
 
 // The sheets named by one argument, added to `sheets`: a folder gives every
@@ -130,7 +136,8 @@ bool batchInputs(const std::string &arg, std::vector<BatchInput> *sheets);
 // True when a folder's entry is a sheet to read; otherwise says why not on
 // one line of standard error (a link that leads nowhere, a FIFO, a device or
 // a folder is never opened; one that takes the entry's place after this
-// look is refused once open).
+// look is refused once open). An entry the listing told is a regular file
+// needs no look: its open checks it all the same.
 bool batchReadable(const BatchInput &sheet);
 
 // Opens `sheet` for `run` as openDesign does, or an MTF unit through its

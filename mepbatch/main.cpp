@@ -71,9 +71,7 @@ struct Group {
         for (const Entry &e : entries) {
             bool written = e.staged != nullptr && done[k++];
             if (e.staged != nullptr && !written) batchRelease(batch, e.sheet->c_str(), e.result.code);
-            FileIdentity identity;
-            if (written && osEntryIdentity(dir, osCodeFileName(e.result.code.c_str(), ".mec").c_str(), &identity))
-                batchWrote(batch, e.sheet->c_str(), e.result.code, identity);
+            if (written) batchWrote(batch, e.sheet->c_str(), e.result.code);
             printLine(joinPieces(batchRecord(batch, e.sheet->c_str(), written, e.result)));
         }
         // The group's lines are out before the next group begins, and before
@@ -96,12 +94,12 @@ int stageTo(void *context) {
         reportOf(FileName{g->run->sheet.name}, ": not written: --strict and a sheet that may be missing something");
         return 1;
     }
-    FileIdentity identity;
-    if (osEntryIdentity(g->dir, osCodeFileName(g->run->mech.Code, ".mec").c_str(), &identity) &&
-        batchSameFile(*g->batch, g->current, g->run->mech.Code, identity))
-        return 1;
+    // One look at the file, for the batch's rule and then for the replace.
+    EntryLook look;
+    osLookAtEntry(g->dir, osCodeFileName(g->run->mech.Code, ".mec").c_str(), &look);
+    if (look.exists && batchSameFile(g->batch, g->dir, g->current, g->run->mech.Code, look.identity)) return 1;
     g->last = &g->staged[g->used];
-    return stageMech(&g->run->mech, g->run->registry, g->last, g->dir);
+    return stageMech(&g->run->mech, g->run->registry, g->last, g->dir, &look);
 }
 
 // A sheet that gives the code of a sheet of the open group waits for that

@@ -96,13 +96,14 @@ bool refusedCode(const char *code) {
 namespace {
 
 // Begins the replace of <Code>.mec and lays the file out into `file`.
-int beginMech(rMech *mech, const ItemRegistry &registry, Replacement *r, int dir, MechFile *file) {
+int beginMech(rMech *mech, const ItemRegistry &registry, Replacement *r, int dir, MechFile *file,
+              const EntryLook *look = nullptr) {
     if (refusedCode(mech->Code)) return 1;
     const std::string name = osCodeFileName(mech->Code, ".mec");
     // Written here all the same: nothing is lost, but the user should know.
     if (const char *fault = osForeignCode(mech->Code))
         report("design code '%s' %s; %s cannot be copied to Windows", mech->Code, fault, name.c_str());
-    if (beginReplace(r, dir, name.c_str()) != 0) return 1;
+    if (beginReplace(r, dir, name.c_str(), look) != 0) return 1;
     // The weapon list's lines come once the file is begun, as they always have.
     prepareRecord(mech, registry);
     layOut(*mech, file);
@@ -118,8 +119,8 @@ int16_t SaveMech(rMech *mech, const ItemRegistry &registry, int dir) {
     return finishReplace(&replacement, file.bytes, static_cast<size_t>(file.len)) == 0 ? 0 : 1;
 }
 
-int stageMech(rMech *mech, const ItemRegistry &registry, Replacement *r, int dir) {
+int stageMech(rMech *mech, const ItemRegistry &registry, Replacement *r, int dir, const EntryLook *look) {
     MechFile file;
-    if (beginMech(mech, registry, r, dir, &file) != 0) return 1;
+    if (beginMech(mech, registry, r, dir, &file, look) != 0) return 1;
     return writeStaged(r, file.bytes, static_cast<size_t>(file.len));
 }

@@ -46,7 +46,9 @@ int16_t SaveMech(rMech *mech, const ItemRegistry &registry, int dir = CurrentFol
 
 // SaveMech's first half, for a batch that makes many files durable at once:
 // the file is written under its temporary name in `r`, for finishGroup (in
-// base/replace.h) to sync and rename. Returns 0, or 1 after one line on
-// standard error with nothing left behind.
+// base/replace.h) to sync and rename. `look` is the caller's look at
+// <Code>.mec, for beginReplace. Returns 0, or 1 after one line on standard
+// error with nothing left behind.
 struct Replacement;
-int stageMech(rMech *mech, const ItemRegistry &registry, Replacement *r, int dir);
+struct EntryLook;
+int stageMech(rMech *mech, const ItemRegistry &registry, Replacement *r, int dir, const EntryLook *look);

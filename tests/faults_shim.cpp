@@ -4,10 +4,12 @@
 #include "faults_shim.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@ ssize_t __real_read(int fd, void *buf, size_t n);
 int __real_fsync(int fd);
 int __real_syncfs(int fd);
 int __real_fstatat(int dir, const char *path, struct stat *st, int flags);
+dirent *__real_readdir(DIR *dir);
 }
 
 namespace {
@@ -90,7 +93,11 @@ int __wrap_openat(int dir, const char *path, int flags, ...) {
     }
     if (flags & O_CREAT) CallLog.push_back(std::string("create ") + path);
     if ((flags & O_CREAT) && trip("create")) return -1;
-    return __real_openat(dir, caseless(path).c_str(), flags, mode);
+    const int sig = ArmedFault.errnum;
+    if ((flags & O_CREAT) && trip("signal before create")) raise(sig);
+    int fd = __real_openat(dir, caseless(path).c_str(), flags, mode);
+    if ((flags & O_CREAT) && trip("signal at create")) raise(sig);
+    return fd;
 }
 
 int __wrap_fchmod(int fd, mode_t mode) { return trip("fchmod") ? -1 : __real_fchmod(fd, mode); }
@@ -136,4 +143,11 @@ int __wrap_fstatat(int dir, const char *path, struct stat *st, int flags) {
 }
 
 ssize_t __wrap_read(int fd, void *buf, size_t n) { return fd > 2 && trip("read") ? -1 : __real_read(fd, buf, n); }
+
+dirent *__wrap_readdir(DIR *dir) {
+    dirent *e = __real_readdir(dir);
+    if (e != nullptr && ArmedFault.call != nullptr && strcmp(ArmedFault.call, "no listing types") == 0)
+        e->d_type = DT_UNKNOWN;
+    return e;
+}
 }

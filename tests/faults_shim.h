@@ -12,7 +12,11 @@ struct Fault {
     // PATH": PATH replaced by a FIFO, or a link to a device, just before it
     // is opened for reading; "no letter case": from then on every mech
     // file's name taken in lower case, as a disk whose names know no letter
-    // case takes it
+    // case takes it; "no listing types": from then on every folder listing
+    // tells no entry's type (DT_UNKNOWN), as some file systems' listings;
+    // "signal before create", "signal at create": the signal numbered
+    // errnum raised just before a file is created, or just after the system
+    // made it, before its descriptor reaches the caller
     const char *call;
     int errnum;
 };

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "driver/batch.h"
 #include "driver/run.h"
 #include "faults_shim.h"
 #include "support.h"
@@ -149,6 +151,70 @@ TEST(Faults, AFolderEntryChangedAfterItsLookIsRefusedOnceOpen) {
             << what;
         EXPECT_EQ(r.out, std::string(c.entry) + ": failed\nConverted 0 of 1 sheets\nFailed: " + c.entry + "\n") << what;
         EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in"})) << what;
+    }
+}
+
+// An entry that a folder's listing calls a regular file is opened without a
+// look (its open checks it all the same); an entry of any other type, and
+// every entry of a listing that tells no types, as some file systems'
+// listings, is looked at first, so that a FIFO, a folder or a link that
+// leads nowhere is refused without being opened, and a link to a sheet read.
+TEST(Faults, AnEntryTheListingCallsNoRegularFileIsLookedAtFirst) {
+    ScratchDir dir;
+    mkdir(dir.file("in").c_str(), 0755);
+    writeFile(dir.file("in/a.mep"), readFile(std::string(EXAMPLES_DIR) + "/kestrel.mep"));
+    ASSERT_EQ(symlink("missing.mep", dir.file("in/dangling.mep").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("in/fifo.mep").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("a.mep", dir.file("in/link.mep").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.file("in/sub.mep").c_str(), 0755), 0);
+    struct Case {
+        const char *entry;
+        bool regular;   // as a listing that tells types calls it
+        bool readable;  // by the look, or without one
+    } cases[] = {
+        {"a.mep", true, true},     {"dangling.mep", false, false}, {"fifo.mep", false, false},
+        {"link.mep", false, true}, {"sub.mep", false, false},
+    };
+    for (bool typed : {true, false}) {
+        ArmedFault = typed ? Fault{nullptr, 0} : Fault{"no listing types", 0};
+        std::vector<BatchInput> sheets;
+        bool listed = batchInputs(dir.file("in"), &sheets);
+        ArmedFault = {nullptr, 0};
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(sheets.size(), sizeof cases / sizeof cases[0]);
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            const Case &c = cases[i];
+            std::string what = std::string(c.entry) + (typed ? " typed" : " untyped");
+            EXPECT_EQ(sheets[i].path, dir.file("in") + "/" + c.entry) << what;
+            EXPECT_EQ(sheets[i].regular, typed && c.regular) << what;
+            EXPECT_EQ(batchReadable(sheets[i]), c.readable) << what;
+        }
+    }
+}
+
+// A signal that ends the batch just as a temporary file is made, before or
+// after the system made it, leaves no temporary file behind and the earlier
+// file, if any, as it was; the batch ends by that signal.
+TEST(Faults, ASignalAsTheTemporaryFileIsMadeLeavesNone) {
+    for (const char *when : {"signal before create", "signal at create"}) {
+        for (int sig : {SIGTERM, SIGINT}) {
+            for (bool earlier : {true, false}) {
+                ScratchDir dir;
+                putExample(dir);
+                if (earlier) writeFile(dir.file("KTR-5S.mec"), "an earlier file");
+                std::string what = std::string(when) + " " + std::to_string(sig) + (earlier ? " over a file" : " new");
+                std::string fault = std::string(when) + ":" + std::to_string(sig);
+                RunResult r = runIn(dir.path, "MEP2MEC_FAULT='" + fault + "' " MEPBATCH_FAULTS_BINARY " kestrel.mep");
+                EXPECT_EQ(r.status, 128 + sig) << what << ": " << r.err;
+                EXPECT_EQ(r.out, "") << what;
+                std::vector<std::string> left = {"kestrel.mep"};
+                if (earlier) left.insert(left.begin(), "KTR-5S.mec");
+                EXPECT_EQ(listDir(dir.path), left) << what;
+                if (earlier) {
+                    EXPECT_EQ(readFile(dir.file("KTR-5S.mec")), "an earlier file") << what;
+                }
+            }
+        }
     }
 }
 

@@ -651,6 +651,46 @@ TEST(Replace, AccessListsAttributesAndGroupAreKept) {
     }
 }
 
+// A batch that replaces many files gives each its own file's attributes and
+// nothing of another's: a long value after a short one, a list and none.
+TEST(Replace, ABatchKeepsEachFilesOwnAttributes) {
+    ScratchDir dir;
+    std::string why = attributeSupport(dir);
+    if (!why.empty()) GTEST_SKIP() << "the temporary folder's file system has " << why;
+    const std::string example = readFile(Examples + "/kestrel.mep");
+    const std::string longValue(300, 'v');
+    struct Case {
+        const char *code;
+        std::string setup;  // run on CODE.mec, which holds "an earlier file"
+    } cases[] = {
+        {"A-1", "setfacl -m u:12345:r A-1.mec && setfattr -n user.origin -v short A-1.mec"},
+        {"A-2", "setfattr -n user.origin -v " + longValue + " A-2.mec && setfattr -n user.note -v x A-2.mec"},
+        {"A-3", "true"},
+        {"A-4", "setfacl -m u:12345:rw A-4.mec && chmod 0600 A-4.mec"},
+        {"A-5", "chmod 0640 A-5.mec"},
+    };
+    std::map<std::string, std::map<std::string, std::string>> before;
+    std::map<std::string, unsigned> modes;
+    for (const Case &c : cases) {
+        std::string sheet = example;
+        writeFile(dir.file(std::string(c.code) + ".mep"), sheet.replace(sheet.find("KTR-5S"), 6, c.code));
+        const std::string file = std::string(c.code) + ".mec";
+        writeFile(dir.file(file), "an earlier file");
+        chmod(dir.file(file).c_str(), 0644);
+        ASSERT_EQ(runIn(dir.path, c.setup).status, 0) << c.code;
+        before[c.code] = attributesOf(dir.file(file));
+        modes[c.code] = modeOf(dir.file(file));
+    }
+    RunResult r = runIn(dir.path, quoted(MEPBATCH_BINARY) + " A-1.mep A-2.mep A-3.mep A-4.mep A-5.mep");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const Case &c : cases) {
+        const std::string file = dir.file(std::string(c.code) + ".mec");
+        EXPECT_NE(readFile(file), "an earlier file") << c.code;
+        EXPECT_EQ(attributesOf(file), before[c.code]) << c.code;
+        EXPECT_EQ(modeOf(file), modes[c.code]) << c.code;
+    }
+}
+
 // In a folder with a default access list a new file gets what a plain
 // create gives it there, and a replaced file without a list stays without.
 TEST(Replace, FolderDefaultAccessList) {
