@@ -3,6 +3,9 @@
 #include "sheet/classifier.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
@@ -39,7 +42,7 @@ bool hasRearMark(const char *text) { return text[0] == '(' && text[1] == 'R' && 
 // held in a slot of fixed size so that it is copied in one piece.
 constexpr size_t TraceEndLen = 1 + RearTextLen + 3, TraceEndRoom = 32;
 static_assert(TraceEndLen <= TraceEndRoom);
-struct TraceEnds {
+struct alignas(16) TraceEnds {  // each row's end read in aligned halves
     char row[Weaps][TraceEndRoom];
 };
 constexpr TraceEnds TraceEnd = [] {
@@ -67,6 +70,34 @@ char *traceLines(char *lines, const char *lead, size_t len, int rows) {
     }
     return at;
 }
+
+#if defined(__SSE2__)
+// The same for a lead of at most 32 bytes, the common one: the lead held in
+// two registers, the row's end copied in two halves, two rows a turn.
+template <>
+char *traceLines<32>(char *lines, const char *lead, size_t len, int rows) {
+    static_assert(TraceEndRoom == 32, "a row's end is two halves");
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lead));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lead + 16));
+    auto line = [&](char *at, int row) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 16), second);
+        const __m128i *end = reinterpret_cast<const __m128i *>(TraceEnd.row[row]);
+        const __m128i endFirst = _mm_load_si128(end), endSecond = _mm_load_si128(end + 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + len), endFirst);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + len + 16), endSecond);
+    };
+    const size_t step = len + TraceEndLen;
+    char *at = lines;
+    int row = 0;
+    for (; row + 2 <= rows; row += 2, at += 2 * step) {
+        line(at, row);
+        line(at + step, row + 1);
+    }
+    if (row < rows) line(at, row), at += step;
+    return at;
+}
+#endif
 
 // The rear search: each row examined prints a trace line first, rows 0 to
 // `match` (the first row whose rear form the text is, from the index) or all
