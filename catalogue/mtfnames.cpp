@@ -168,6 +168,21 @@ MtfName lookUpMtfName(const char *name, size_t len, bool clanUnit) {
     char key[KeyRoom];
     size_t n = 0, k = 0;
     uint32_t h = KeyHashStart;
+    if (len - skip < KeyRoom) {
+        // Too short to reach either limit: the common name, without their checks.
+        for (size_t i = skip; i < len; ++i) {
+            const char c = KeyChar[static_cast<unsigned char>(name[i])];
+            if (c != 0) {
+                key[k++] = c;
+                h = keyHash(h, c);
+            } else if (name[i] == '(' && i + 6 <= len && memcmp(name + i, "(Clan)", 6) == 0) {
+                i += 5;
+            } else if (name[i] == '(' && i + 4 <= len && memcmp(name + i, "(IS)", 4) == 0) {
+                i += 3;
+            }
+        }
+        len = skip;  // the loop below has nothing left to take
+    }
     for (size_t i = skip; i < len; ++i) {
         char c = name[i];
         if (c == '(') {

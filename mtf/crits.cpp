@@ -360,8 +360,10 @@ void crossCheck(Work &w) {
         count != static_cast<long>(u.weaponLines.size()))
         reportLine(w, MtfLoss::Block, "line %ld: the weapons block counts %ld lines and holds %zu", u.weapons.line, count,
                    u.weaponLines.size());
-    // A tripod's centre leg is reported with the body.
-    for (int s = 0; s < NumLocations; ++s)
+    // A tripod's centre leg is reported with the body. Most units place the
+    // weapons their block lists: the tables are compared whole first.
+    const bool same = memcmp(w.listed, w.weaponsOnSlots, sizeof w.listed) == 0;
+    for (int s = 0; s < NumLocations && !same; ++s)
         for (int row = 0; row < Weaps; ++row) {
             int onSlots = w.weaponsOnSlots[row][s];
             if (w.listed[row][s] == onSlots) continue;

@@ -52,15 +52,36 @@ int fail(MtfError *error, long line, const char *format, ...) {
     return 1;
 }
 
+constexpr size_t textLength(const char *text) {
+    size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+
+// The lengths of the sections' names, so that a name is compared only with
+// those of its length.
+struct SectionNameLengths {
+    size_t biped[NumSections], quad[NumSections];
+};
+constexpr SectionNameLengths SectionNameLength = [] {
+    SectionNameLengths l{};
+    for (int i = 0; i < NumSections; ++i) {
+        l.biped[i] = textLength(MtfSections[i].biped);
+        l.quad[i] = textLength(MtfSections[i].quad);
+    }
+    return l;
+}();
+
 // The section a header names ("Left Arm:", "Front Left Leg:"), or -1;
 // `quad` tells whether a quad's name was used.
 int sectionOf(Span line, bool *quad) {
     Span s = trim(line);
     if (s.n < 2 || s.p[s.n - 1] != ':') return -1;
     Span name = trim(Span{s.p, s.n - 1});
-    for (const MtfSectionRow &row : MtfSections) {
-        if (sameWord(name.p, name.n, row.biped)) return *quad = false, row.section;
-        if (sameWord(name.p, name.n, row.quad)) return *quad = true, row.section;
+    for (int i = 0; i < NumSections; ++i) {
+        const MtfSectionRow &row = MtfSections[i];
+        if (name.n == SectionNameLength.biped[i] && sameWord(name.p, name.n, row.biped)) return *quad = false, row.section;
+        if (name.n == SectionNameLength.quad[i] && sameWord(name.p, name.n, row.quad)) return *quad = true, row.section;
     }
     return -1;
 }
@@ -68,16 +89,13 @@ int sectionOf(Span line, bool *quad) {
 // The section a weapon line's location names, "None" -1, or -2 for no name.
 int locationOf(Span name) {
     if (sameWord(name.p, name.n, "None")) return -1;
-    for (const MtfSectionRow &row : MtfSections)
-        if (sameWord(name.p, name.n, row.biped) || sameWord(name.p, name.n, row.quad)) return row.section;
+    for (int i = 0; i < NumSections; ++i) {
+        const MtfSectionRow &row = MtfSections[i];
+        if ((name.n == SectionNameLength.biped[i] && sameWord(name.p, name.n, row.biped)) ||
+            (name.n == SectionNameLength.quad[i] && sameWord(name.p, name.n, row.quad)))
+            return row.section;
+    }
     return -2;
-}
-
-// The length of a text, at compile time.
-constexpr size_t wordLength(const char *word) {
-    size_t n = 0;
-    while (word[n] != 0) ++n;
-    return n;
 }
 
 char firstOf(Span key) { return key.n > 0 ? lower(key.p[0]) : 0; }
@@ -94,8 +112,8 @@ struct KeyWord {
     KeyKind kind;
     MtfValue MtfUnit::*field;  // of a Field
 };
-constexpr KeyWord field(const char *key, MtfValue MtfUnit::*f) { return {key, wordLength(key), KeyKind::Field, f}; }
-constexpr KeyWord word(const char *key, KeyKind kind) { return {key, wordLength(key), kind, nullptr}; }
+constexpr KeyWord field(const char *key, MtfValue MtfUnit::*f) { return {key, textLength(key), KeyKind::Field, f}; }
+constexpr KeyWord word(const char *key, KeyKind kind) { return {key, textLength(key), kind, nullptr}; }
 constexpr KeyWord KeyWords[] = {
     field("chassis", &MtfUnit::chassis),     field("clanname", &MtfUnit::clanName),  field("model", &MtfUnit::model),
     field("config", &MtfUnit::config),       field("techbase", &MtfUnit::techBase),  field("era", &MtfUnit::era),

@@ -172,14 +172,12 @@ void critLine(SheetBytes &s, const SheetCrit &c) {
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
 
-// The first byte of `text` that no sheet line carries, or -1: each of the
-// three looked for before the first found so far.
+// The first byte of `text` that no sheet line carries, or -1: the line
+// end, the carriage return and the Ctrl-Z that ends the input.
 int unreadableByte(std::string_view text) {
-    const char *first = text.data() + text.size();
-    for (char c : {'\n', '\r', '\x1a'})
-        if (const void *at = memchr(text.data(), c, static_cast<size_t>(first - text.data())))
-            first = static_cast<const char *>(at);
-    return first != text.data() + text.size() ? static_cast<unsigned char>(*first) : -1;
+    for (char c : text)
+        if (c == '\n' || c == '\r' || c == '\x1a') return static_cast<unsigned char>(c);
+    return -1;
 }
 
 bool say(char *why, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
