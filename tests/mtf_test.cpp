@@ -311,6 +311,40 @@ TEST(MtfNames, SurveyedSpellings) {
     }
 }
 
+// Names near the limits of a key: blanks count towards a name's 126
+// characters, the tech markers inside it do not, short or long.
+TEST(MtfNames, NamesAroundTheLimits) {
+    auto spaced = [](size_t len) { return "Medium" + std::string(len - 11, ' ') + "Laser"; };
+    auto marked = [](int markers) {
+        std::string name = "Medium Laser ";
+        for (int i = 0; i < markers; ++i) name += i % 2 ? "(Clan)" : "(IS)";
+        return name + " x";
+    };
+    const struct {
+        std::string name;
+        bool held;  // read as the medium laser
+    } cases[] = {
+        {spaced(63), true}, {spaced(64), true}, {spaced(65), true}, {spaced(126), true}, {spaced(127), false},
+        {spaced(200), false}, {marked(2), false}, {marked(40), false}, {"Medium" + std::string(60, 'x') + "Laser", false},
+        {"Medium Laser(IS)", true}, {"Medium (Clan)Laser", true}, {"Medium Laser (IS)(Clan)(IS)", true},
+        {"Medium " + std::string(10, '(') + "IS)Laser", true}, {"Medium Laser (I S)", false}, {"Medium Laser (IS", false},
+        {"Medium Laser" + std::string(20, ' ') + "(IS)(Clan)(IS)(Clan)(IS)(Clan)(IS)(Clan)(IS)", true},
+        {"Medium" + std::string(60, ' ') + "(Clan)(Clan)(Clan)(Clan)(Clan)(Clan)(Clan)(Clan)(Clan)(Clan)" + std::string(55, ' ') + "Laser", true},
+        {"Medium" + std::string(60, ' ') + "(Clan)" + std::string(61, ' ') + "Laser", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.name.size()) + " bytes: '" + c.name + "'");
+        MtfName m = lookUpMtfName(c.name.data(), c.name.size(), false);
+        if (c.held) {
+            ASSERT_NE(m.item, nullptr);
+            EXPECT_EQ(m.item->kind, ItemKind::Weapon);
+            EXPECT_EQ(m.item->row, 2);
+        } else {
+            EXPECT_TRUE(m.item == nullptr || m.item->kind != ItemKind::Weapon || m.item->row != 2);
+        }
+    }
+}
+
 // The name written for each item is read back as that item, with the Inner
 // Sphere size, and every spelling of an item is that item's alone.
 TEST(MtfNames, CanonicalAndEverySpellingComeBack) {
