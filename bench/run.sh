@@ -184,6 +184,14 @@ floor() {
 }
 floor "$work" "the disk"
 [ -z "${mem:-}" ] || floor "$mem" "a memory-backed folder"
+# What a sheet costs the batch in instructions: 200 sheets and 1 sheet, the
+# difference over 199 (the process's start and end counted out).
+mkdir -p batch/cg200 batch/cg1 batch/cg-out200 batch/cg-out1
+cp batch/in/s1.mep batch/cg1/
+for i in $(seq 200); do cp "batch/in/s$i.mep" batch/cg200/; done
+one=$(instructions "$root/build/mepbatch" -o batch/cg-out1 batch/cg1)
+many=$(instructions "$root/build/mepbatch" -o batch/cg-out200 batch/cg200)
+awk -v a="$one" -v b="$many" 'BEGIN { printf "   instructions a sheet in the batch       %8.0f (callgrind, 200 sheets against 1)\n", (b - a) / 199 }'
 # The same design as an MTF unit goes through its sheet in memory first.
 mkdir -p mtf/sheets mtf/units mtf/sheets-out mtf/units-out
 for i in $(seq 1000); do
