@@ -186,11 +186,12 @@ MtfName lookUpMtfName(const char *name, size_t len, bool clanUnit) {
     for (size_t i = skip; i < len; ++i) {
         char c = name[i];
         if (c == '(') {
-            if (strncmp(name + i, "(Clan)", 6) == 0 && i + 6 <= len) {
+            // The name's bytes end at len: no byte past them is looked at.
+            if (i + 6 <= len && memcmp(name + i, "(Clan)", 6) == 0) {
                 i += 5;
                 continue;
             }
-            if (strncmp(name + i, "(IS)", 4) == 0 && i + 4 <= len) {
+            if (i + 4 <= len && memcmp(name + i, "(IS)", 4) == 0) {
                 i += 3;
                 continue;
             }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -331,10 +332,17 @@ TEST(MtfNames, NamesAroundTheLimits) {
         {"Medium Laser" + std::string(20, ' ') + "(IS)(Clan)(IS)(Clan)(IS)(Clan)(IS)(Clan)(IS)", true},
         {"Medium" + std::string(60, ' ') + "(Clan)(Clan)(Clan)(Clan)(Clan)(Clan)(Clan)(Clan)(Clan)(Clan)" + std::string(55, ' ') + "Laser", true},
         {"Medium" + std::string(60, ' ') + "(Clan)" + std::string(61, ' ') + "Laser", false},
+        // A marker cut by the name's end, long and short names alike.
+        {"Medium Laser" + std::string(60, ' ') + "(Cla", false}, {"Medium Laser" + std::string(60, ' ') + "(I", false},
+        {"Medium Laser" + std::string(60, ' ') + "(", true}, {"Medium Laser (Cla", false}, {"Medium Laser (", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.name.size()) + " bytes: '" + c.name + "'");
-        MtfName m = lookUpMtfName(c.name.data(), c.name.size(), false);
+        // The name as a file's bytes hold it: nothing follows its last byte,
+        // so a look past it is a fault the sanitizer build shows.
+        std::unique_ptr<char[]> bytes(new char[c.name.size()]);
+        memcpy(bytes.get(), c.name.data(), c.name.size());
+        MtfName m = lookUpMtfName(bytes.get(), c.name.size(), false);
         if (c.held) {
             ASSERT_NE(m.item, nullptr);
             EXPECT_EQ(m.item->kind, ItemKind::Weapon);
