@@ -2,6 +2,7 @@
 #include "catalogue/mtfnames.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -98,19 +99,13 @@ constexpr KeyChars KeyCharTable = [] {
 }();
 constexpr const char *KeyChar = KeyCharTable.of;
 
-constexpr size_t textLength(const char *s) {
-    size_t n = 0;
-    while (s[n] != 0) ++n;
-    return n;
-}
-
 // The suffixes, lower case, each after one blank, with their lengths.
 struct Suffix {
     const char *text;
     size_t len;
     MtfSuffix bit;
 };
-constexpr Suffix suffix(const char *text, MtfSuffix bit) { return {text, textLength(text), bit}; }
+constexpr Suffix suffix(const char *text, MtfSuffix bit) { return {text, std::char_traits<char>::length(text), bit}; }
 constexpr Suffix Suffixes[] = {
     suffix(" (r)", SuffixRear),         suffix(" (rear)", SuffixRear),   suffix(" (omnipod)", SuffixOmnipod),
     suffix(" (armored)", SuffixArmored), suffix(" (t)", SuffixTurret),    suffix(" (split)", SuffixSplit),

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/formatter.h"
 
@@ -52,12 +53,6 @@ int fail(MtfError *error, long line, const char *format, ...) {
     return 1;
 }
 
-constexpr size_t textLength(const char *text) {
-    size_t n = 0;
-    while (text[n] != 0) ++n;
-    return n;
-}
-
 // The lengths of the sections' names, so that a name is compared only with
 // those of its length.
 struct SectionNameLengths {
@@ -66,8 +61,8 @@ struct SectionNameLengths {
 constexpr SectionNameLengths SectionNameLength = [] {
     SectionNameLengths l{};
     for (int i = 0; i < NumSections; ++i) {
-        l.biped[i] = textLength(MtfSections[i].biped);
-        l.quad[i] = textLength(MtfSections[i].quad);
+        l.biped[i] = std::char_traits<char>::length(MtfSections[i].biped);
+        l.quad[i] = std::char_traits<char>::length(MtfSections[i].quad);
     }
     return l;
 }();
@@ -112,8 +107,8 @@ struct KeyWord {
     KeyKind kind;
     MtfValue MtfUnit::*field;  // of a Field
 };
-constexpr KeyWord field(const char *key, MtfValue MtfUnit::*f) { return {key, textLength(key), KeyKind::Field, f}; }
-constexpr KeyWord word(const char *key, KeyKind kind) { return {key, textLength(key), kind, nullptr}; }
+constexpr KeyWord field(const char *key, MtfValue MtfUnit::*f) { return {key, std::char_traits<char>::length(key), KeyKind::Field, f}; }
+constexpr KeyWord word(const char *key, KeyKind kind) { return {key, std::char_traits<char>::length(key), kind, nullptr}; }
 constexpr KeyWord KeyWords[] = {
     field("chassis", &MtfUnit::chassis),     field("clanname", &MtfUnit::clanName),  field("model", &MtfUnit::model),
     field("config", &MtfUnit::config),       field("techbase", &MtfUnit::techBase),  field("era", &MtfUnit::era),

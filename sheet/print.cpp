@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "base/formatter.h"
 #include "sheet/decoders.h"
@@ -49,23 +50,18 @@ constexpr const char *Closing[] = {"", "End of sheet"};
 // description's texts: every fixed text, a number line's label with the
 // widest number and a location or critical line's fixed columns fit it.
 constexpr size_t FixedLineRoom = 64;
-constexpr size_t textLength(const char *text) {
-    size_t n = 0;
-    while (text[n] != 0) ++n;
-    return n;
-}
 constexpr size_t WidestNumber = 20;  // digits and sign of a long long
 constexpr bool fixedTextsFit() {
-    for (const SkippedLine &k : SkippedLines)
-        if (textLength(k.text) > FixedLineRoom) return false;
-    for (const HeaderLine &h : HeaderLines)
-        for (const char *text : {h.word, h.zero, h.label})
-            if (text != nullptr && textLength(text) + WidestNumber > FixedLineRoom) return false;
-    for (const char *text : BeforeCrits)
-        if (textLength(text) > FixedLineRoom) return false;
-    for (const char *text : Closing)
-        if (textLength(text) > FixedLineRoom) return false;
-    return textLength(InnerSphere) <= FixedLineRoom && textLength("Year: ") + WidestNumber <= FixedLineRoom;
+    // A fixed text, and room for `after` bytes more on its line.
+    auto fits = [](const char *text, size_t after) {
+        return text == nullptr || std::char_traits<char>::length(text) + after <= FixedLineRoom;
+    };
+    bool all = fits(InnerSphere, 0) && fits("Year: ", WidestNumber);
+    for (const SkippedLine &k : SkippedLines) all = all && fits(k.text, 0);
+    for (const HeaderLine &h : HeaderLines) all = all && fits(h.word, 0) && fits(h.zero, 0) && fits(h.label, WidestNumber);
+    for (const char *text : BeforeCrits) all = all && fits(text, 0);
+    for (const char *text : Closing) all = all && fits(text, 0);
+    return all;
 }
 static_assert(fixedTextsFit(), "every fixed line within the printer's room for it");
 static_assert(CritLocationColumn == CritNumberColumn + CritNumberWidth && CritNumberWidth == 3 &&
