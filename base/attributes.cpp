@@ -15,12 +15,11 @@
 namespace {
 
 constexpr const char AccessList[] = "system.posix_acl_access";
-constexpr const char DefaultList[] = "system.posix_acl_default";
 
 // An access list as the system stores it: a 4-byte version, then 8 bytes an
 // entry (tag and rights, 16 bits each, and an id of 32 bits), little-endian.
 constexpr size_t AclHeader = 4, AclEntry = 8;
-constexpr unsigned TagOwner = 0x01, TagOwningGroup = 0x04, TagMask = 0x10, TagOthers = 0x20;
+constexpr unsigned TagOwningGroup = 0x04, TagOthers = 0x20;
 
 unsigned le16(const unsigned char *p) { return p[0] | unsigned(p[1]) << 8; }
 
@@ -100,30 +99,11 @@ int copyAttributes(int from, int to, bool groupKept, bool *hasAccessList, Attrib
     return 0;
 }
 
-mode_t newFileMode(int dir, int fd, mode_t umask) {
-    mode_t plain = 0666 & ~umask;
-    // A file takes an access list only from its folder's default one.
-    if (fgetxattr(fd, AccessList, nullptr, 0) < 0) return plain;
-    unsigned char acl[1 << 12];
-    ssize_t len = dir == AT_FDCWD ? getxattr(".", DefaultList, acl, sizeof acl)
-                                  : fgetxattr(dir, DefaultList, acl, sizeof acl);
-    if (len < 0) return plain;
-    int owner = aclRights(acl, static_cast<size_t>(len), TagOwner);
-    int group = aclRights(acl, static_cast<size_t>(len), TagMask);
-    if (group < 0) group = aclRights(acl, static_cast<size_t>(len), TagOwningGroup);
-    int others = aclRights(acl, static_cast<size_t>(len), TagOthers);
-    if (owner < 0 || group < 0 || others < 0) return plain;
-    // The umask does not apply where the folder gives a default list.
-    return static_cast<mode_t>(owner << 6 | group << 3 | others) & 0666;
-}
-
 #else
 
 int copyAttributes(int, int, bool, bool *hasAccessList, AttributeFailure *) {
     *hasAccessList = false;
     return 0;
 }
-
-mode_t newFileMode(int, int, mode_t umask) { return 0666 & ~umask; }
 
 #endif

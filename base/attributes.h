@@ -26,7 +26,3 @@ struct AttributeFailure {
 // could not be read or set in `failure`.
 int copyAttributes(int from, int to, bool groupKept, bool *hasAccessList, AttributeFailure *failure);
 
-// The permission bits that open(..., 0666) would have given the new file
-// `fd` in the folder `dir` (a descriptor or AT_FDCWD): the folder's default
-// access list where `fd` took one from it, otherwise 0666 less `umask`.
-mode_t newFileMode(int dir, int fd, mode_t umask);

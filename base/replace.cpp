@@ -76,14 +76,14 @@ void randomNoise(unsigned char noise[8]) {
     for (int i = 0; i < 8; ++i) noise[i] = static_cast<unsigned char>(mix >>= 3);
 }
 
-// Creates the temporary file, readable and writable by its owner alone, so
-// no one else can open it at any moment; gives its descriptor or -1 with
-// errno set, the file held on the pending list. A long target is cut in
+// Creates the temporary file with the permission bits `mode`, which the
+// umask or the folder's default access list narrow as for any create; gives
+// its descriptor or -1 with errno set, the file held on the pending list. A long target is cut in
 // the temporary name to fit the folder's limit of a name. No signal is held
 // off: each name is on the list while its file is made, so that a signal at
 // any moment finds the file (see onSignal), and leaves it again when the
 // file could not be made.
-int createTemporary(Replacement *r) {
+int createTemporary(Replacement *r, mode_t mode) {
     size_t len = strlen(r->target), keep = keptOfTarget(r, NAME_MAX);
     bool refitted = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -91,7 +91,7 @@ int createTemporary(Replacement *r) {
         randomNoise(noise);
         nameTemporary(r, keep, noise);
         holdPending(Pending, r);
-        int fd = openat(r->dir, r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = openat(r->dir, r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             r->created = 1;
             return fd;
@@ -157,19 +157,14 @@ mode_t keptMode(const struct stat &old, bool groupKept, bool hasAccessList) {
     return (mode & ~static_cast<mode_t>(02070)) | (mode & (mode >> 3) & 07) << 3;
 }
 
-// Gives the new file `fd` its protection before any byte is written: owner
-// and group, then extended attributes and access list, then the permission
-// bits, which widen it last. `from` is the file replaced, open, or -1 for a
-// new file. Gives 0, or 1 after one line on standard error.
+// Gives the new file `fd`, made private to its owner, the protection of the
+// file it replaces before any byte is written: owner and group, then
+// extended attributes and access list, then the permission bits, which widen
+// it last. `from` is the file replaced, open. Gives 0, or 1 after one line
+// on standard error.
 int protectTemporary(Replacement *r, int fd, int from, const struct stat &old) {
-    mode_t mask = processUmask();
     int err = 0;
-    if ((mask & 0600) != 0 && fchmod(fd, 0600) != 0) err = errno;  // the owner may set attributes
-    if (from < 0) {
-        if (err == 0 && fchmod(fd, newFileMode(r->dir, fd, mask)) != 0) err = errno;
-        if (err != 0) report("cannot create '%s': %s", r->target, strerror(err));
-        return err != 0 ? 1 : 0;
-    }
+    if ((processUmask() & 0600) != 0 && fchmod(fd, 0600) != 0) err = errno;  // the owner may set attributes
     bool groupKept = true, hasAccessList = false;
     if (err == 0) err = keepOwner(fd, old, &groupKept);
     AttributeFailure failure{};
@@ -310,15 +305,18 @@ int beginReplace(Replacement *r, int dir, const char *target, const EntryLook *l
         return 1;
     }
 
-    int fd = Pending.count < MaxPending ? createTemporary(r) : (errno = EMFILE, -1);
+    // A file that replaces another is made private to its owner until it has
+    // the other's protection. A new file is made as a plain create makes it
+    // (0666 less the umask, or the folder's default access list): that is
+    // its protection from the start, before it holds any byte.
+    int fd = Pending.count < MaxPending ? createTemporary(r, from >= 0 ? 0600 : 0666) : (errno = EMFILE, -1);
     int err = errno;
     if (fd < 0) {
         if (from >= 0) close(from);
         report("cannot create '%s': %s", target, strerror(err));
         return 1;
     }
-    // The new file keeps the protection of the one it replaces.
-    int status = protectTemporary(r, fd, from, old);
+    int status = from >= 0 ? protectTemporary(r, fd, from, old) : 0;
     if (from >= 0) close(from);
     if (status != 0) {
         close(fd);

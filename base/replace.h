@@ -37,14 +37,15 @@ void removeTemporaryOnSignals();
 // regular file of that name that the user may not write is refused, as a plain
 // open for writing would refuse it, and so is a FIFO, a device or a socket of
 // that name (a folder fails at the rename, as it always has). The temporary
-// file is created private to its owner; before any byte is written it takes
-// the protection of the file it replaces: for root its owner and group, for
+// file of a file replaced is created private to its owner; before any byte
+// is written it takes the protection of the file it replaces: for root its owner and group, for
 // another user its group where the user belongs to that group (otherwise the
 // group's rights are narrowed to the others'), its extended attributes and
 // access list (refused when one cannot be copied), and its permission bits,
-// set last. A new file, or one that replaces a symbolic link, gets what a
-// plain create would give (0666 less the umask, or the folder's default
-// access list); a link's target is never consulted.
+// set last. A new file, or one that replaces a symbolic link, is created as
+// a plain create makes it (0666 less the umask, or the folder's default
+// access list), its protection from the start; a link's target is never
+// consulted.
 // Returns 0, or 1 after one line on standard error.
 //
 // `look`, when given, is the caller's look at the target made just before

@@ -433,34 +433,32 @@ std::string temporaryIn(const std::string &dir) {
     return "";
 }
 
-// The temporary file is private to its owner from its creation, and takes
-// its owner, group and final mode before any byte is written, the mode
-// last: held inside each change of mode, no other user may open it.
+// The temporary file of a file replaced is private to its owner from its
+// creation, and takes its owner, group and final mode before any byte is
+// written, the mode last: held inside each change of mode, no other user may
+// open it.
 TEST(Replace, TheTemporaryFileIsPrivateUntilItIsProtected) {
     const std::string mec2mep = MEC2MEP_BINARY, kestrel = readFile(Examples + "/kestrel.mep");
     struct Case {
         std::vector<std::string> argv;
         const char *target;
-        int existing;  // its mode, or -1 for no file
+        mode_t existing;  // the mode of the file replaced
         mode_t umask, mode;
     } cases[] = {
         {{Converter, "kestrel"}, "KTR-5S.mec", 0600, 0, 0600},
-        {{Converter, "kestrel"}, "KTR-5S.mec", -1, 0, 0666},
         {{Converter, "kestrel"}, "KTR-5S.mec", 0640, 0, 0640},
         {{MEPBATCH_BINARY, "kestrel.mep"}, "KTR-5S.mec", 0600, 0, 0600},
         {{mec2mep, "-o", "back.mep", "in.mec"}, "back.mep", 0600, 0, 0600},
     };
     for (const Case &c : cases) {
         char existing[16];
-        snprintf(existing, sizeof existing, c.existing < 0 ? "new" : "%o", c.existing);
+        snprintf(existing, sizeof existing, "%o", static_cast<unsigned>(c.existing));
         const std::string what = c.argv[0].substr(c.argv[0].rfind('/') + 1) + " " + c.target + " " + existing;
         ScratchDir dir;
         writeFile(dir.file("kestrel.mep"), kestrel);
         writeFile(dir.file("in.mec"), readFile(Examples + "/KTR-5S.mec"));
-        if (c.existing >= 0) {
-            writeFile(dir.file(c.target), "an earlier file");
-            chmod(dir.file(c.target).c_str(), static_cast<mode_t>(c.existing));
-        }
+        writeFile(dir.file(c.target), "an earlier file");
+        chmod(dir.file(c.target).c_str(), c.existing);
         const std::string log = dir.path + ".strace";
         std::vector<std::string> argv = {"/usr/bin/strace", "-qq", "-o", log, "-e",
                                          "trace=openat,fchown,fchmod,fsetxattr,fremovexattr,write",
@@ -497,6 +495,44 @@ TEST(Replace, TheTemporaryFileIsPrivateUntilItIsProtected) {
         EXPECT_EQ(std::find(firstWrite, trace.calls.end(), "fchmod"), trace.calls.end()) << what;
         EXPECT_EQ(std::find(firstWrite, trace.calls.end(), "fchown"), trace.calls.end()) << what;
         EXPECT_EQ(std::find(firstWrite, trace.calls.end(), "fsetxattr"), trace.calls.end()) << what;
+    }
+}
+
+// A new file is created with its final mode, 0666 less the umask, which
+// nothing changes before or after its bytes are written, in every program
+// that writes one.
+TEST(Replace, ANewFileIsCreatedWithItsFinalMode) {
+    const std::string mec2mep = MEC2MEP_BINARY, mec2mtf = MEC2MTF_BINARY;
+    struct Case {
+        std::string command;
+        const char *target;
+    } cases[] = {
+        {quoted(Converter) + " kestrel", "KTR-5S.mec"},
+        {quoted(MEPBATCH_BINARY) + " kestrel.mep", "KTR-5S.mec"},
+        {quoted(mec2mep) + " -o back.mep in.mec", "back.mep"},
+        {quoted(mec2mtf) + " -o back.mtf in.mec", "back.mtf"},
+    };
+    for (const Case &c : cases) {
+        for (mode_t mask : {00, 027, 077}) {
+            char umaskText[8];
+            snprintf(umaskText, sizeof umaskText, "%03o", static_cast<unsigned>(mask));
+            const std::string what = c.command.substr(c.command.rfind('/') + 1) + " umask " + umaskText;
+            ScratchDir dir;
+            writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+            writeFile(dir.file("in.mec"), readFile(Examples + "/KTR-5S.mec"));
+            const std::string log = dir.path + ".strace";
+            RunResult r = runIn(dir.path, std::string("umask ") + umaskText +
+                                              "; ASAN_OPTIONS=detect_leaks=0 strace -qq -o " + quoted(log) +
+                                              " -e trace=openat,fchown,fchmod,fsetxattr,fremovexattr,write " +
+                                              c.command);
+            EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            EXPECT_EQ(modeOf(dir.file(c.target)), 0666u & ~mask) << what;
+            TemporaryTrace trace = traceTemporary(readFile(log));
+            unlink(log.c_str());
+            EXPECT_NE(trace.create.find(", 0666) = "), std::string::npos) << what << ": " << trace.create;
+            for (const char *call : {"fchmod", "fchown", "fsetxattr", "fremovexattr"})
+                EXPECT_EQ(std::find(trace.calls.begin(), trace.calls.end(), call), trace.calls.end()) << what << ": " << call;
+        }
     }
 }
 
