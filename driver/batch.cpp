@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -17,6 +18,9 @@ SheetResult sheetResult(const Conversion &run) {
 }
 
 namespace {
+
+// An ASCII letter in lower case; any other byte as it is.
+char foldCase(char c) { return static_cast<char>(c | (c >= 'A' && c <= 'Z' ? 0x20 : 0)); }
 
 // The key a code is held by: its file's name as the system compares names.
 std::string codeKey(const std::string &code) { return osNameKey(osCodeFileName(code.c_str(), ".mec")); }
@@ -185,6 +189,12 @@ int batchOpen(Conversion *run, const BatchInput &sheet, bool strict, std::string
 bool sameButCase(const std::string &a, const char *b) {
     size_t i = 0;
     for (; i < a.size() && b[i] != 0; ++i)
-        if ((a[i] | (a[i] >= 'A' && a[i] <= 'Z' ? 0x20 : 0)) != (b[i] | (b[i] >= 'A' && b[i] <= 'Z' ? 0x20 : 0))) return false;
+        if (foldCase(a[i]) != foldCase(b[i])) return false;
     return i == a.size() && b[i] == 0;
+}
+
+unsigned caseBucket(const char *code) {
+    uint32_t h = 2166136261u;
+    for (const char *c = code; *c != 0; ++c) h = (h ^ static_cast<unsigned char>(foldCase(*c))) * 16777619u;
+    return (h ^ h >> 16) % CaseBuckets;
 }

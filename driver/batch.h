@@ -148,3 +148,9 @@ int batchOpen(Conversion *run, const BatchInput &sheet, bool strict, std::string
 
 // Whether two codes are alike but for the letter case of ASCII letters.
 bool sameButCase(const std::string &a, const char *b);
+
+// A number below CaseBuckets for a code, the same for any two codes that
+// sameButCase calls alike, so that a set of codes can tell at once that it
+// holds none alike.
+constexpr unsigned CaseBuckets = 256;
+unsigned caseBucket(const char *code);

@@ -2,7 +2,9 @@
 // process, each from the zero state and with the converter's own code, so
 // every <Code>.mec is byte for byte what mep2mec writes for that sheet.
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,6 +52,8 @@ struct Group {
     Replacement *last = nullptr;  // the one the last sheet took, or nullptr
     const char *current = nullptr;  // the sheet being converted
     bool synced = true;           // every group so far made durable
+    // The case buckets of the codes of the staged entries, one bit each.
+    uint64_t stagedCodes[CaseBuckets / 64] = {};
 
     bool done[MaxPending];  // of the group being finished: each staged file renamed
 
@@ -63,7 +67,10 @@ struct Group {
         synced = finishGroup(files, n, dir, done, lines, this) == 0 && synced;
         entries.clear();
         used = 0;
+        std::fill(std::begin(stagedCodes), std::end(stagedCodes), 0);
     }
+
+    bool mayHoldCode(unsigned bucket) const { return (stagedCodes[bucket / 64] >> bucket % 64 & 1) != 0; }
 
     // The group's lines, once its files have their names.
     void printLines() {
@@ -82,7 +89,10 @@ struct Group {
     // Takes a sheet's outcome; a full group is finished.
     void add(const std::string *sheet, const SheetResult &result, Replacement *file) {
         entries.push_back({sheet, result, file});
-        if (file != nullptr && ++used == MaxPending) finish();
+        if (file == nullptr) return;
+        const unsigned bucket = caseBucket(result.code.c_str());
+        stagedCodes[bucket / 64] |= uint64_t{1} << bucket % 64;
+        if (++used == MaxPending) finish();
     }
 };
 
@@ -108,6 +118,7 @@ int stageTo(void *context) {
 // same file: once that file has its name, the system can tell.
 void settleFor(void *context, const char *code) {
     Group *g = static_cast<Group *>(context);
+    if (!g->mayHoldCode(caseBucket(code))) return;
     for (const Group::Entry &e : g->entries)
         if (e.staged != nullptr && sameButCase(e.result.code, code)) return g->finish();
 }
