@@ -149,7 +149,7 @@ int readSheet(Conversion *run) {
     skipLines(run, count > 0 ? count : 0);
     skipLines(run, SkippedAfterCount);
     l.firstCrit = run->sheet.line;
-    for (auto &crit : l.Crits) readLine(run, crit);
+    for (int row = 0; row < CritLines; ++row) l.critLen[row] = readLine(run, l.Crits[row]) - 1;
     closeSheet(&run->sheet);
     if (run->sheet.error != 0) {
         reportOf("cannot read '", FileName{run->sheet.name}, "': ", strerror(run->sheet.error));
@@ -165,7 +165,7 @@ void classifySheet(Conversion *run) {
         CritLine &line = outcome.crits[row];
         line.sheetLine = run->lines.firstCrit + row;
         memcpy(line.text, run->lines.Crits[row], sizeof line.text);
-        readCrit(&run->registry, run->lines.Crits[row], &line.what);
+        readCrit(&run->registry, run->lines.Crits[row], run->lines.critLen[row], &line.what);
         line.recognised = isRecognised(line);
         if (!line.recognised) ++outcome.unrecognised;
     }

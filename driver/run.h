@@ -85,6 +85,7 @@ struct SheetLines {
     char Location[NumArmour][LineSize];  // the location lines in sheet order (LocationLines)
     char M[CountLineSize];  // the count line
     char Crits[CritLines][CritLineSize];
+    int critLen[CritLines];  // the length of each critical line as read
     char NameRead[LineSize];  // the name line as read; the decoders cut Name in place
     int nameLen;    // length of the name line as read
     long firstCrit; // sheet line of the first critical line

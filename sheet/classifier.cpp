@@ -159,7 +159,10 @@ constexpr bool tracedStepsHaveTables() {
 static_assert(tracedStepsHaveTables(), "a traced kind is searched in tables only");
 
 int16_t readCrit(ItemRegistry *registry, char *line, Classified *what) {
-    int len = static_cast<int>(strlen(line));
+    return readCrit(registry, line, static_cast<int>(strlen(line)), what);
+}
+
+int16_t readCrit(ItemRegistry *registry, char *line, int len, Classified *what) {
 
     // The item number: the digits of its columns, read as ConvertString
     // reads a text (every other character passed over).

@@ -29,3 +29,5 @@ bool isItemText(const char *text);
 // its padded text, 2 for one found by its bare text or a continuation, else 0.
 // When `what` is given it receives the outcome.
 int16_t readCrit(ItemRegistry *registry, char *line, Classified *what = nullptr);
+// The same for a line of `len` characters, as its reading measured it.
+int16_t readCrit(ItemRegistry *registry, char *line, int len, Classified *what);

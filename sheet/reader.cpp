@@ -330,10 +330,11 @@ void closeSheet(SheetStream *in) {
 }
 
 
-int readString(char *String, int size, SheetStream *ReadFile) {
-    SheetStream *in = ReadFile;
-    const int room = size - 1;
-    if (int taken = plainLine(in, String, static_cast<size_t>(room))) return taken;
+namespace {
+
+// Any line that is not a plain one, from its start: readString's own path,
+// kept out of line so that the common line costs no more than its bytes.
+[[gnu::noinline]] int readAnyLine(char *String, int room, SheetStream *in) {
     int n = 0;
     bool tooLong = false, nul = false, input = false;
     in->cutHeldText = false;
@@ -371,4 +372,12 @@ int readString(char *String, int size, SheetStream *ReadFile) {
                  "; kept the first ", n, " characters");
     ++in->line;
     return n + 1;
+}
+
+}  // namespace
+
+int readString(char *String, int size, SheetStream *ReadFile) {
+    const int room = size - 1;
+    if (int taken = plainLine(ReadFile, String, static_cast<size_t>(room))) return taken;
+    return readAnyLine(String, room, ReadFile);
 }
