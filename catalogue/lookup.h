@@ -82,12 +82,15 @@ constexpr uint64_t bytesAt(const char *text, int from, int n) {
 // A text's hash from its length, its first eight bytes and its last eight,
 // which tell the catalogue's texts apart nearly always (an equal hash only
 // costs a comparison more).
-constexpr uint32_t hashText(const char *text, int len) {
-    uint64_t head = len >= 8 ? bytesAt(text, 0, 8) : bytesAt(text, 0, len);
-    uint64_t tail = len >= 16 ? bytesAt(text, len - 8, 8) : len > 8 ? bytesAt(text, 8, len - 8) : 0;
+constexpr uint32_t mixHash(uint64_t head, uint64_t tail, int len) {
     uint64_t h = (head * 0x9E3779B97F4A7C15ull ^ tail) * 0xC2B2AE3D27D4EB4Full ^ static_cast<uint64_t>(len);
     h ^= h >> 29;
     return static_cast<uint32_t>(h ^ h >> 32);
+}
+constexpr uint32_t hashText(const char *text, int len) {
+    uint64_t head = len >= 8 ? bytesAt(text, 0, 8) : bytesAt(text, 0, len);
+    uint64_t tail = len >= 16 ? bytesAt(text, len - 8, 8) : len > 8 ? bytesAt(text, 8, len - 8) : 0;
+    return mixHash(head, tail, len);
 }
 
 constexpr int MaxTexts = 512;     // distinct texts the index can hold
@@ -149,12 +152,32 @@ inline constexpr TextRows NoRows = [] {
     return none;
 }();
 
+// hashText of a text at run time: where bytes are kept lowest first, the
+// eight bytes at each end are read at once, never past the text's end.
+inline uint32_t hashTextNow(const char *text, int len) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (len >= 8) {
+        auto load = [](const char *at) {
+            uint64_t w;
+            memcpy(&w, at, sizeof w);
+            return w;
+        };
+        const uint64_t head = load(text);
+        // Past 8 bytes and short of 16, the tail is the bytes from the ninth
+        // on: the last eight bytes with those before the ninth shifted out.
+        const uint64_t tail = len >= 16 ? load(text + len - 8) : len > 8 ? load(text + len - 8) >> 8 * (16 - len) : 0;
+        return mixHash(head, tail, len);
+    }
+#endif
+    return hashText(text, len);
+}
+
 // The rows of `text`, which ends after `textLen` characters, in every
 // searched table; all -1 for a text none holds.
 inline const TextRows &lookUp(const char *text, size_t textLen) {
     if (textLen > RearTextLen) return NoRows;
     const int len = static_cast<int>(textLen);
-    const uint32_t hash = hashText(text, len);
+    const uint32_t hash = hashTextNow(text, len);
     for (uint32_t at = hash % IndexSlots; Index.slot[at] != 0; at = (at + 1) % IndexSlots) {
         int entry = Index.slot[at] - 1;
         if (Index.hash[entry] == hash && memcmp(Index.text[entry], text, static_cast<size_t>(len) + 1) == 0)

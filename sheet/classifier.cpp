@@ -167,9 +167,14 @@ int16_t readCrit(ItemRegistry *registry, char *line, int len, Classified *what) 
     // The item number: the digits of its columns, read as ConvertString
     // reads a text (every other character passed over).
     int16_t number = 0;
-    for (int i = 0; i < CritNumberWidth && i < len; ++i) {
+    auto digit = [&](int i) {
         const char c = line[CritNumberColumn + i];
         if (c >= '0' && c <= '9') number = static_cast<int16_t>(number * 10 + (c - '0'));
+    };
+    if (len >= CritNumberWidth) {
+        for (int i = 0; i < CritNumberWidth; ++i) digit(i);  // the common line, at a fixed width
+    } else {
+        for (int i = 0; i < len; ++i) digit(i);
     }
     const int locEnd = CritLocationColumn + CritLocationWidth;
     int16_t loc = len >= locEnd ? locationOf(line[CritLocationColumn], line[CritLocationColumn + 1]) : -1;
