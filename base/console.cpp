@@ -80,6 +80,8 @@ void consoleOpen(ConsoleMode mode) { Mode = mode; }
 
 ConsoleMode consoleMode() { return Mode; }
 
+bool consoleShows() { return Mode != ConsoleMode::Silent; }
+
 void consoleCapture(const ConsoleSink *sink) { Sink = sink; }
 
 ConsoleState consoleDivert(ConsoleMode mode, const ConsoleSink *sink) {

@@ -46,6 +46,10 @@ void consoleOpen(ConsoleMode mode);
 // How the run's lines are shown now, to put it back after a quiet spell.
 ConsoleMode consoleMode();
 
+// Whether the run's lines are shown at all (not in mode Silent): a line that
+// goes nowhere need not be made.
+bool consoleShows();
+
 // Where a front end that is not a terminal takes the run's lines and the
 // diagnostics: `line` receives each printed piece as it would have reached
 // standard output, with its text attribute or -1 for none; `report`

@@ -178,6 +178,7 @@ void completeRecord(Conversion *run) {
     // (see flawWarning), not one for each of its lines that finds no place.
     allocCrits(&run->mech, run->registry, &run->placement, readsAsUnit(*run));
     // The weapon count, then ">count" of each location's slots, each on its line.
+    if (!consoleShows()) return;
     char counts[24 * (1 + NumLocations)];
     char *at = putDecimal(counts, listOf(run->registry, ItemKind::Weapon).count);
     for (int loc = 0; loc < NumLocations; ++loc) {

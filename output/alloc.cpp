@@ -75,6 +75,7 @@ int allocCrits(rMech *mech, const ItemRegistry &registry, Placement *placement, 
 
 int genWeaponTable(rMech *mech, const ItemRegistry &registry) {
     const RegistryList &r = listOf(registry, ItemKind::Weapon);
+    const bool shown = consoleShows();
     int16_t n = 0;
     for (int i = 1; i <= r.count; ++i) {
         if (n == MaxWeapons) {
@@ -86,11 +87,13 @@ int genWeaponTable(rMech *mech, const ItemRegistry &registry) {
         // A rear flag of -1 adds RearOffset: the rear armour entries of the torso.
         w.Loc = static_cast<int16_t>(r.loc[i] - RearOffset * r.rear[i]);
         // "n : T row  L loc ", a line at a time as the list is made.
-        char line[48];
-        char *at = putBytes(putDecimal(line, n), " : T ", 5);
-        at = putBytes(putDecimal(at, w.Type), "  L ", 4);
-        at = putBytes(putDecimal(at, w.Loc), " \n", 2);
-        consoleWrite(line, static_cast<size_t>(at - line));
+        if (shown) {
+            char line[48];
+            char *at = putBytes(putDecimal(line, n), " : T ", 5);
+            at = putBytes(putDecimal(at, w.Type), "  L ", 4);
+            at = putBytes(putDecimal(at, w.Loc), " \n", 2);
+            consoleWrite(line, static_cast<size_t>(at - line));
+        }
         ++n;
     }
     mech->Weapons = n;

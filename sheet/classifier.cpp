@@ -105,6 +105,7 @@ char *traceLines<32>(char *lines, const char *lead, size_t len, int rows) {
 // row number taken as an attribute. The lines differ only in the row's rear
 // text, so they are copied together from their pieces and printed at once.
 int rearSearch(int number, const char *text, int match) {
+    if (!consoleShows()) return match;
     const int rows = match >= 0 ? match + 1 : Weaps;
     constexpr size_t MaxText = 64;
     const size_t textLen = strlen(text);
