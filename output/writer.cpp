@@ -15,11 +15,22 @@
 
 namespace {
 
-void put(MechFile *fout, int value) {
-    // Every record field goes out as its low 8 bits; the size bound holds by
-    // the record's limits (39-character texts, 40 weapons, 12 slots a location).
-    if (fout->len < static_cast<int>(MaxMechFile)) fout->bytes[fout->len++] = static_cast<unsigned char>(value);
-}
+// Where a file's bytes are laid out: every record field goes out as its low
+// 8 bits, and the size bound holds by the record's limits (39-character
+// texts, 40 weapons, 12 slots a location). The place is kept apart from the
+// file until the end, so that each byte costs a store and a step.
+struct Bytes {
+    unsigned char *at, *end;
+    void put(int value) {
+        if (at < end) *at++ = static_cast<unsigned char>(value);
+    }
+    int16_t text(const char *String) {
+        int16_t n = 0;
+        for (; String[n] != 0; ++n) put(String[n]);
+        put(0);
+        return n;
+    }
+};
 
 bool slotIs(const MechCriticals &slot, int actuator) {
     return slot.Class == ClassActuator && slot.Type == actuator;
@@ -28,47 +39,47 @@ bool slotIs(const MechCriticals &slot, int actuator) {
 }  // namespace
 
 void layOut(const rMech &mech, MechFile *fout) {
-    fout->len = 0;
-    put(fout, 0);
+    Bytes out{fout->bytes, fout->bytes + MaxMechFile};
+    out.put(0);
     for (const HeaderField &h : HeaderFields)
-        if (!h.afterTexts) put(fout, mech.*h.field);  // the tech base
-    for (unsigned char m : FileMark) put(fout, m);
-    writeString(mech.Name, fout);
-    writeString(mech.Code, fout);
+        if (!h.afterTexts) out.put(mech.*h.field);  // the tech base
+    for (unsigned char m : FileMark) out.put(m);
+    out.text(mech.Name);
+    out.text(mech.Code);
     for (const HeaderField &h : HeaderFields)
-        if (h.afterTexts) put(fout, mech.*h.field);
-    for (int i = 0; i < NumArmour; ++i) put(fout, mech.Armour[i]);
-    for (int i = 0; i < NumLocations; ++i) put(fout, mech.Struct[i]);
-    put(fout, SectionMarker);
+        if (h.afterTexts) out.put(mech.*h.field);
+    for (int i = 0; i < NumArmour; ++i) out.put(mech.Armour[i]);
+    for (int i = 0; i < NumLocations; ++i) out.put(mech.Struct[i]);
+    out.put(SectionMarker);
 
-    for (const TypeField &type : TypeFields) put(fout, mech.*type.field);
-    put(fout, SectionMarker);
+    for (const TypeField &type : TypeFields) out.put(mech.*type.field);
+    out.put(SectionMarker);
 
-    put(fout, mech.Weapons);
+    out.put(mech.Weapons);
     for (int i = 0; i < mech.Weapons; ++i) {
-        put(fout, mech.Weapon[i].Type);
-        put(fout, mech.Weapon[i].Loc);
+        out.put(mech.Weapon[i].Type);
+        out.put(mech.Weapon[i].Loc);
     }
-    put(fout, SectionMarker);
+    out.put(SectionMarker);
 
     for (int loc = 0; loc < NumLocations; ++loc) {
-        put(fout, mech.CritSlot[loc]);
+        out.put(mech.CritSlot[loc]);
         for (int j = 0; j < mech.CritSlot[loc]; ++j) {
             const MechCriticals &slot = mech.Crit[loc][j];
-            put(fout, slot.Class);
-            put(fout, slot.Type);
-            put(fout, slot.Size);
-            put(fout, slot.Status);
+            out.put(slot.Class);
+            out.put(slot.Type);
+            out.put(slot.Size);
+            out.put(slot.Status);
         }
     }
-    put(fout, SectionMarker);
+    out.put(SectionMarker);
+    fout->len = static_cast<int>(out.at - fout->bytes);
 }
 
-
 int16_t writeString(const char *String, MechFile *fout) {
-    int16_t n = 0;
-    for (; String[n] != 0; ++n) put(fout, String[n]);
-    put(fout, 0);
+    Bytes out{fout->bytes + fout->len, fout->bytes + MaxMechFile};
+    int16_t n = out.text(String);
+    fout->len = static_cast<int>(out.at - fout->bytes);
     return n;
 }
 
