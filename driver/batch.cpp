@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/console.h"
+#include "base/formatter.h"
 
 SheetResult sheetResult(const Conversion &run) {
     const rMech &mech = run.mech;
@@ -105,9 +106,14 @@ PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResu
     std::string target = osCodeFileName(r.code.c_str(), ".mec");
     addPiece(&line, " -> ");
     if (!b->prefix.empty()) line.push_back({messageText(b->prefix.c_str()), true});
-    addPiece(&line, messageText(target.c_str()) + ": " + std::to_string(r.weapons) + " weapons, " +
-                        std::to_string(r.slots) + " slots, " + std::to_string(r.unrecognised) +
-                        " critical lines not recognised");
+    // ": W weapons, S slots, U critical lines not recognised" after the name.
+    char counts[3 * 24 + 64];
+    char *at = putBytes(putDecimal(putBytes(counts, ": ", 2), r.weapons), " weapons, ", 10);
+    at = putBytes(putDecimal(at, r.slots), " slots, ", 8);
+    at = putBytes(putDecimal(at, r.unrecognised), " critical lines not recognised", 30);
+    std::string text = messageText(target.c_str());
+    text.append(counts, static_cast<size_t>(at - counts));
+    addPiece(&line, text);
     return line;
 }
 

@@ -24,9 +24,10 @@ namespace {
 
 // Prints one line of the batch's report: on a console as Unicode (the file
 // names may hold any character), elsewhere its bytes.
-void printLine(const std::string &line) {
+void printLine(const PieceLine &line) {
     static const bool console = osStdoutIsTerminal();
-    const std::string text = line + "\n";
+    std::string text = joinPieces(line);
+    text += '\n';
     if (console)
         osTerminalWrite(text.data(), text.size());
     else
@@ -79,7 +80,7 @@ struct Group {
             bool written = e.staged != nullptr && done[k++];
             if (e.staged != nullptr && !written) batchRelease(batch, e.sheet->c_str(), e.result.code);
             if (written) batchWrote(batch, e.sheet->c_str(), e.result.code);
-            printLine(joinPieces(batchRecord(batch, e.sheet->c_str(), written, e.result)));
+            printLine(batchRecord(batch, e.sheet->c_str(), written, e.result));
         }
         // The group's lines are out before the next group begins, and before
         // a signal can end the batch: it has reported every file it replaced.
@@ -186,6 +187,6 @@ int main(int argc, char **argv) {
         group.add(&sheet.path, converted.result, converted.written ? group.last : nullptr);
     }
     group.finish();
-    for (const PieceLine &line : batchSummary(batch)) printLine(joinPieces(line));
+    for (const PieceLine &line : batchSummary(batch)) printLine(line);
     return finishProgram(!argsOk || !group.synced ? 1 : batchStatus(batch));
 }
