@@ -99,6 +99,7 @@ constexpr int IndexSlots = 1024;  // open-addressed slots, at least half free
 struct CatalogueIndex {
     int n;
     const char *text[MaxTexts];
+    uint8_t len[MaxTexts];  // each text's length, so that no comparison reads past a shorter one
     uint32_t hash[MaxTexts];
     TextRows rows[MaxTexts];
     int16_t slot[IndexSlots];  // entry + 1, 0 for an empty slot
@@ -121,6 +122,7 @@ constexpr void enterText(CatalogueIndex &index, const char *text, int step, int 
     }
     int entry = index.n++;
     index.text[entry] = text;
+    index.len[entry] = static_cast<uint8_t>(len);
     index.hash[entry] = hash;
     for (int8_t &r : index.rows[entry].row) r = -1;
     index.rows[entry].row[step] = static_cast<int8_t>(row);
@@ -172,15 +174,35 @@ inline uint32_t hashTextNow(const char *text, int len) {
     return hashText(text, len);
 }
 
+// Whether the `n` bytes (at most 32) at `a` and `b` are alike, read as a few
+// words that overlap where `n` is no multiple of their size, never past the
+// n bytes of either.
+inline bool sameShortBytes(const char *a, const char *b, size_t n) {
+    auto differ = [a, b](size_t at, auto word) {
+        decltype(word) x, y;
+        memcpy(&x, a + at, sizeof x);
+        memcpy(&y, b + at, sizeof y);
+        return x != y;
+    };
+    if (n >= 16) return !(differ(0, uint64_t{}) || differ(8, uint64_t{}) || differ(n - 16, uint64_t{}) || differ(n - 8, uint64_t{}));
+    if (n >= 8) return !(differ(0, uint64_t{}) || differ(n - 8, uint64_t{}));
+    if (n >= 4) return !(differ(0, uint32_t{}) || differ(n - 4, uint32_t{}));
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The rows of `text`, which ends after `textLen` characters, in every
 // searched table; all -1 for a text none holds.
 inline const TextRows &lookUp(const char *text, size_t textLen) {
+    static_assert(RearTextLen + 1 <= 32, "a text and its end compared as a short run of bytes");
     if (textLen > RearTextLen) return NoRows;
     const int len = static_cast<int>(textLen);
     const uint32_t hash = hashTextNow(text, len);
     for (uint32_t at = hash % IndexSlots; Index.slot[at] != 0; at = (at + 1) % IndexSlots) {
         int entry = Index.slot[at] - 1;
-        if (Index.hash[entry] == hash && memcmp(Index.text[entry], text, static_cast<size_t>(len) + 1) == 0)
+        if (Index.hash[entry] == hash && Index.len[entry] == len &&
+            sameShortBytes(Index.text[entry], text, static_cast<size_t>(len) + 1))
             return Index.rows[entry];
     }
     return NoRows;

@@ -2,6 +2,7 @@
 // and the item entered in the registry (record/registry.h).
 #include "sheet/classifier.h"
 
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,6 +33,29 @@ bool enter(ItemRegistry *registry, ItemKind kind, int row, int loc, bool rear, c
     list.loc[list.count] = static_cast<int16_t>(loc);
     list.rear[list.count] = rear ? -1 : 0;
     return true;
+}
+
+// Moves the `n` bytes (at most 32) at `from` to `to`, which may overlap them:
+// every word is read before any is written, none past the n bytes.
+void moveShortBytes(char *to, const char *from, size_t n) {
+    auto load = [from](size_t at, auto word) {
+        memcpy(&word, from + at, sizeof word);
+        return word;
+    };
+    auto store = [to](size_t at, auto word) { memcpy(to + at, &word, sizeof word); };
+    if (n >= 16) {
+        const uint64_t a = load(0, uint64_t{}), b = load(8, uint64_t{}), c = load(n - 16, uint64_t{}),
+                       d = load(n - 8, uint64_t{});
+        store(0, a), store(8, b), store(n - 16, c), store(n - 8, d);
+    } else if (n >= 8) {
+        const uint64_t a = load(0, uint64_t{}), b = load(n - 8, uint64_t{});
+        store(0, a), store(n - 8, b);
+    } else if (n >= 4) {
+        const uint32_t a = load(0, uint32_t{}), b = load(n - 4, uint32_t{});
+        store(0, a), store(n - 4, b);
+    } else {
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];  // `to` before `from`: each read before it is written over
+    }
 }
 
 // True when the item text begins "(R) ", the mark of a rear-mounted weapon;
@@ -179,10 +203,15 @@ int16_t readCrit(ItemRegistry *registry, char *line, int len, Classified *what) 
     }
     const int locEnd = CritLocationColumn + CritLocationWidth;
     int16_t loc = len >= locEnd ? locationOf(line[CritLocationColumn], line[CritLocationColumn + 1]) : -1;
-    if (len > CritTextColumn)
-        memmove(line, line + CritTextColumn, static_cast<size_t>(len - CritTextColumn + 1));
-    else
+    // A line as the sheet reader keeps it moves as a short run of bytes.
+    static_assert(CritLineSize - CritTextColumn <= 32, "a critical line's item text and its end are short");
+    const size_t moved = len > CritTextColumn ? static_cast<size_t>(len - CritTextColumn + 1) : 0;
+    if (moved == 0)
         line[0] = 0;
+    else if (moved <= 32)
+        moveShortBytes(line, line + CritTextColumn, moved);
+    else
+        memmove(line, line + CritTextColumn, moved);
     const char *text = line;
     // The first row holding the text in each table, as a walk of it would find.
     const TextRows &at = lookUp(text, len > CritTextColumn ? static_cast<size_t>(len - CritTextColumn) : 0);

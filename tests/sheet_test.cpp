@@ -312,7 +312,9 @@ std::string confirmation(int number, const std::string &text) {
 TEST(Classifier, RearSearchTracesOfLongTexts) {
     for (size_t len : {20, 22, 23, 40, 60, 61, 80}) {
         resetConversion();
-        std::string text = "(R) " + std::string(len, 'z');
+        // Letters that vary, so that a byte moved to the wrong place shows.
+        std::string text = "(R) ";
+        for (size_t i = 0; i < len; ++i) text += static_cast<char>('b' + i % 25);
         std::string line = "999CT  " + text;
         std::vector<char> buf(line.begin(), line.end());
         buf.push_back(0);
