@@ -35,29 +35,6 @@ bool enter(ItemRegistry *registry, ItemKind kind, int row, int loc, bool rear, c
     return true;
 }
 
-// Moves the `n` bytes (at most 32) at `from` to `to`, which may overlap them:
-// every word is read before any is written, none past the n bytes.
-void moveShortBytes(char *to, const char *from, size_t n) {
-    auto load = [from](size_t at, auto word) {
-        memcpy(&word, from + at, sizeof word);
-        return word;
-    };
-    auto store = [to](size_t at, auto word) { memcpy(to + at, &word, sizeof word); };
-    if (n >= 16) {
-        const uint64_t a = load(0, uint64_t{}), b = load(8, uint64_t{}), c = load(n - 16, uint64_t{}),
-                       d = load(n - 8, uint64_t{});
-        store(0, a), store(8, b), store(n - 16, c), store(n - 8, d);
-    } else if (n >= 8) {
-        const uint64_t a = load(0, uint64_t{}), b = load(n - 8, uint64_t{});
-        store(0, a), store(n - 8, b);
-    } else if (n >= 4) {
-        const uint32_t a = load(0, uint32_t{}), b = load(n - 4, uint32_t{});
-        store(0, a), store(n - 4, b);
-    } else {
-        for (size_t i = 0; i < n; ++i) to[i] = from[i];  // `to` before `from`: each read before it is written over
-    }
-}
-
 // True when the item text begins "(R) ", the mark of a rear-mounted weapon;
 // the tests stop at the text's end.
 bool hasRearMark(const char *text) { return text[0] == '(' && text[1] == 'R' && text[2] == ')' && text[3] == ' '; }
@@ -203,15 +180,10 @@ int16_t readCrit(ItemRegistry *registry, char *line, int len, Classified *what) 
     }
     const int locEnd = CritLocationColumn + CritLocationWidth;
     int16_t loc = len >= locEnd ? locationOf(line[CritLocationColumn], line[CritLocationColumn + 1]) : -1;
-    // A line as the sheet reader keeps it moves as a short run of bytes.
-    static_assert(CritLineSize - CritTextColumn <= 32, "a critical line's item text and its end are short");
-    const size_t moved = len > CritTextColumn ? static_cast<size_t>(len - CritTextColumn + 1) : 0;
-    if (moved == 0)
-        line[0] = 0;
-    else if (moved <= 32)
-        moveShortBytes(line, line + CritTextColumn, moved);
+    if (len > CritTextColumn)
+        moveBytes(line, line + CritTextColumn, static_cast<size_t>(len - CritTextColumn + 1));
     else
-        memmove(line, line + CritTextColumn, moved);
+        line[0] = 0;
     const char *text = line;
     // The first row holding the text in each table, as a walk of it would find.
     const TextRows &at = lookUp(text, len > CritTextColumn ? static_cast<size_t>(len - CritTextColumn) : 0);

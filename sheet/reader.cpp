@@ -9,6 +9,7 @@
 #endif
 
 #include "base/console.h"
+#include "base/formatter.h"
 #include "base/os.h"
 
 namespace {
@@ -269,7 +270,7 @@ int plainLine(SheetStream *in, char *text, size_t room) {
             next = at + 2;
         else
             return 0;
-        memcpy(text, p, at);
+        moveBytes(text, p, at);
         text[at] = 0;
         in->pos += next;
         in->cutHeldText = false;

@@ -115,6 +115,30 @@ TEST(Formatter, TextsCopiedAsTheCLibraryPrintsThem) {
     }
 }
 
+// Runs of every length around the short forms' bounds, moved forward, back
+// and apart, each from an exact-size heap copy: every byte as memmove leaves
+// it, nothing written outside the run.
+TEST(Formatter, BytesMovedAsMemmoveMovesThem) {
+    for (size_t n = 0; n <= 40; ++n) {
+        for (int shift : {-9, -7, -1, 0, 1, 3, 8, 17, 64}) {
+            const size_t room = n + 80, from = 40;
+            std::vector<char> mine(room), theirs(room);
+            for (size_t i = 0; i < room; ++i) mine[i] = theirs[i] = static_cast<char>('!' + i * 7 % 90);
+            const size_t to = static_cast<size_t>(static_cast<long>(from) + shift);
+            std::vector<char> source(mine.begin() + from, mine.begin() + from + n);  // exact size, for the sanitizer
+            if (shift == 64) {
+                moveBytes(mine.data() + to - 64, source.data(), n);
+                memmove(theirs.data() + to - 64, source.data(), n);
+            } else {
+                moveBytes(mine.data() + to, mine.data() + from, n);
+                memmove(theirs.data() + to, theirs.data() + from, n);
+            }
+            EXPECT_EQ(std::string(mine.begin(), mine.end()), std::string(theirs.begin(), theirs.end()))
+                << n << " bytes moved by " << shift;
+        }
+    }
+}
+
 TEST(Formatter, DecimalDigits) {
     for (long long v : {0LL, 5LL, -5LL, 1000000007LL, LLONG_MAX, LLONG_MIN}) {
         char mine[24], theirs[24];
