@@ -3,7 +3,7 @@
 // batch gave is not written again, and the batch's report lines.
 #pragma once
 
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,7 @@ struct Batch {
     std::string prefix;  // shown before each file written: "out/" or ""
     // The codes held, by the key of their file's name (see osNameKey): two
     // codes whose files the system takes for one are one code here.
-    std::map<std::string, HeldCode> written;
+    std::unordered_map<std::string, HeldCode> written;
     std::vector<WrittenFile> files;   // the files written so far, for batchSameFile
     std::vector<std::string> failed;  // sheets, in batch order
     std::vector<std::string> warned;  // sheets written that may be missing something, in batch order
