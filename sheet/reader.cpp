@@ -4,17 +4,17 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__) && !defined(MEP2MEC_WORD_READER)
-#include <emmintrin.h>
-#endif
 
 #include "base/console.h"
 #include "base/formatter.h"
 #include "base/os.h"
 
+using sheetline::Block;
+using sheetline::CarriageReturn;
+using sheetline::firstLow;
+
 namespace {
 
-constexpr unsigned char CarriageReturn = 13;
 constexpr unsigned char CtrlZ = 26;
 
 // Keeps the input's first bytes, as they come.
@@ -109,47 +109,6 @@ size_t carriageReturns(const unsigned char *seg, size_t len) {
 constexpr uint32_t SpecialBytes = 1u << '\n' | 1u << CarriageReturn | 1u << 0 | 1u << CtrlZ;
 bool isSpecial(unsigned char c) { return c < 32 && (SpecialBytes >> c & 1) != 0; }
 
-// Bytes are looked at a block at a time: the index of a block's first byte
-// below 32 (every special byte is one) or Block when there is none.
-#if defined(__SSE2__) && !defined(MEP2MEC_WORD_READER)
-constexpr size_t Block = 16;
-size_t firstLow(const unsigned char *p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i high = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())));
-    return mask == 0 ? Block : static_cast<size_t>(__builtin_ctz(mask));
-}
-#else
-constexpr size_t Block = 8;
-size_t firstLow(const unsigned char *p) {
-    uint64_t w;
-    memcpy(&w, p, sizeof w);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    w = __builtin_bswap64(w);
-#endif
-    // The high bit of each byte below 32; the lowest is the first such byte,
-    // the marks above it may be wrong.
-    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-    const uint64_t low = (w - 32 * Ones) & ~w & Highs;
-    return low == 0 ? Block : static_cast<size_t>(__builtin_ctzll(low) >> 3);
-}
-#endif
-
-// Copies the `k` bytes of [p, p + k), at most Block, to `out`: two
-// overlapping copies of a fixed size, and no byte written beyond them.
-void copyShort(char *out, const unsigned char *p, size_t k) {
-    if (k >= 8) {
-        // Both copies fall within the k bytes, at most 16 of them.
-        memcpy(out, p, 8);
-        memcpy(out + k - 8, p + k - 8, 8);
-    } else if (k >= 4) {
-        memcpy(out, p, 4);
-        memcpy(out + k - 4, p + k - 4, 4);
-    } else {
-        for (size_t i = 0; i < k; ++i) out[i] = static_cast<char>(p[i]);
-    }
-}
-
 // The first special byte of [p, end), or `end`.
 const unsigned char *nextSpecial(const unsigned char *p, const unsigned char *end) {
     for (; static_cast<size_t>(end - p) >= Block; p += Block) {
@@ -187,7 +146,7 @@ const unsigned char *takeText(SheetStream *in, const unsigned char *seg, const u
             // first below 32, as many as the text has room for.
             const size_t k = firstLow(p), left = static_cast<size_t>(limit - out);
             if (k > left) {
-                copyShort(out, p, left);
+                moveBytes(out, p, left);
                 out += left, p += left;
                 full = true;
                 break;
@@ -197,7 +156,7 @@ const unsigned char *takeText(SheetStream *in, const unsigned char *seg, const u
                 out += Block, p += Block;
                 continue;
             }
-            copyShort(out, p, k);
+            moveBytes(out, p, k);
             out += k, p += k;
             if (!isSpecial(*p)) {
                 // A control byte that is text.
@@ -252,36 +211,6 @@ const unsigned char *takeText(SheetStream *in, const unsigned char *seg, const u
     return runEnd(p, end);
 }
 
-// The common line, taken at once: it stands whole in the buffer, every
-// byte of its text is 32 or more and fits the room, and an LF or a CR LF
-// ends it. Gives its length plus one as readString does, or 0 for any other
-// line, which the general path then takes from its start.
-int plainLine(SheetStream *in, char *text, size_t room) {
-    const unsigned char *p = in->data + in->pos;
-    const size_t avail = in->len - in->pos;
-    for (size_t i = 0; avail - i >= Block; i += Block) {
-        const size_t k = firstLow(p + i), at = i + k;
-        if (at > room) return 0;
-        if (k == Block) continue;
-        size_t next;
-        if (p[at] == '\n')
-            next = at + 1;
-        else if (p[at] == CarriageReturn && at + 1 < avail && p[at + 1] == '\n')
-            next = at + 2;
-        else
-            return 0;
-        moveBytes(text, p, at);
-        text[at] = 0;
-        in->pos += next;
-        in->cutHeldText = false;
-        in->cutAt = nullptr;
-        in->lastLine = in->line;
-        ++in->line;
-        return static_cast<int>(at) + 1;
-    }
-    return 0;
-}
-
 // Starts the sheet `path` from the descriptor `fd`.
 void startSheet(SheetStream *in, const char *path, int fd) {
     in->fd = fd;
@@ -331,11 +260,7 @@ void closeSheet(SheetStream *in) {
 }
 
 
-namespace {
-
-// Any line that is not a plain one, from its start: readString's own path,
-// kept out of line so that the common line costs no more than its bytes.
-[[gnu::noinline]] int readAnyLine(char *String, int room, SheetStream *in) {
+int readAnyLine(char *String, int room, SheetStream *in) {
     int n = 0;
     bool tooLong = false, nul = false, input = false;
     in->cutHeldText = false;
@@ -373,12 +298,4 @@ namespace {
                  "; kept the first ", n, " characters");
     ++in->line;
     return n + 1;
-}
-
-}  // namespace
-
-int readString(char *String, int size, SheetStream *ReadFile) {
-    const int room = size - 1;
-    if (int taken = plainLine(ReadFile, String, static_cast<size_t>(room))) return taken;
-    return readAnyLine(String, room, ReadFile);
 }

@@ -52,4 +52,15 @@ void closeSheet(SheetStream *in);
 // text is cut, and among the bytes that follow a Ctrl-Z (from a file, the
 // first buffer of them), and whether the part of a long line that was cut
 // holds more than blanks and carriage returns (`cutHeldText`).
-int readString(char *String, int size, SheetStream *ReadFile);
+// The common line is taken inline (sheet/plain_line.h, which reads the
+// stream above); every other goes readAnyLine, the general path, from its
+// start.
+int readAnyLine(char *String, int room, SheetStream *in);
+
+#include "sheet/plain_line.h"
+
+inline int readString(char *String, int size, SheetStream *ReadFile) {
+    const int room = size - 1;
+    if (int taken = sheetline::plainLine(ReadFile, String, static_cast<size_t>(room))) return taken;
+    return readAnyLine(String, room, ReadFile);
+}
