@@ -94,7 +94,9 @@ BatchSheet batchConvert(Batch *b, Conversion *run, const char *sheet, int opened
 
 PieceLine batchRecord(Batch *b, const char *sheet, bool written, const SheetResult &r) {
     ++b->sheets;
-    PieceLine line = {{messageText(sheet), true}};
+    PieceLine line;
+    line.reserve(4);  // the sheet, " -> ", the folder and the file's text
+    line.push_back({messageText(sheet), true});
     if (!written) {
         b->failed.push_back(sheet);
         addPiece(&line, ": failed");
