@@ -153,6 +153,59 @@ TEST(Signals, TemporaryFileIsRemovedAndTheSignalEndsTheRun) {
     }
 }
 
+// A signal that comes as the temporary file is made, before the run knows
+// the file for its own, still removes it where the umask would let other
+// users write the new file (a folder all may write, sticky as /tmp is): no
+// other user can write to it or link it at that moment, so it is still the
+// empty file of one name the create left. strace holds the create's return
+// while another user tries.
+TEST(Signals, ASignalAtTheCreateLeavesNoTemporaryWhateverTheUmask) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as two other users";
+    const std::string run = "umask 000; ASAN_OPTIONS=detect_leaks=0 exec /usr/bin/strace -qq -e trace=openat ";
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    // The create's place among the run's openat calls, from a run left alone.
+    size_t create = 0;
+    {
+        ScratchDir dry;
+        chmod(dry.path.c_str(), 01777);
+        writeFile(dry.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+        ASSERT_EQ(runIn(dry.path, asNobody + "sh -c " + quoted(run + "-o trace " + Converter + " kestrel")).status, 0);
+        std::string trace = readFile(dry.file("trace"));
+        size_t at = trace.find(".tmp\"");
+        ASSERT_NE(at, std::string::npos) << trace;
+        create = static_cast<size_t>(std::count(trace.begin(), trace.begin() + static_cast<long>(at), '\n')) + 1;
+    }
+    struct Case {
+        const char *what, *touch;  // run by another user on the temporary file T
+    } cases[] = {
+        {"a byte written", "printf x >> \"$T\""},
+        {"a second name", "ln \"$T\" held"},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        chmod(dir.path.c_str(), 01777);
+        writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+        int null = open("/dev/null", O_WRONLY);
+        pid_t pid = start(dir.path,
+                          {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+                           run + "-o /dev/null -e inject=openat:delay_exit=1000000:when=" + std::to_string(create) +
+                               " " + quoted(Converter) + " kestrel"},
+                          null);
+        close(null);
+        EXPECT_TRUE(awaitTemporary(dir.path)) << c.what;
+        runIn(dir.path, "for T in .*.tmp; do T=$T setpriv --reuid=1 --regid=1 --clear-groups sh -c '" +
+                            std::string(c.touch) + "' 2>/dev/null; done");
+        std::string children = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        pid_t converter = static_cast<pid_t>(atoi(children.c_str()));
+        ASSERT_GT(converter, 0) << children;
+        kill(converter, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what << " status " << status;
+        EXPECT_FALSE(holdsTemporary(dir.path)) << c.what;
+    }
+}
+
 TEST(Signals, BatchRemovesTheFileItIsWriting) {
     // strace holds the batch's one sync of its written files for a second,
     // while their temporary files exist.
@@ -747,6 +800,53 @@ TEST(Replace, FolderDefaultAccessList) {
     ASSERT_EQ(runIn(dir.path, quoted(Converter) + " kestrel").status, 0);
     EXPECT_EQ(attributesOf(dir.file("KTR-5S.mec")), (std::map<std::string, std::string>{}));
     EXPECT_EQ(modeOf(dir.file("KTR-5S.mec")), 0640u);
+}
+
+// A folder's default list of the owner, group and others entries alone takes
+// the umask's place though the new file keeps no access list of its own (the
+// system folds such a list into the mode): each program's new file has the
+// list's rights, as a plain create there has them, never the umask's.
+TEST(Replace, AFolderDefaultListWithoutNamedEntriesTakesTheUmasksPlace) {
+    {
+        ScratchDir probe;
+        std::string why = attributeSupport(probe);
+        if (!why.empty()) GTEST_SKIP() << "the temporary folder's file system has " << why;
+    }
+    const std::string mec2mep = MEC2MEP_BINARY, mec2mtf = MEC2MTF_BINARY;
+    struct Program {
+        const char *name;
+        std::string command;
+        const char *folder, *target;
+    } programs[] = {
+        {"mep2mec", quoted(Converter) + " kestrel", ".", "KTR-5S.mec"},
+        {"mepbatch -o", quoted(MEPBATCH_BINARY) + " -o out kestrel.mep", "out", "out/KTR-5S.mec"},
+        {"mec2mep -o", quoted(mec2mep) + " -o out/back.mep in.mec", "out", "out/back.mep"},
+        {"mec2mtf -o", quoted(mec2mtf) + " -o out/back.mtf in.mec", "out", "out/back.mtf"},
+    };
+    struct List {
+        const char *entries, *umask;
+        mode_t mode;  // of a plain create there: 0666 narrowed by the list
+    } lists[] = {
+        {"u::rwx,g::r-x,o::---", "022", 0640},  // others shut out: the umask would let them read
+        {"u::rwx,g::rwx,o::rwx", "077", 0666},  // all may write: the umask would shut out all but the owner
+        {"u::rw-,g::---,o::---", "000", 0600},
+    };
+    for (const List &l : lists) {
+        for (const Program &p : programs) {
+            const std::string what = std::string(p.name) + " in a folder of " + l.entries + " under umask " + l.umask;
+            ScratchDir dir;
+            writeFile(dir.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
+            writeFile(dir.file("in.mec"), readFile(Examples + "/KTR-5S.mec"));
+            ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+            const std::string folder = p.folder;
+            ASSERT_EQ(runIn(dir.path, "setfacl -d -m " + std::string(l.entries) + " " + folder).status, 0) << what;
+            RunResult r = runIn(dir.path, std::string("umask ") + l.umask + "; : > " + folder + "/plain; " + p.command);
+            EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            EXPECT_EQ(modeOf(dir.file(p.target)), l.mode) << what;
+            EXPECT_EQ(modeOf(dir.file(folder + "/plain")), l.mode) << what;
+            EXPECT_EQ(attributesOf(dir.file(p.target)), (std::map<std::string, std::string>{})) << what;
+        }
+    }
 }
 
 // A temporary file that cannot be removed after a failure (its folder turned
