@@ -27,14 +27,16 @@ PendingFiles Pending = {};
 constexpr int CleanedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 // Whether the temporary file of `r`, whose making a signal interrupted, was
-// made: its name stands as the create leaves a file, regular, empty, of this
-// user and with no other name. The name was drawn at random an instant
-// before, so no file another process made holds it by chance, and one that
-// another user planted under it is left alone.
+// made: its name stands as a regular file of this user. The name was drawn
+// at random an instant before, so no file another process made holds it by
+// chance, and one that another user planted under it is left alone. Nothing
+// else of it is asked: a new file is made with its final mode, so where the
+// umask or the folder lets others write it, another user may already have
+// written to it or given it a second name, and it is still this run's file.
 bool madeUnderSignal(const Replacement *r) {
     struct stat st;
     return fstatat(r->dir, r->temporary, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-           st.st_uid == geteuid() && st.st_size == 0 && st.st_nlink == 1;
+           st.st_uid == geteuid();
 }
 
 void onSignal(int sig) {
