@@ -229,11 +229,23 @@ std::string formatString(const char *format, ...) {
 }
 
 char *putDecimal(char *at, long long value) {
+    // Below 100, the numbers the lines hold most (counts, rows, slots), at once.
+    if (value >= 0 && value < 100) {
+        if (value < 10) {
+            *at = static_cast<char>('0' + value);
+            return at + 1;
+        }
+        at[0] = static_cast<char>('0' + value / 10);
+        at[1] = static_cast<char>('0' + value % 10);
+        return at + 2;
+    }
     char digits[24];
     char *end = digits + sizeof digits;
     unsigned long long magnitude =
         value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     char *start = digitsBefore(end, magnitude);
     if (value < 0) *at++ = '-';
-    return putBytes(at, start, static_cast<size_t>(end - start));
+    const size_t n = static_cast<size_t>(end - start);
+    moveBytes(at, start, n);
+    return at + n;
 }

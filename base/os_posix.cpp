@@ -70,7 +70,8 @@ bool osStdoutIsTerminal() { return StdoutTerminal >= 0 ? StdoutTerminal == 1 : i
 // and ANSI numbers the first eight otherwise.
 void osTerminalClear() { fputs("\033[H\033[2J", stdout); }
 
-void osConsoleWrite(const char *text, size_t len) { fwrite(text, 1, len, stdout); }
+// The programs print from one thread: the stream needs no lock of its own.
+void osConsoleWrite(const char *text, size_t len) { fwrite_unlocked(text, 1, len, stdout); }
 
 void osTerminalWrite(const char *text, size_t len) { fwrite(text, 1, len, stdout); }
 

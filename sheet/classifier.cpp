@@ -74,28 +74,31 @@ char *traceLines(char *lines, const char *lead, size_t len, int rows) {
 
 #if defined(__SSE2__)
 // The same for a lead of at most 32 bytes, the common one: the lead held in
-// two registers, the row's end copied in two halves, two rows a turn.
+// two registers, each row's end read in its two aligned halves, four rows a
+// turn, every line's pieces stored in line order.
 template <>
 char *traceLines<32>(char *lines, const char *lead, size_t len, int rows) {
     static_assert(TraceEndRoom == 32, "a row's end is two halves");
+    static_assert(sizeof TraceEnd.row[0] == 2 * sizeof(__m128i), "the rows' ends follow each other, two halves each");
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lead));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lead + 16));
-    auto line = [&](char *at, int row) {
+    auto line = [&](char *at, const __m128i *end) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(at), first);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 16), second);
-        const __m128i *end = reinterpret_cast<const __m128i *>(TraceEnd.row[row]);
-        const __m128i endFirst = _mm_load_si128(end), endSecond = _mm_load_si128(end + 1);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + len), endFirst);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + len + 16), endSecond);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + len), _mm_load_si128(end));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + len + 16), _mm_load_si128(end + 1));
     };
     const size_t step = len + TraceEndLen;
+    const __m128i *end = reinterpret_cast<const __m128i *>(TraceEnd.row[0]);
     char *at = lines;
     int row = 0;
-    for (; row + 2 <= rows; row += 2, at += 2 * step) {
-        line(at, row);
-        line(at + step, row + 1);
+    for (; row + 4 <= rows; row += 4, at += 4 * step, end += 8) {
+        line(at, end);
+        line(at + step, end + 2);
+        line(at + 2 * step, end + 4);
+        line(at + 3 * step, end + 6);
     }
-    if (row < rows) line(at, row), at += step;
+    for (; row < rows; ++row, at += step, end += 2) line(at, end);
     return at;
 }
 #endif

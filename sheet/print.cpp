@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -171,8 +172,19 @@ bool inRange(int value, int low, int high) { return value >= low && value <= hig
 // The first byte of `text` that no sheet line carries, or -1: the line
 // end, the carriage return and the Ctrl-Z that ends the input.
 int unreadableByte(std::string_view text) {
-    for (char c : text)
-        if (c == '\n' || c == '\r' || c == '\x1a') return static_cast<unsigned char>(c);
+    const char *p = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+    // All three are below 32: eight bytes at a time up to the first word
+    // that holds a byte below 32 (the mark of each such byte's high bit; no
+    // word without one is marked), then byte by byte from there.
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    for (uint64_t w; n - i >= sizeof w; i += sizeof w) {
+        memcpy(&w, p + i, sizeof w);
+        if (((w - 32 * Ones) & ~w & Highs) != 0) break;
+    }
+    for (; i < n; ++i)
+        if (p[i] == '\n' || p[i] == '\r' || p[i] == '\x1a') return static_cast<unsigned char>(p[i]);
     return -1;
 }
 

@@ -140,7 +140,7 @@ TEST(Formatter, BytesMovedAsMemmoveMovesThem) {
 }
 
 TEST(Formatter, DecimalDigits) {
-    for (long long v : {0LL, 5LL, -5LL, 1000000007LL, LLONG_MAX, LLONG_MIN}) {
+    for (long long v : {0LL, 5LL, 9LL, 10LL, 42LL, 99LL, 100LL, -5LL, -10LL, 1000000007LL, LLONG_MAX, LLONG_MIN}) {
         char mine[24], theirs[24];
         char *end = putDecimal(mine, v);
         *end = 0;

@@ -191,6 +191,13 @@ TEST(Printer, RefusesWhatNoSheetCarries) {
         {"a carriage return in the name", [](SheetDescription &d) { d.name = "Al\rpha"; }, "byte 13"},
         {"Ctrl-Z in the code", [](SheetDescription &d) { d.code = "A\x1a"; }, "byte 26"},
         {"a line feed in the title", [](SheetDescription &d) { d.title = "a\nb"; }, "byte 10"},
+        // Past the first eight bytes, after a tab (below 32 but carried) and after DOS letters.
+        {"a carriage return past the title's first eight bytes", [](SheetDescription &d) { d.title = "Title of a\rsheet"; },
+         "byte 13"},
+        {"a tab, then a line feed a word later, in the title",
+         [](SheetDescription &d) { d.title = "ab\tcdefghijklmno\npq"; }, "byte 10"},
+        {"DOS letters, then Ctrl-Z, in the title",
+         [](SheetDescription &d) { d.title = "\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x1a"; }, "byte 26"},
         {"Ctrl-Z, then a carriage return and a line feed, in the title",
          [](SheetDescription &d) { d.title = std::string("a\x1a\r\nb"); }, "byte 26"},
         {"a carriage return, then a line feed, in an item text", [](SheetDescription &d) { addCrit(d, RA, 1, "P\r\nC"); },
