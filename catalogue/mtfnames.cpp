@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "catalogue/lookup.h"
+
 namespace {
 
 constexpr size_t KeyRoom = 64;  // a name's letters and digits that a key holds
@@ -36,7 +38,7 @@ constexpr uint32_t keyHash(uint32_t h, char c) { return (h ^ static_cast<unsigne
 // hash, made at compile time. A key that two items share names the first.
 constexpr size_t SpellingKeyRoom = 40;  // the longest spelling's key, and its terminator
 struct Spelling {
-    char key[SpellingKeyRoom];
+    char key[SpellingKeyRoom];  // zeros past its end
     int16_t item;
 };
 constexpr int IndexSize = 1024;  // a power of two
@@ -76,11 +78,14 @@ constexpr SpellingTable makeSpellings() {
 constexpr SpellingTable Spellings = makeSpellings();
 static_assert(Spellings.fits, "every MTF spelling has its key in the table");
 
-// The spelling of `key`, whose hash is `h`, or nullptr.
-const Spelling *spellingOf(const char *key, uint32_t h) {
+// The spelling of `key`, of `len` characters and whose hash is `h`, or
+// nullptr. A spelling's key fills its room with zeros, so the key and its
+// terminator are compared as one run of bytes.
+const Spelling *spellingOf(const char *key, size_t len, uint32_t h) {
+    if (len >= SpellingKeyRoom) return nullptr;  // longer than every spelling's
     for (size_t at = h & (IndexSize - 1); Spellings.index[at] != 0; at = (at + 1) & (IndexSize - 1)) {
         const Spelling &s = Spellings.spelling[Spellings.index[at] - 1];
-        if (sameKey(s.key, key)) return &s;
+        if (len + 1 <= 32 ? sameShortBytes(s.key, key, len + 1) : memcmp(s.key, key, len + 1) == 0) return &s;
     }
     return nullptr;
 }
@@ -201,7 +206,7 @@ MtfName lookUpMtfName(const char *name, size_t len, bool clanUnit) {
     key[k] = 0;
     if (k == 0) return result;
     bool clan = result.tech == MtfTech::Clan || (result.tech == MtfTech::Unit && clanUnit);
-    if (const Spelling *at = spellingOf(key, h)) {
+    if (const Spelling *at = spellingOf(key, k, h)) {
         const MtfItem &item = MtfItems[at->item];
         int slots = clan ? item.clanSlots : item.isSlots;
         // A Clan prefix on an item without a Clan build names another item.

@@ -202,27 +202,24 @@ bool say(char *why, size_t size, const char *format, ...) {
 }  // namespace
 
 bool sheetNameLine(const std::string &code, const std::string &name, std::string *line) {
-    std::string candidates[12];
-    int n = 0;
-    std::string lead = code.size() >= 4 ? "Mech " : "Mech:";
-    candidates[n++] = lead + code + (name.empty() ? "" : " " + name);
-    for (size_t s = code.size() + 1; s <= 4; ++s) {
-        std::string pre = std::string("Mech").substr(0, s) + " " + name;
-        candidates[n++] = pre;
-        candidates[n++] = pre + "  ";
-        if (pre.size() + 2 <= 5) candidates[n++] = pre + "  " + std::string(5 - pre.size() - 2, 'x') + code;
-    }
-    for (int i = 0; i < n; ++i) {
-        const std::string &c = candidates[i];
-        if (c.size() > NameLineLen) continue;
+    // Each candidate in turn, as the reader would take it; the first that
+    // gives the code and the name back is the line.
+    auto gives = [&](std::string &&c) {
+        if (c.size() > NameLineLen) return false;
         char buffer[NameLineLen + 1];
         memcpy(buffer, c.c_str(), c.size() + 1);
         std::string gotCode = getCode(buffer);
         std::string gotName = getName(buffer, static_cast<int>(c.size()));
-        if (gotCode == code && gotName == name) {
-            *line = c;
-            return true;
-        }
+        if (gotCode != code || gotName != name) return false;
+        *line = std::move(c);
+        return true;
+    };
+    std::string lead = code.size() >= 4 ? "Mech " : "Mech:";
+    if (gives(lead + code + (name.empty() ? "" : " " + name))) return true;
+    for (size_t s = code.size() + 1; s <= 4; ++s) {
+        const std::string pre = std::string("Mech").substr(0, s) + " " + name;
+        if (gives(std::string(pre)) || gives(pre + "  ")) return true;
+        if (pre.size() + 2 <= 5 && gives(pre + "  " + std::string(5 - pre.size() - 2, 'x') + code)) return true;
     }
     return false;
 }
