@@ -36,6 +36,13 @@ inline constexpr LocationRow Locations[NumLocations] = {
 
 // Two-letter sheet code of a location index, or "--" for -1 and anything else.
 constexpr const char *locationCode(int loc) { return loc >= 0 && loc < NumLocations ? Locations[loc].code : "--"; }
+constexpr int LocationCodeLen = 2;
+constexpr bool locationCodesHaveTwoLetters() {
+    for (const LocationRow &row : Locations)
+        if (row.code[0] == 0 || row.code[1] == 0 || row.code[LocationCodeLen] != 0) return false;
+    return true;
+}
+static_assert(locationCodesHaveTwoLetters(), "a printer copies a location code at its fixed length");
 
 // Code of armour entry `i` (0..10): the location's code, or its rear code
 // for the rear entries 8..10.

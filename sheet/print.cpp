@@ -115,10 +115,30 @@ char *putFixed(char *at, const char *text) { return putBytes(at, text, strlen(te
 
 // `value` in decimal, right-aligned in `width` columns as "%*d" gives it.
 char *putNumber(char *at, long long value, size_t width) {
+    if (value >= 0 && value < 100) {  // the common number, put in its place at once
+        for (size_t len = value < 10 ? 1 : 2; width > len; --width) *at++ = ' ';
+        return putDecimal(at, value);
+    }
     char digits[24];
     size_t len = static_cast<size_t>(putDecimal(digits, value) - digits);
     for (; width > len; --width) *at++ = ' ';
     return putBytes(at, digits, len);
+}
+
+// The length of `text` up to its first NUL, or all of it: eight bytes at a
+// time up to the word that holds a NUL (each zero byte marks its word; the
+// lowest mark is the first), never past the text's end.
+size_t beforeNul(std::string_view text) {
+    const char *p = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    for (uint64_t w; n - i >= sizeof w; i += sizeof w) {
+        memcpy(&w, p + i, sizeof w);
+        if (((w - Ones) & ~w & Highs) != 0) break;
+    }
+    while (i < n && p[i] != 0) ++i;
+    return i;
 }
 
 // The two characters that read back as `value` (0..255): 10 * (a - 48) + (b - 48).
@@ -155,13 +175,15 @@ void critLine(SheetBytes &s, const SheetCrit &c) {
         *(at = putNumber(at, c.number, 2))++ = ' ';
     else
         at = putNumber(at, c.number, 3);
-    at = putFixed(at, locationCode(c.loc));
+    at = putBytes(at, locationCode(c.loc), LocationCodeLen);
     if (c.text.empty()) return endLine(s, at);
     at = putBytes(at, "  ", 2);
     // The text to its first NUL, as a C string holds it.
-    const void *nul = memchr(c.text.data(), 0, c.text.size());
-    const size_t len = nul != nullptr ? static_cast<size_t>(static_cast<const char *>(nul) - c.text.data()) : c.text.size();
-    if (static_cast<size_t>(at - s.buffer) + len + 2 <= sizeof s.buffer) return endLine(s, putBytes(at, c.text.data(), len));
+    const size_t len = beforeNul(c.text);
+    if (static_cast<size_t>(at - s.buffer) + len + 2 <= sizeof s.buffer) {
+        moveBytes(at, c.text.data(), len);
+        return endLine(s, at + len);
+    }
     s.used = static_cast<size_t>(at - s.buffer);
     flush(s);
     putLine(s, c.text.data(), len);

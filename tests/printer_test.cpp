@@ -174,8 +174,9 @@ TEST(Printer, EachLineHasItsBytes) {
     SheetDescription nul = plain();
     addCrit(nul, RA, 1, std::string("PPC\0 and more", 14));
     addCrit(nul, RA, 2, std::string("\0PPC", 4));
+    addCrit(nul, RA, 3, std::string("Medium Laser\0x", 14));  // past the first eight bytes
     ASSERT_EQ(printSheet(nul, &sheet), 0);
-    EXPECT_NE(sheet.find("\r\n 1 RA  PPC\r\n 2 RA  \r\n\r\n"), std::string::npos);
+    EXPECT_NE(sheet.find("\r\n 1 RA  PPC\r\n 2 RA  \r\n 3 RA  Medium Laser\r\n\r\n"), std::string::npos);
     EXPECT_EQ(sheet.find('\0'), std::string::npos);
 }
 
