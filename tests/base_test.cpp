@@ -126,6 +126,7 @@ TEST(Formatter, BytesMovedAsMemmoveMovesThem) {
             for (size_t i = 0; i < room; ++i) mine[i] = theirs[i] = static_cast<char>('!' + i * 7 % 90);
             const size_t to = static_cast<size_t>(static_cast<long>(from) + shift);
             std::vector<char> source(mine.begin() + from, mine.begin() + from + n);  // exact size, for the sanitizer
+            if (shift == 64 && n == 0) continue;  // an empty source has no bytes to point at
             if (shift == 64) {
                 moveBytes(mine.data() + to - 64, source.data(), n);
                 memmove(theirs.data() + to - 64, source.data(), n);
