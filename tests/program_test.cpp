@@ -75,6 +75,16 @@ pid_t start(const std::string &dir, const std::vector<std::string> &argv, int ou
     return pid;
 }
 
+// Sends `sig` to the program that the tracer `tracer` (strace) runs, and
+// waits for the tracer, whose wait status goes to `*status`.
+void signalTracedProgram(pid_t tracer, int sig, int *status) {
+    std::string children = readFile("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
+    pid_t program = static_cast<pid_t>(atoi(children.c_str()));
+    ASSERT_GT(program, 0) << children;
+    kill(program, sig);
+    ASSERT_EQ(waitpid(tracer, status, 0), tracer);
+}
+
 bool holdsTemporary(const std::string &dir) {
     for (const std::string &name : listDir(dir))
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
@@ -195,12 +205,8 @@ TEST(Signals, ASignalAtTheCreateLeavesNoTemporaryWhateverTheUmask) {
         EXPECT_TRUE(awaitTemporary(dir.path)) << c.what;
         runIn(dir.path, "for T in .*.tmp; do T=$T setpriv --reuid=1 --regid=1 --clear-groups sh -c '" +
                             std::string(c.touch) + "' 2>/dev/null; done");
-        std::string children = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-        pid_t converter = static_cast<pid_t>(atoi(children.c_str()));
-        ASSERT_GT(converter, 0) << children;
-        kill(converter, SIGTERM);
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_NO_FATAL_FAILURE(signalTracedProgram(pid, SIGTERM, &status));
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what << " status " << status;
         EXPECT_FALSE(holdsTemporary(dir.path)) << c.what;
     }
@@ -219,12 +225,8 @@ TEST(Signals, BatchRemovesTheFileItIsWriting) {
     close(null);
     EXPECT_TRUE(awaitTemporary(dir.path));
     // The signal goes to the batch itself; strace then ends as it ended.
-    std::string children = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    pid_t batch = static_cast<pid_t>(atoi(children.c_str()));
-    ASSERT_GT(batch, 0) << children;
-    kill(batch, SIGTERM);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_NO_FATAL_FAILURE(signalTracedProgram(pid, SIGTERM, &status));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"a.mep", "b.mep"}));
 }
@@ -259,12 +261,8 @@ TEST(Signals, ABatchKilledAfterItsFirstGroupHasReportedIt) {
         if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(held);
-    std::string children = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    pid_t batch = static_cast<pid_t>(atoi(children.c_str()));
-    ASSERT_GT(batch, 0) << children;
-    kill(batch, SIGKILL);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_NO_FATAL_FAILURE(signalTracedProgram(pid, SIGKILL, &status));
     EXPECT_EQ(readFile(lines), firstGroup);
     unlink(lines.c_str());
 }
@@ -295,12 +293,8 @@ TEST(Signals, ABatchEndedDuringItsRenamesHasReportedEachFileRenamed) {
         if (!renaming) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(renaming);
-    std::string children = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    pid_t batch = static_cast<pid_t>(atoi(children.c_str()));
-    ASSERT_GT(batch, 0) << children;
-    kill(batch, SIGTERM);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_NO_FATAL_FAILURE(signalTracedProgram(pid, SIGTERM, &status));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     std::string reported;
     for (const std::string &name : listDir(dir.path)) {
