@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/bytes.h"
+
 namespace {
 
 // The text formatted so far: every character counts, those past the room are dropped.

@@ -80,11 +80,11 @@ void randomNoise(unsigned char noise[8]) {
 
 // Creates the temporary file with the permission bits `mode`, which the
 // umask or the folder's default access list narrow as for any create; gives
-// its descriptor or -1 with errno set, the file held on the pending list. A long target is cut in
-// the temporary name to fit the folder's limit of a name. No signal is held
-// off: each name is on the list while its file is made, so that a signal at
-// any moment finds the file (see onSignal), and leaves it again when the
-// file could not be made.
+// its descriptor or -1 with errno set, the file held on the pending list. A
+// long target is cut in the temporary name to fit the folder's limit of a
+// name. No signal is held off: each name is on the list while its file is
+// made, so that a signal at any moment finds the file (see onSignal), and
+// leaves it again when the file could not be made.
 int createTemporary(Replacement *r, mode_t mode) {
     size_t len = strlen(r->target), keep = keptOfTarget(r, NAME_MAX);
     bool refitted = false;

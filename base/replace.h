@@ -38,11 +38,11 @@ void removeTemporaryOnSignals();
 // open for writing would refuse it, and so is a FIFO, a device or a socket of
 // that name (a folder fails at the rename, as it always has). The temporary
 // file of a file replaced is created private to its owner; before any byte
-// is written it takes the protection of the file it replaces: for root its owner and group, for
-// another user its group where the user belongs to that group (otherwise the
-// group's rights are narrowed to the others'), its extended attributes and
-// access list (refused when one cannot be copied), and its permission bits,
-// set last. A new file, or one that replaces a symbolic link, is created as
+// is written it takes the protection of the file it replaces: for root its
+// owner and group, for another user its group where the user belongs to that
+// group (otherwise the group's rights are narrowed to the others'), its
+// extended attributes and access list (refused when one cannot be copied),
+// and its permission bits, set last. A new file, or one that replaces a symbolic link, is created as
 // a plain create makes it (0666 less the umask, or the folder's default
 // access list), its protection from the start; a link's target is never
 // consulted.

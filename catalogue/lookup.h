@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/kinds.h"
 
@@ -159,50 +160,26 @@ inline constexpr TextRows NoRows = [] {
 inline uint32_t hashTextNow(const char *text, int len) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (len >= 8) {
-        auto load = [](const char *at) {
-            uint64_t w;
-            memcpy(&w, at, sizeof w);
-            return w;
-        };
-        const uint64_t head = load(text);
+        const uint64_t head = loadWord<uint64_t>(text), last = loadWord<uint64_t>(text + len - 8);
         // Past 8 bytes and short of 16, the tail is the bytes from the ninth
         // on: the last eight bytes with those before the ninth shifted out.
-        const uint64_t tail = len >= 16 ? load(text + len - 8) : len > 8 ? load(text + len - 8) >> 8 * (16 - len) : 0;
+        const uint64_t tail = len >= 16 ? last : len > 8 ? last >> 8 * (16 - len) : 0;
         return mixHash(head, tail, len);
     }
 #endif
     return hashText(text, len);
 }
 
-// Whether the `n` bytes (at most 32) at `a` and `b` are alike, read as a few
-// words that overlap where `n` is no multiple of their size, never past the
-// n bytes of either.
-inline bool sameShortBytes(const char *a, const char *b, size_t n) {
-    auto differ = [a, b](size_t at, auto word) {
-        decltype(word) x, y;
-        memcpy(&x, a + at, sizeof x);
-        memcpy(&y, b + at, sizeof y);
-        return x != y;
-    };
-    if (n >= 16) return !(differ(0, uint64_t{}) || differ(8, uint64_t{}) || differ(n - 16, uint64_t{}) || differ(n - 8, uint64_t{}));
-    if (n >= 8) return !(differ(0, uint64_t{}) || differ(n - 8, uint64_t{}));
-    if (n >= 4) return !(differ(0, uint32_t{}) || differ(n - 4, uint32_t{}));
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
 // The rows of `text`, which ends after `textLen` characters, in every
 // searched table; all -1 for a text none holds.
 inline const TextRows &lookUp(const char *text, size_t textLen) {
-    static_assert(RearTextLen + 1 <= 32, "a text and its end compared as a short run of bytes");
     if (textLen > RearTextLen) return NoRows;
     const int len = static_cast<int>(textLen);
     const uint32_t hash = hashTextNow(text, len);
     for (uint32_t at = hash % IndexSlots; Index.slot[at] != 0; at = (at + 1) % IndexSlots) {
         int entry = Index.slot[at] - 1;
         if (Index.hash[entry] == hash && Index.len[entry] == len &&
-            sameShortBytes(Index.text[entry], text, static_cast<size_t>(len) + 1))
+            sameBytes(Index.text[entry], text, static_cast<size_t>(len) + 1))
             return Index.rows[entry];
     }
     return NoRows;

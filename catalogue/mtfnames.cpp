@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "catalogue/lookup.h"
+#include "base/bytes.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ const Spelling *spellingOf(const char *key, size_t len, uint32_t h) {
     if (len >= SpellingKeyRoom) return nullptr;  // longer than every spelling's
     for (size_t at = h & (IndexSize - 1); Spellings.index[at] != 0; at = (at + 1) & (IndexSize - 1)) {
         const Spelling &s = Spellings.spelling[Spellings.index[at] - 1];
-        if (len + 1 <= 32 ? sameShortBytes(s.key, key, len + 1) : memcmp(s.key, key, len + 1) == 0) return &s;
+        if (sameBytes(s.key, key, len + 1)) return &s;
     }
     return nullptr;
 }

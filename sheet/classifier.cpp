@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/locations.h"
 #include "catalogue/lookup.h"
+#include "base/bytes.h"
 #include "base/console.h"
 #include "base/formatter.h"
 #include "sheet/decoders.h"
@@ -79,7 +80,6 @@ char *traceLines(char *lines, const char *lead, size_t len, int rows) {
 template <>
 char *traceLines<32>(char *lines, const char *lead, size_t len, int rows) {
     static_assert(TraceEndRoom == 32, "a row's end is two halves");
-    static_assert(sizeof TraceEnd.row[0] == 2 * sizeof(__m128i), "the rows' ends follow each other, two halves each");
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lead));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lead + 16));
     auto line = [&](char *at, const __m128i *end) {
@@ -168,7 +168,6 @@ int16_t readCrit(ItemRegistry *registry, char *line, Classified *what) {
 }
 
 int16_t readCrit(ItemRegistry *registry, char *line, int len, Classified *what) {
-
     // The item number: the digits of its columns, read as ConvertString
     // reads a text (every other character passed over).
     int16_t number = 0;

@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "base/formatter.h"
+#include "base/bytes.h"
 
 namespace sheetline {
 
@@ -31,15 +31,11 @@ inline size_t firstLow(const unsigned char *p) {
 #else
 constexpr size_t Block = 8;
 inline size_t firstLow(const unsigned char *p) {
-    uint64_t w;
-    memcpy(&w, p, sizeof w);
+    uint64_t w = loadWord<uint64_t>(p);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     w = __builtin_bswap64(w);
 #endif
-    // The high bit of each byte below 32; the lowest is the first such byte,
-    // the marks above it may be wrong.
-    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-    const uint64_t low = (w - 32 * Ones) & ~w & Highs;
+    const uint64_t low = bytesBelow(w, 32);
     return low == 0 ? Block : static_cast<size_t>(__builtin_ctzll(low) >> 3);
 }
 #endif

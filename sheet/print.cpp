@@ -3,10 +3,10 @@
 
 #include <cassert>
 #include <cstdarg>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "base/bytes.h"
 #include "base/formatter.h"
 #include "sheet/decoders.h"
 #include "sheet/header.h"
@@ -125,19 +125,19 @@ char *putNumber(char *at, long long value, size_t width) {
     return putBytes(at, digits, len);
 }
 
-// The length of `text` up to its first NUL, or all of it: eight bytes at a
-// time up to the word that holds a NUL (each zero byte marks its word; the
-// lowest mark is the first), never past the text's end.
-size_t beforeNul(std::string_view text) {
-    const char *p = text.data();
-    const size_t n = text.size();
+// Where in `text` to look byte by byte for a byte below `limit`: the start
+// of its first eight-byte word that holds one, or of its last bytes, too few
+// for a word. No such byte stands before it.
+size_t firstMarkedWord(std::string_view text, unsigned limit) {
     size_t i = 0;
-    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-    for (uint64_t w; n - i >= sizeof w; i += sizeof w) {
-        memcpy(&w, p + i, sizeof w);
-        if (((w - Ones) & ~w & Highs) != 0) break;
-    }
-    while (i < n && p[i] != 0) ++i;
+    while (text.size() - i >= 8 && bytesBelow(loadWord<uint64_t>(text.data() + i), limit) == 0) i += 8;
+    return i;
+}
+
+// The length of `text` up to its first NUL, or all of it.
+size_t beforeNul(std::string_view text) {
+    size_t i = firstMarkedWord(text, 1);
+    while (i < text.size() && text[i] != 0) ++i;
     return i;
 }
 
@@ -194,19 +194,9 @@ bool inRange(int value, int low, int high) { return value >= low && value <= hig
 // The first byte of `text` that no sheet line carries, or -1: the line
 // end, the carriage return and the Ctrl-Z that ends the input.
 int unreadableByte(std::string_view text) {
-    const char *p = text.data();
-    const size_t n = text.size();
-    size_t i = 0;
-    // All three are below 32: eight bytes at a time up to the first word
-    // that holds a byte below 32 (the mark of each such byte's high bit; no
-    // word without one is marked), then byte by byte from there.
-    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-    for (uint64_t w; n - i >= sizeof w; i += sizeof w) {
-        memcpy(&w, p + i, sizeof w);
-        if (((w - 32 * Ones) & ~w & Highs) != 0) break;
-    }
-    for (; i < n; ++i)
-        if (p[i] == '\n' || p[i] == '\r' || p[i] == '\x1a') return static_cast<unsigned char>(p[i]);
+    // All three are below 32.
+    for (size_t i = firstMarkedWord(text, 32); i < text.size(); ++i)
+        if (text[i] == '\n' || text[i] == '\r' || text[i] == '\x1a') return static_cast<unsigned char>(text[i]);
     return -1;
 }
 

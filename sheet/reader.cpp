@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/console.h"
-#include "base/formatter.h"
+#include "base/bytes.h"
 #include "base/os.h"
 
 using sheetline::Block;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/colours.h"
 #include "base/console.h"
 #include "base/formatter.h"
@@ -118,7 +119,7 @@ TEST(Formatter, TextsCopiedAsTheCLibraryPrintsThem) {
 // Runs of every length around the short forms' bounds, moved forward, back
 // and apart, each from an exact-size heap copy: every byte as memmove leaves
 // it, nothing written outside the run.
-TEST(Formatter, BytesMovedAsMemmoveMovesThem) {
+TEST(Bytes, MovedAsMemmoveMovesThem) {
     for (size_t n = 0; n <= 40; ++n) {
         for (int shift : {-9, -7, -1, 0, 1, 3, 8, 17, 64}) {
             const size_t room = n + 80, from = 40;
@@ -136,6 +137,20 @@ TEST(Formatter, BytesMovedAsMemmoveMovesThem) {
             }
             EXPECT_EQ(std::string(mine.begin(), mine.end()), std::string(theirs.begin(), theirs.end()))
                 << n << " bytes moved by " << shift;
+        }
+    }
+}
+
+// Runs of every length around the short forms' bounds, alike and differing
+// in each byte, each from an exact-size heap copy: the answer memcmp gives.
+TEST(Bytes, ComparedAsMemcmpComparesThem) {
+    for (size_t n = 1; n <= 40; ++n) {
+        std::vector<char> a(n);
+        for (size_t i = 0; i < n; ++i) a[i] = static_cast<char>('!' + i * 7 % 90);
+        for (size_t differs = 0; differs <= n; ++differs) {  // n: none differs
+            std::vector<char> b = a;
+            if (differs < n) b[differs] = static_cast<char>(b[differs] ^ 0x40);
+            EXPECT_EQ(sameBytes(a.data(), b.data(), n), memcmp(a.data(), b.data(), n) == 0) << n << " bytes, " << differs;
         }
     }
 }
