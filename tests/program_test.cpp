@@ -164,22 +164,27 @@ TEST(Signals, TemporaryFileIsRemovedAndTheSignalEndsTheRun) {
 }
 
 // A signal that comes as the temporary file is made, before the run knows
-// the file for its own, still removes it where the umask would let other
-// users write the new file (a folder all may write, sticky as /tmp is): no
-// other user can write to it or link it at that moment, so it is still the
-// empty file of one name the create left. strace holds the create's return
-// while another user tries.
+// the file for its own, still removes it where the umask lets other users
+// write the new file (a folder all may write, sticky as /tmp is), though
+// another user has written to it or linked it at that moment. strace holds
+// the create's return while another user tries.
 TEST(Signals, ASignalAtTheCreateLeavesNoTemporaryWhateverTheUmask) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run as two other users";
     const std::string run = "umask 000; ASAN_OPTIONS=detect_leaks=0 exec /usr/bin/strace -qq -e trace=openat ";
     const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    // The converter where the other users reach it, wherever the build stands.
+    ScratchDir bin;
+    chmod(bin.path.c_str(), 0755);
+    const std::string converter = bin.file("mep2mec");
+    writeFile(converter, readFile(Converter));
+    chmod(converter.c_str(), 0755);
     // The create's place among the run's openat calls, from a run left alone.
     size_t create = 0;
     {
         ScratchDir dry;
         chmod(dry.path.c_str(), 01777);
         writeFile(dry.file("kestrel.mep"), readFile(Examples + "/kestrel.mep"));
-        ASSERT_EQ(runIn(dry.path, asNobody + "sh -c " + quoted(run + "-o trace " + Converter + " kestrel")).status, 0);
+        ASSERT_EQ(runIn(dry.path, asNobody + "sh -c " + quoted(run + "-o trace " + converter + " kestrel")).status, 0);
         std::string trace = readFile(dry.file("trace"));
         size_t at = trace.find(".tmp\"");
         ASSERT_NE(at, std::string::npos) << trace;
@@ -199,7 +204,7 @@ TEST(Signals, ASignalAtTheCreateLeavesNoTemporaryWhateverTheUmask) {
         pid_t pid = start(dir.path,
                           {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
                            run + "-o /dev/null -e inject=openat:delay_exit=1000000:when=" + std::to_string(create) +
-                               " " + quoted(Converter) + " kestrel"},
+                               " " + quoted(converter) + " kestrel"},
                           null);
         close(null);
         EXPECT_TRUE(awaitTemporary(dir.path)) << c.what;
